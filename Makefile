@@ -1,0 +1,43 @@
+# Orbcast: `make run` to play, `make test` to run the whole suite.
+PRESET ?= dev
+ifeq ($(SAN),1)
+PRESET := asan
+endif
+BUILD := build/$(PRESET)
+JOBS ?= $(shell nproc)
+WERROR ?= 0
+ARGS ?=
+
+.PHONY: all run test bench deps configure build format clean
+
+all: build
+
+deps:
+	@bash tools/install-deps.sh
+
+configure: deps
+	@if [ ! -f $(BUILD)/build.ninja ] || [ CMakePresets.json -nt $(BUILD)/build.ninja ]; then \
+		cmake --preset $(PRESET) -DORB_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF) >/dev/null; \
+	else \
+		cmake $(BUILD) -DORB_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF) >/dev/null; fi
+	@ln -sf $(BUILD)/compile_commands.json compile_commands.json
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/orbcast --assets assets $(ARGS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: deps
+	@cmake --preset release >/dev/null
+	@cmake --build build/release -j $(JOBS)
+	@set -e; for b in build/release/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 ; done
+
+format:
+	@find engine game app tests bench tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,131 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <functional>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+struct Flag {
+    const char* name;
+    const char* value;  // nullptr: the flag takes no value
+    const char* help;
+    std::function<std::string(Options&, const std::string&)> apply;  // returns an error or ""
+};
+
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+const std::vector<Flag>& Flags() {
+    static const std::vector<Flag> flags = {
+        {"--help", nullptr, "show this help and exit",
+         [](Options& o, const std::string&) {
+             o.help = true;
+             return std::string();
+         }},
+        {"--headless", nullptr, "run without a window: fixed 1/60 s frames, no sound device",
+         [](Options& o, const std::string&) {
+             o.headless = true;
+             return std::string();
+         }},
+        {"--frames", "N", "run N frames, then exit 0 (default: until closed or stopped by a signal)",
+         [](Options& o, const std::string& v) {
+             int64_t n = 0;
+             if (!ParseNumber(v, n) || n < 0) return "--frames needs a whole number of 0 or more, not '" + v + "'";
+             o.frames = n;
+             return std::string();
+         }},
+        {"--seed", "S", "seed of the game's random generator (default: 1 headless, random in a window)",
+         [](Options& o, const std::string& v) {
+             uint64_t s = 0;
+             if (!ParseNumber(v, s)) return "--seed needs a whole number of 0 or more, not '" + v + "'";
+             o.seed = s;
+             return std::string();
+         }},
+        {"--data-dir", "DIR", "where saved data lives (default: $XDG_DATA_HOME/orbcast or ~/.local/share/orbcast)",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--data-dir needs a folder");
+             o.dataDir = v;
+             return std::string();
+         }},
+        {"--assets", "DIR", "the resource store folder (default: ./assets, else the one the game was built from)",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--assets needs a folder");
+             o.assetsDir = v;
+             return std::string();
+         }},
+        {"--log-level", "LEVEL", "least severe log lines shown: debug, info, warning, error or off (default: info)",
+         [](Options& o, const std::string& v) {
+             if (!engine::ParseLogLevel(v, o.logLevel))
+                 return "--log-level must be debug, info, warning, error or off, not '" + v + "'";
+             return std::string();
+         }},
+        {"--scene", "PATH", "the scene to load (default: Scenes/Main)",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--scene needs a resource path");
+             o.scene = v;
+             return std::string();
+         }},
+    };
+    return flags;
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    ParseResult r;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool hasInlineValue = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasInlineValue = true;
+        }
+        const Flag* flag = nullptr;
+        for (const auto& f : Flags())
+            if (arg == f.name) flag = &f;
+        if (!flag) {
+            r.error = "unknown option '" + args[i] + "' (see --help)";
+            return r;
+        }
+        if (flag->value) {
+            if (!hasInlineValue) {
+                if (i + 1 >= args.size()) {
+                    r.error = std::string(flag->name) + " needs a value " + flag->value;
+                    return r;
+                }
+                value = args[++i];
+            }
+        } else if (hasInlineValue) {
+            r.error = std::string(flag->name) + " takes no value";
+            return r;
+        }
+        r.error = flag->apply(r.options, value);
+        if (!r.error.empty()) return r;
+    }
+    return r;
+}
+
+std::string HelpText() {
+    std::ostringstream out;
+    out << "Usage: orbcast [options]\n"
+           "Orbcast: run over arena platforms, conjure a growing magic sphere, burst it to catch\n"
+           "and throw enemies.\n\nOptions:\n";
+    for (const auto& f : Flags()) {
+        std::string left = std::string("  ") + f.name + (f.value ? std::string(" ") + f.value : "");
+        if (left.size() < 22) left.resize(22, ' ');
+        else left += "  ";
+        out << left << f.help << "\n";
+    }
+    return out.str();
+}
+
+}  // namespace app

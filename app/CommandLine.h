@@ -1,0 +1,32 @@
+#pragma once
+// The orbcast command line. Every flag is listed in one table (kFlags in the .cpp),
+// which also prints --help.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    int64_t frames = -1;  // -1: until closed (window) or until SIGINT/SIGTERM (headless)
+    std::optional<uint64_t> seed;
+    std::string dataDir;   // empty: the platform's data directory
+    std::string assetsDir; // empty: found next to the program or in the working directory
+    engine::LogLevel logLevel = engine::LogLevel::Info;
+    std::string scene = "Scenes/Main";
+    bool help = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // one line; empty when the command line is good
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string HelpText();
+
+}  // namespace app

@@ -1,0 +1,181 @@
+#include "engine/assets/Resources.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/TemplateLoader.h"
+#include "engine/core/Template.h"
+
+namespace engine {
+
+namespace {
+std::map<std::string, std::function<void(Resources&, const std::string&)>>& RecordTypes() {
+    static std::map<std::string, std::function<void(Resources&, const std::string&)>> types;
+    return types;
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+}  // namespace
+
+void RegisterRecordType(std::string name, std::function<void(Resources&, const std::string& path)> load) {
+    RecordTypes()[std::move(name)] = std::move(load);
+}
+
+Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
+    RegisterLoader<Template>(".prefab.json", [](Resources& r, const std::string& path, const std::filesystem::path& f) {
+        return LoadTemplateFile(r, path, f);
+    });
+    RegisterLoader<TextAsset>(".txt", [](Resources& r, const std::string&, const std::filesystem::path& f) {
+        auto t = std::make_shared<TextAsset>();
+        t->text = r.ReadFile(f);
+        return t;
+    });
+}
+
+Resources::~Resources() = default;
+
+const Resources::Kind* Resources::KindFor(std::type_index type) const {
+    auto it = kinds_.find(type);
+    return it == kinds_.end() ? nullptr : &it->second;
+}
+
+std::string Resources::DisplayName(const std::filesystem::path& file) const {
+    std::error_code ec;
+    auto rel = std::filesystem::relative(file, root_, ec);
+    std::string base = root_.filename().string();
+    if (base.empty()) base = root_.parent_path().filename().string();
+    if (ec || rel.empty()) return file.string();
+    return base + "/" + rel.generic_string();
+}
+
+std::filesystem::path Resources::FileFor(std::string_view pathWithSuffix) const {
+    return root_ / std::filesystem::path(std::string(pathWithSuffix));
+}
+
+bool Resources::FileExists(std::string_view pathWithSuffix) const {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(FileFor(pathWithSuffix), ec);
+}
+
+std::string Resources::ReadFile(const std::filesystem::path& file) const {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ResourceNotFound("cannot read " + DisplayName(file), file.string());
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::shared_ptr<const void> Resources::LoadErased(std::type_index type, std::string_view path) {
+    auto key = std::make_pair(type, std::string(path));
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    const Kind* kind = KindFor(type);
+    if (!kind) throw std::logic_error("no loader registered for the resource kind of '" + std::string(path) + "'");
+    std::string withSuffix = std::string(path) + kind->suffix;
+    std::filesystem::path file = FileFor(withSuffix);
+    if (!FileExists(withSuffix)) {
+        throw ResourceNotFound("resource not found: " + withSuffix, std::string(path));
+    }
+    if (std::find(loading_.begin(), loading_.end(), withSuffix) != loading_.end()) {
+        throw AssetError(DisplayName(file) + ": includes itself (through " + loading_.back() + ")");
+    }
+    loading_.push_back(withSuffix);
+    std::shared_ptr<const void> loaded;
+    try {
+        loaded = kind->loader(*this, std::string(path), file);
+    } catch (...) {
+        loading_.pop_back();
+        throw;
+    }
+    loading_.pop_back();
+    cache_[key] = loaded;
+    return loaded;
+}
+
+std::vector<std::string> Resources::List(std::string_view folder, std::string_view suffix) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    std::filesystem::path dir = root_ / std::string(folder);
+    if (!std::filesystem::is_directory(dir, ec)) return names;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        if (!e.is_regular_file()) continue;
+        std::string name = e.path().filename().string();
+        if (!EndsWith(name, suffix)) continue;
+        names.push_back(name.substr(0, name.size() - suffix.size()));
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> out;
+    std::string prefix = folder.empty() ? std::string() : std::string(folder) + "/";
+    for (auto& n : names) out.push_back(prefix + n);
+    return out;
+}
+
+std::vector<std::string> Resources::ListRecursive(std::string_view folder, std::string_view suffix) const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    std::filesystem::path dir = root_ / std::string(folder);
+    if (!std::filesystem::is_directory(dir, ec)) return out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) {
+        if (!e.is_regular_file()) continue;
+        std::string rel = std::filesystem::relative(e.path(), root_).generic_string();
+        if (!EndsWith(rel, suffix)) continue;
+        out.push_back(rel.substr(0, rel.size() - suffix.size()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> Resources::RegisteredSuffixes() const {
+    std::vector<std::string> out;
+    for (const auto& [t, k] : kinds_) out.push_back(k.suffix);
+    out.push_back(".asset.json");
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void Resources::LoadAny(const std::string& pathWithSuffix) {
+    std::filesystem::path file = FileFor(pathWithSuffix);
+    if (EndsWith(pathWithSuffix, ".asset.json")) {
+        std::shared_ptr<const void> keep;
+        JsonView j = ParseJsonFile(*this, file, keep);
+        JsonView type = j.Get("type");
+        if (!type.IsString()) throw AssetError(DisplayName(file) + ": a settings record needs a \"type\" text");
+        auto it = RecordTypes().find(std::string(type.String()));
+        if (it == RecordTypes().end())
+            throw AssetError(DisplayName(file) + ": unknown settings record type '" + std::string(type.String()) + "'");
+        it->second(*this, pathWithSuffix.substr(0, pathWithSuffix.size() - 11));
+        return;
+    }
+    // The longest registered suffix that matches decides the kind.
+    const std::pair<const std::type_index, Kind>* best = nullptr;
+    for (const auto& entry : kinds_) {
+        if (EndsWith(pathWithSuffix, entry.second.suffix) &&
+            (!best || entry.second.suffix.size() > best->second.suffix.size()))
+            best = &entry;
+    }
+    if (!best) throw AssetError(DisplayName(file) + ": no loader for this kind of file");
+    std::string path = pathWithSuffix.substr(0, pathWithSuffix.size() - best->second.suffix.size());
+    (void)LoadErased(best->first, path);
+}
+
+JsonView ParseJsonFile(Resources& r, const std::filesystem::path& file, std::shared_ptr<const void>& keep) {
+    std::string text = r.ReadFile(file);
+    auto doc = std::make_shared<nlohmann::json>();
+    try {
+        *doc = nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (const nlohmann::json::parse_error& e) {
+        // nlohmann's text is "[json.exception.parse_error.101] parse error at line L, column C: ..."
+        std::string what = e.what();
+        auto pos = what.find("parse error");
+        throw AssetError(r.DisplayName(file) + ": invalid JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
+    }
+    keep = doc;
+    return JsonView(doc.get());
+}
+
+}  // namespace engine

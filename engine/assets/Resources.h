@@ -1,0 +1,174 @@
+#pragma once
+// The resource store: every template, settings record, text, picture and sound,
+// addressed by resource path. "Prefabs/Enemy/Enemy" as a template is the file
+// <root>/Prefabs/Enemy/Enemy.prefab.json. Each resource loads once and is shared.
+//
+// Kinds by suffix: .prefab.json templates and scenes, .asset.json settings records,
+// .txt texts; other services register theirs (pictures, sounds, clips, meshes).
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Fields.h"
+
+namespace engine {
+
+class Template;
+
+// A missing resource. The game constructs it with its own message text.
+class ResourceNotFound : public std::runtime_error {
+public:
+    ResourceNotFound(const std::string& message, std::string path)
+        : std::runtime_error(message), path_(std::move(path)) {}
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct TextAsset {
+    std::string text;
+};
+
+// Which suffix a kind of resource has. Specialise for new kinds, or register a loader.
+template <class T>
+struct ResourceKind;
+template <>
+struct ResourceKind<Template> {
+    static constexpr const char* suffix = ".prefab.json";
+};
+template <>
+struct ResourceKind<TextAsset> {
+    static constexpr const char* suffix = ".txt";
+};
+
+class Resources {
+public:
+    // Loads `path` (without suffix) from the file at `file`; throws AssetError on bad data.
+    using Loader = std::function<std::shared_ptr<const void>(Resources&, const std::string& path,
+                                                              const std::filesystem::path& file)>;
+
+    explicit Resources(std::filesystem::path root);
+    ~Resources();
+    const std::filesystem::path& Root() const { return root_; }
+
+    // Loads (once) and returns a resource. Throws ResourceNotFound when no file exists.
+    template <class T>
+    Res<T> Load(std::string_view path);
+    // Whether a resource of this kind exists at path.
+    template <class T>
+    bool Exists(std::string_view path) const {
+        return FileExists(std::string(path) + SuffixOf<T>());
+    }
+    // Resource paths of every file with `suffix` directly in `folder`, in name order.
+    std::vector<std::string> List(std::string_view folder, std::string_view suffix) const;
+    // Every resource path with `suffix` anywhere under `folder` (or the whole store), in name order.
+    std::vector<std::string> ListRecursive(std::string_view folder, std::string_view suffix) const;
+
+    template <class T>
+    void RegisterLoader(std::string suffix, std::function<std::shared_ptr<T>(Resources&, const std::string&,
+                                                                              const std::filesystem::path&)> fn);
+    void RegisterKind(std::type_index type, std::string suffix, Loader loader) {
+        kinds_[type] = Kind{std::move(suffix), std::move(loader)};
+    }
+    // The file name as messages show it: "assets/Prefabs/X.prefab.json".
+    std::string DisplayName(const std::filesystem::path& file) const;
+    std::filesystem::path FileFor(std::string_view pathWithSuffix) const;
+    bool FileExists(std::string_view pathWithSuffix) const;
+    std::string ReadFile(const std::filesystem::path& file) const;
+    void ClearCache() { cache_.clear(); }
+    size_t CachedCount() const { return cache_.size(); }
+
+    // Loads a resource of a kind given by suffix alone (asset checks).
+    void LoadAny(const std::string& pathWithSuffix);
+    std::vector<std::string> RegisteredSuffixes() const;
+
+private:
+    struct Kind {
+        std::string suffix;
+        Loader loader;
+    };
+    template <class T>
+    std::string SuffixOf() const;
+    std::shared_ptr<const void> LoadErased(std::type_index type, std::string_view path);
+    const Kind* KindFor(std::type_index type) const;
+
+    std::filesystem::path root_;
+    std::unordered_map<std::type_index, Kind> kinds_;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
+    std::vector<std::string> loading_;  // paths being loaded, to catch cycles
+};
+
+// Parses a JSON file (comments allowed); `keep` holds the document alive for the view.
+// Throws AssetError naming the file, line and column on bad JSON.
+JsonView ParseJsonFile(Resources& r, const std::filesystem::path& file, std::shared_ptr<const void>& keep);
+
+// Settings record types by the name their files give in "type", so that asset checks
+// can load every record without knowing its C++ type.
+void RegisterRecordType(std::string name, std::function<void(Resources&, const std::string& path)> load);
+template <class S>
+void RegisterRecordType(std::string name) {
+    RegisterRecordType(std::move(name), [](Resources& r, const std::string& path) { (void)r.Load<S>(path); });
+}
+
+
+template <class T>
+std::string Resources::SuffixOf() const {
+    if constexpr (requires { ResourceKind<T>::suffix; }) {
+        return ResourceKind<T>::suffix;
+    } else {
+        const Kind* k = KindFor(typeid(T));
+        return k ? k->suffix : std::string(".asset.json");
+    }
+}
+
+template <class T>
+void Resources::RegisterLoader(
+    std::string suffix,
+    std::function<std::shared_ptr<T>(Resources&, const std::string&, const std::filesystem::path&)> fn) {
+    kinds_[typeid(T)] = Kind{std::move(suffix), [fn](Resources& r, const std::string& p, const std::filesystem::path& f) {
+                                 return std::shared_ptr<const void>(fn(r, p, f));
+                             }};
+}
+
+template <class T>
+Res<T> Resources::Load(std::string_view path) {
+    if constexpr (Reflected<T> && !requires { ResourceKind<T>::suffix; }) {
+        // Settings records load through their reflected fields.
+        if (!KindFor(typeid(T))) {
+            RegisterKind(typeid(T), ".asset.json",
+                                       [](Resources& r, const std::string& p, const std::filesystem::path& f) {
+                                           auto rec = std::make_shared<T>();
+                                           LoadContext ctx;
+                                           ctx.file = r.DisplayName(f);
+                                           ctx.resources = &r;
+                                           std::shared_ptr<const void> keep;
+                                           JsonView j = ParseJsonFile(r, f, keep);
+                                           if (!j.IsObject()) ctx.Fail("a settings record must be a JSON object");
+                                           (void)p;
+                                           ReadRecord(*rec, j, ctx, "record");
+                                           for (auto& d : ctx.deferred) d();
+                                           return std::shared_ptr<const void>(std::move(rec));
+                                       });
+        }
+    }
+    auto p = LoadErased(typeid(T), path);
+    return Res<T>(std::static_pointer_cast<const T>(p), std::string(path));
+}
+
+namespace detail {
+template <class T>
+Res<T> LoadResourceFor(LoadContext& ctx, const std::string& path) {
+    if (!ctx.resources) ctx.Fail("resource references need a resource store");
+    return ctx.resources->Load<T>(path);
+}
+}  // namespace detail
+
+}  // namespace engine

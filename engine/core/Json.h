@@ -1,0 +1,44 @@
+#pragma once
+// A light read-only view of a JSON value, so that headers need not pull in the JSON
+// library. Only the loaders' .cpp files see nlohmann::json itself.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+
+class JsonView {
+public:
+    JsonView() = default;
+    explicit JsonView(const nlohmann::json* j) : j_(j) {}
+    bool Valid() const { return j_ != nullptr; }
+    bool IsNull() const;
+    bool IsBool() const;
+    bool IsNumber() const;
+    bool IsInteger() const;
+    bool IsString() const;
+    bool IsArray() const;
+    bool IsObject() const;
+    bool Bool() const;
+    double Number() const;
+    int64_t Integer() const;
+    std::string_view String() const;
+    size_t Size() const;
+    JsonView operator[](size_t index) const;
+    // Member of an object, or an invalid view when absent.
+    JsonView Get(std::string_view key) const;
+    std::vector<std::string> Keys() const;
+    // Short description of the kind for error messages ("a number", "an array", ...).
+    const char* KindName() const;
+    std::string Dump() const;
+    const nlohmann::json* Raw() const { return j_; }
+
+private:
+    const nlohmann::json* j_ = nullptr;
+};
+
+}  // namespace engine

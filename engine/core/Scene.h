@@ -1,0 +1,232 @@
+#pragma once
+// The scene: owns every object, runs the frame, and holds the engine services.
+//
+// One frame (Frame), in this order:
+//   1. fixed steps, as many as the accumulated game time needs (0.02 s, at most 5):
+//      FixedUpdate of every active component, then the physics step with its
+//      trigger and contact callbacks;
+//   2. Update of every active component, in creation order;
+//   3. routines due (one frame waited, or their seconds passed);
+//   4. named invocations due;
+//   5. tweens; 6. animators (and their events);
+//   7. LateUpdate; then the cameras;
+//   8. end-of-frame destruction (OnDestroy, children first).
+// Rendering is the caller's, after Frame returns.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameClock.h"
+#include "engine/core/Random.h"
+#include "engine/core/Routine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+
+namespace engine {
+
+class Resources;
+class PhysicsWorld;
+class TweenManager;
+class AudioSystem;
+class RenderWorld;
+class AnimatorSystem;
+class CameraSystem;
+
+
+// Points in the frame where engine services run.
+enum class FramePhase : int {
+    PhysicsStep = 0,  // once per fixed step, after FixedUpdate (dt = fixed step)
+    Tweens = 1,
+    Animators = 2,
+    Cameras = 3,      // after LateUpdate
+    EndOfFrame = 4,   // after destruction
+    Count = 5
+};
+
+// A service of the scene; created on first use through Scene::Service<T>().
+class SceneService {
+public:
+    virtual ~SceneService() = default;
+    virtual void RunPhase(FramePhase, float /*dt*/) {}
+};
+
+class Scene {
+public:
+    explicit Scene(uint64_t seed = 1);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // ---- time -------------------------------------------------------------------
+    const GameClock& Time() const { return clock_; }
+    void SetTimeScale(float scale) { clock_.timeScale = scale < 0 ? 0 : scale; }
+    // Runs one frame of `realSeconds` (scaled by timeScale) as listed above.
+    void Frame(float realSeconds);
+
+    RandomGenerator& Random() { return random_; }
+
+    // ---- objects ----------------------------------------------------------------
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Clones `tpl` into the scene. With a position and rotation (world space) the root
+    // is placed there (under `parent` by derived local values); without them the
+    // template's own local values are kept under `parent`. Awake runs inside.
+    SceneObject& Instantiate(const Template& tpl, SceneObject* parent = nullptr);
+    SceneObject& Instantiate(const Template& tpl, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+    // Takes effect at the end of the frame; handles read as none from now on.
+    void Destroy(SceneObject& object);
+    void Destroy(SceneObject& object, float seconds);
+    void Destroy(Component& component);
+    void DestroyAll();
+
+    const std::vector<SceneObject*>& Roots() const { return roots_; }
+    size_t ObjectCount() const { return objects_.size(); }
+    // A root object by name or a path from the roots ("Canvas/Menu/Play").
+    SceneObject* Find(std::string_view path) const;
+    // The first active object with the tag, in hierarchy order.
+    SceneObject* FindWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindComponent(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindComponents(bool includeInactive = false) const;
+
+    // ---- services ---------------------------------------------------------------
+    template <class T>
+    T& Service();
+    template <class T>
+    T* FindService() const;
+    void AddPhaseHook(FramePhase phase, SceneService* service);
+    void RemovePhaseHook(SceneService* service);
+    Resources* Assets() const { return resources_; }
+    void SetAssets(Resources* r) { resources_ = r; }
+    bool Headless() const { return headless_; }
+    void SetHeadless(bool h) { headless_ = h; }
+
+    // Defined by the services themselves.
+    PhysicsWorld& Physics();
+    TweenManager& Tweens();
+    AudioSystem& Audio();
+    RenderWorld& Render();
+    AnimatorSystem& Animators();
+    CameraSystem& Cameras();
+
+
+    // ---- routines and invocations (through Component) ----------------------------
+    RoutineHandle StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineHandle h);
+    void StopRoutines(Component& owner);
+    size_t RunningRoutineCount() const;
+    void Invoke(Component& owner, const std::string& name, float seconds, float repeat,
+                std::function<void()> action);
+    void CancelInvoke(Component& owner, const std::string* name);
+    bool IsInvoking(const Component& owner, const std::string& name) const;
+
+    // Runs `fn` as callback `callback` of `c`: an escaping exception is logged with
+    // the object's name and the callback, and the caller goes on.
+    template <class F>
+    void SafeCall(Component& c, const char* callback, F&& fn);
+    static void ReportException(const Component& c, const char* callback, const char* what);
+
+    // ---- internals used by objects and nodes --------------------------------------
+    int RootIndex(const SceneObject& o) const;
+    void SetRootIndex(SceneObject& o, int index);
+    void AddRoot(SceneObject& o);
+    void RemoveRoot(SceneObject& o);
+    void OnActiveChanged(SceneObject& o);
+    void OnComponentAdded(Component& c);
+    void OnComponentEnableChanged(Component& c);
+
+private:
+    struct RoutineEntry;
+    struct InvokeEntry;
+    void RunStarts();
+    void RunFixedSteps();
+    void RunList(std::vector<Component*>& list, uint8_t bit);
+    void RunRoutines();
+    void RunInvocations();
+    void RunPhase(FramePhase phase, float dt);
+    void ProcessDestroyed();
+    void DestroyNow(SceneObject& o);
+    void KillSubtree(SceneObject& o);
+    void AttachCloned(Template::Clone& clone);
+    void AwakeSubtree(SceneObject& o);
+    void RefreshEnabled(Component& c);
+    void CompactLists();
+
+    GameClock clock_;
+    RandomGenerator random_;
+    double fixedAccumulator_ = 0.0;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<SceneObject*> roots_;
+    std::vector<Component*> updateList_, fixedList_, lateList_, startQueue_;
+    std::vector<SceneObject*> pendingDestroy_;
+    std::vector<Component*> pendingComponentDestroy_;
+    std::vector<SceneObject*> timedDestroy_;
+    bool needsCompact_ = false;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    uint64_t nextRoutineId_ = 1;
+    std::vector<InvokeEntry> invokes_;
+    uint64_t nextInvokeSeq_ = 1;
+    std::vector<std::pair<std::type_index, std::unique_ptr<SceneService>>> services_;
+    std::vector<SceneService*> hooks_[int(FramePhase::Count)];
+    Resources* resources_ = nullptr;
+    bool headless_ = true;
+    bool tearingDown_ = false;
+};
+
+// ---- templates ---------------------------------------------------------------------
+
+template <class T>
+T& Scene::Service() {
+    for (auto& [id, s] : services_)
+        if (id == std::type_index(typeid(T))) return static_cast<T&>(*s);
+    auto s = std::make_unique<T>(*this);
+    T& ref = *s;
+    services_.emplace_back(std::type_index(typeid(T)), std::move(s));
+    return ref;
+}
+
+template <class T>
+T* Scene::FindService() const {
+    for (auto& [id, s] : services_)
+        if (id == std::type_index(typeid(T))) return static_cast<T*>(s.get());
+    return nullptr;
+}
+
+template <class F>
+void Scene::SafeCall(Component& c, const char* callback, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        ReportException(c, callback, e.what());
+    } catch (...) {
+        ReportException(c, callback, "unknown exception");
+    }
+}
+
+template <class T>
+T* Scene::FindComponent(bool includeInactive) const {
+    for (SceneObject* r : roots_)
+        if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::FindComponents(bool includeInactive) const {
+    std::vector<T*> out;
+    for (SceneObject* r : roots_) {
+        if (r->Destroyed()) continue;
+        auto part = r->GetComponentsInChildren<T>(includeInactive);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+}  // namespace engine
+

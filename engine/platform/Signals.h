@@ -1,0 +1,8 @@
+#pragma once
+namespace engine {
+// Installs SIGINT/SIGTERM handlers that ask the main loop to stop cleanly.
+void InstallStopSignals();
+bool StopRequested();
+void RequestStop();
+void ClearStopRequest();
+}  // namespace engine

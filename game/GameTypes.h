@@ -1,0 +1,5 @@
+#pragma once
+namespace game {
+// Registers every game component type and settings record. Idempotent.
+void RegisterGameTypes();
+}  // namespace game
