@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+TEST(CommandLine, GoodAndBadArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{"--headless", "--frames", "120", "--seed", "7"}, ""},
+        {{"--frames=5", "--log-level", "warning", "--data-dir", "/tmp/x", "--assets", "a"}, ""},
+        {{"--frames", "-3"}, "--frames needs a whole number of 0 or more, not '-3'"},
+        {{"--frames"}, "--frames needs a value N"},
+        {{"--seed", "abc"}, "--seed needs a whole number of 0 or more, not 'abc'"},
+        {{"--log-level", "loud"}, "--log-level must be debug, info, warning, error or off, not 'loud'"},
+        {{"--fly"}, "unknown option '--fly' (see --help)"},
+        {{"--headless=yes"}, "--headless takes no value"},
+    };
+    for (const auto& c : cases) {
+        auto r = app::ParseCommandLine(c.args);
+        EXPECT_EQ(r.error, c.error) << c.args.front();
+    }
+    auto r = app::ParseCommandLine({"--headless", "--frames", "120", "--seed", "7"});
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.frames, 120);
+    EXPECT_EQ(*r.options.seed, 7u);
+}
+
+TEST(CommandLine, HelpListsEveryFlag) {
+    std::string help = app::HelpText();
+    for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets", "--log-level", "--help"})
+        EXPECT_NE(help.find(flag), std::string::npos) << flag;
+}

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "Probe.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Template.h"
+#include "support/TempDir.h"
+#include "support/TestGame.h"
+
+using testing_support::TempDir;
+using testing_support::TestGame;
+
+namespace {
+
+enum class Mood { Calm = 0, Angry = 3 };
+
+struct Stats {
+    int hp = 10;
+    float speed = 1.0f;
+    static void Reflect(engine::Fields<Stats>& f) { f.Add("hp", &Stats::hp).Add("speed", &Stats::speed); }
+};
+
+class Linker : public engine::Component {
+public:
+    float speed = 1.0f;
+    Mood mood = Mood::Calm;
+    engine::Color tint;
+    engine::Vec3 offset{0.0f};
+    std::vector<int> numbers;
+    Stats stats;
+    std::vector<Stats> levels;
+    engine::Ref<engine::SceneObject> target;
+    engine::Ref<engine::SceneNode> hand;
+    engine::Ref<engine::Component> peer;
+    std::vector<engine::Ref<engine::SceneObject>> many;
+    engine::Res<engine::Template> spawn;
+    static void Reflect(engine::Fields<Linker>& f) {
+        f.Add("speed", &Linker::speed)
+            .Add("mood", &Linker::mood)
+            .Add("tint", &Linker::tint)
+            .Add("offset", &Linker::offset)
+            .Add("numbers", &Linker::numbers)
+            .Add("stats", &Linker::stats)
+            .Add("levels", &Linker::levels)
+            .Add("target", &Linker::target)
+            .Add("hand", &Linker::hand)
+            .Add("peer", &Linker::peer)
+            .Add("many", &Linker::many)
+            .Add("spawn", &Linker::spawn);
+    }
+};
+
+}  // namespace
+
+ORB_ENUM_NAMES(Mood, {"Calm", Mood::Calm}, {"Angry", Mood::Angry});
+
+class Templates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Types().Register<Linker>("Linker");
+        coretest::RegisterProbe();
+    }
+    TempDir dir{"orbcast-assets"};
+    engine::Resources res{dir.Path()};
+    void Write(const std::string& path, const std::string& text) { dir.Write(path, text); }
+};
+
+TEST_F(Templates, FieldsOfEveryKindLoadAndInternalReferencesRewireToEachCopy) {
+    Write("Prefabs/Coin.prefab.json", R"({"name": "Coin", "tag": "Coin", "components": [{"type": "Probe", "label": "coin"}]})");
+    Write("Prefabs/Hero.prefab.json", R"({
+      "name": "Hero", "position": [1, 2, 0], "rotation": [0, 90, 0], "scale": 2,
+      "components": [{"type": "Linker", "speed": 2.5, "mood": "Angry", "tint": "#FF000080",
+                      "offset": [1, 2, 3], "numbers": [4, 5], "stats": {"hp": 7},
+                      "levels": [{"speed": 3}, {"hp": 1}],
+                      "target": "@Body", "hand": "@Body/Hand", "peer": "@Body/Hand", "many": ["@", "@Body"],
+                      "spawn": "res:Prefabs/Coin"}],
+      "children": [{"name": "Body", "children": [{"name": "Hand", "components": [{"type": "Probe", "label": "hand"}]}]}]
+    })");
+    auto tpl = res.Load<engine::Template>("Prefabs/Hero");
+    EXPECT_EQ(res.Load<engine::Template>("Prefabs/Hero").Get(), tpl.Get()) << "loaded once, then shared";
+
+    TestGame g;
+    auto& a = g.Scene().Instantiate(*tpl);
+    auto& b = g.Scene().Instantiate(*tpl, {5, 0, 0}, engine::QuatIdentity());
+    for (auto* o : {&a, &b}) {
+        auto* l = o->GetComponent<Linker>();
+        ASSERT_NE(l, nullptr);
+        EXPECT_FLOAT_EQ(l->speed, 2.5f);
+        EXPECT_EQ(l->mood, Mood::Angry);
+        EXPECT_NEAR(l->tint.a, 128.0f / 255.0f, 1e-6);
+        EXPECT_EQ(l->offset, engine::Vec3(1, 2, 3));
+        EXPECT_EQ(l->numbers, (std::vector<int>{4, 5}));
+        EXPECT_EQ(l->stats.hp, 7);
+        EXPECT_FLOAT_EQ(l->stats.speed, 1.0f) << "unset record fields keep their defaults";
+        ASSERT_EQ(l->levels.size(), 2u);
+        EXPECT_FLOAT_EQ(l->levels[0].speed, 3.0f);
+        EXPECT_EQ(l->target.Get(), o->Find("Body")) << "references point into their own copy";
+        EXPECT_EQ(l->hand.Get(), &o->Find("Body/Hand")->Node());
+        EXPECT_EQ(l->peer.Get(), o->Find("Body/Hand")->GetComponent<coretest::Probe>());
+        ASSERT_EQ(l->many.size(), 2u);
+        EXPECT_EQ(l->many[0].Get(), o);
+        EXPECT_EQ(l->spawn.Path(), "Prefabs/Coin");
+        EXPECT_EQ(l->spawn->Root().Tag(), "Coin");
+    }
+    EXPECT_EQ(a.Node().LocalPosition(), engine::Vec3(1, 2, 0)) << "without a position the template's own is kept";
+    EXPECT_EQ(b.Node().Position(), engine::Vec3(5, 0, 0));
+    EXPECT_NEAR(a.Node().Forward().x, 1.0f, 1e-5) << "yaw +90 faces +X";
+    EXPECT_EQ(a.Node().LocalScale(), engine::Vec3(2.0f));
+}
+
+TEST_F(Templates, NestedInstancesTakeOverridesAndInstantiateUnderAParentInWorldSpace) {
+    Write("Prefabs/Coin.prefab.json", R"({"name": "Coin", "components": [{"type": "Linker", "speed": 1, "target": "@Shine"}],
+                                        "children": [{"name": "Shine", "active": false}]})");
+    Write("Levels/L1.prefab.json", R"({"name": "L1", "children": [
+        {"template": "res:Prefabs/Coin", "position": [2, 1, 0]},
+        {"template": "res:Prefabs/Coin", "name": "Fast", "position": [3, 1, 0], "overrides": {"Linker.speed": 2.0},
+         "children": [{"name": "Extra"}]}
+    ]})");
+    auto level = res.Load<engine::Template>("Levels/L1");
+    TestGame g;
+    auto& parent = g.Scene().CreateObject("World");
+    parent.Node().SetPosition({10, 0, 0});
+    auto& l1 = g.Scene().Instantiate(*level, {10, 0, 0}, engine::QuatIdentity(), &parent);
+    EXPECT_EQ(l1.Node().LocalPosition(), engine::Vec3(0)) << "world position under a parent becomes local";
+    ASSERT_EQ(l1.Node().ChildCount(), 2);
+    auto& first = l1.Node().Child(0)->Object();
+    auto& fast = l1.Node().Child(1)->Object();
+    EXPECT_EQ(first.Name(), "Coin");
+    EXPECT_EQ(fast.Name(), "Fast");
+    EXPECT_FLOAT_EQ(first.GetComponent<Linker>()->speed, 1.0f);
+    EXPECT_FLOAT_EQ(fast.GetComponent<Linker>()->speed, 2.0f);
+    EXPECT_EQ(fast.GetComponent<Linker>()->target.Get(), fast.Find("Shine"));
+    EXPECT_FALSE(fast.Find("Shine")->ActiveSelf());
+    EXPECT_NE(fast.Find("Extra"), nullptr);
+    EXPECT_EQ(fast.Node().Position(), engine::Vec3(13, 1, 0));
+}
+
+TEST_F(Templates, BrokenFilesFailWithFileAndJsonPath) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown field", R"({"children": [{}, {}, {"components": [{"type": "Linker", "spead": 1}]}]})",
+         "assets/Prefabs/X.prefab.json: children[2].components[0]: unknown field 'spead' of Linker"},
+        {"unknown type", R"({"components": [{"type": "Nope"}]})",
+         "assets/Prefabs/X.prefab.json: components[0]: unknown component type 'Nope'"},
+        {"wrong value", R"({"components": [{"type": "Linker", "speed": "fast"}]})",
+         "components[0].speed: expected a number, found a text"},
+        {"bad enum", R"({"components": [{"type": "Linker", "mood": "Sad"}]})",
+         "components[0].mood: unknown value 'Sad' (one of: Calm, Angry)"},
+        {"bad vector", R"({"position": [1, 2]})", "position: expected an array of 3 numbers"},
+        {"dangling reference", R"({"components": [{"type": "Linker", "target": "@Nowhere"}]})",
+         "components[0].target: no object at '@Nowhere' in this template"},
+        {"missing nested template", R"({"children": [{"template": "res:Prefabs/Missing"}]})",
+         "resource not found: Prefabs/Missing.prefab.json"},
+        {"unknown node key", R"({"nmae": "X"})", "unknown key 'nmae' of a node"},
+        {"invalid json", "{\"name\": \n  \"X\",,}", "assets/Prefabs/X.prefab.json: invalid JSON: parse error at line 2"},
+        {"includes itself", R"({"children": [{"template": "res:Prefabs/X"}]})", "includes itself"},
+    };
+    // The store's folder is named like the real one, so messages read "assets/...".
+    TempDir root{"orbcast-broken"};
+    std::filesystem::create_directories(root.Path() / "assets");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root.Write("assets/Prefabs/X.prefab.json", c.text);
+        engine::Resources store(root.Path() / "assets");
+        try {
+            (void)store.Load<engine::Template>("Prefabs/X");
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(store.CachedCount(), 0u) << "nothing half-loaded stays in the cache";
+    }
+}
+
+TEST_F(Templates, MissingResourceIsTheNotFoundErrorAndFoldersListInNameOrder) {
+    EXPECT_THROW((void)res.Load<engine::Template>("Prefabs/Nothing"), engine::ResourceNotFound);
+    Write("Canvas/Flags/b.txt", "b");
+    Write("Canvas/Flags/a.txt", "a");
+    Write("Canvas/Flags/c.png", "");
+    EXPECT_EQ(res.List("Canvas/Flags", ".txt"), (std::vector<std::string>{"Canvas/Flags/a", "Canvas/Flags/b"}));
+    EXPECT_EQ(res.Load<engine::TextAsset>("Canvas/Flags/b")->text, "b");
+}
+
+namespace {
+struct Tuning {
+    float gravity = 9.81f;
+    std::string title;
+    static void Reflect(engine::Fields<Tuning>& f) { f.Add("gravity", &Tuning::gravity).Add("title", &Tuning::title); }
+};
+}  // namespace
+
+TEST_F(Templates, SettingsRecordsLoadIntoPlainStructs) {
+    Write("Settings/Tuning.asset.json", R"({"type": "Tuning", "title": "Arena"})");
+    auto t = res.Load<Tuning>("Settings/Tuning");
+    EXPECT_EQ(t->title, "Arena");
+    EXPECT_FLOAT_EQ(t->gravity, 9.81f);
+    Write("Settings/Bad.asset.json", R"({"type": "Tuning", "gravty": 1})");
+    EXPECT_THROW((void)res.Load<Tuning>("Settings/Bad"), engine::AssetError);
+}
