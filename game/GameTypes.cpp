@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/EngineTypes.h"
+#include "game/core/AnimationManager.h"
 
 namespace game {
 
@@ -11,6 +12,7 @@ void RegisterGameTypes() {
     done = true;
     engine::RegisterEngineTypes();
     // Each subsystem adds its component types here.
+    engine::Types().Register<AnimationManager>("AnimationManager");
 }
 
 }  // namespace game
