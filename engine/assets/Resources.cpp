@@ -17,10 +17,19 @@ std::map<std::string, std::function<void(Resources&, const std::string&)>>& Reco
     return types;
 }
 
+std::vector<std::function<void(Resources&)>>& StandardKinds() {
+    static std::vector<std::function<void(Resources&)>> kinds;
+    return kinds;
+}
+
 bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 }  // namespace
+
+void RegisterStandardKind(std::function<void(Resources&)> install) {
+    StandardKinds().push_back(std::move(install));
+}
 
 void RegisterRecordType(std::string name, std::function<void(Resources&, const std::string& path)> load) {
     RecordTypes()[std::move(name)] = std::move(load);
@@ -35,6 +44,7 @@ Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
         t->text = r.ReadFile(f);
         return t;
     });
+    for (const auto& install : StandardKinds()) install(*this);
 }
 
 Resources::~Resources() = default;

@@ -110,6 +110,11 @@ private:
 // Throws AssetError naming the file, line and column on bad JSON.
 JsonView ParseJsonFile(Resources& r, const std::filesystem::path& file, std::shared_ptr<const void>& keep);
 
+// Resource kinds every store knows. A service adds its kinds once at start-up (from
+// RegisterEngineTypes), before any store is made; each new store then installs them,
+// so its templates can name those resources and asset checks can load them.
+void RegisterStandardKind(std::function<void(Resources&)> install);
+
 // Settings record types by the name their files give in "type", so that asset checks
 // can load every record without knowing its C++ type.
 void RegisterRecordType(std::string name, std::function<void(Resources&, const std::string& path)> load);
