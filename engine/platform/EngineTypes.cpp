@@ -1,5 +1,7 @@
 #include "engine/platform/EngineTypes.h"
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace engine {
@@ -9,6 +11,8 @@ void RegisterEngineTypes() {
     if (done) return;
     done = true;
     // Each service adds its component types here.
+    Types().Register<AudioSource>("AudioSource");
+    RegisterAudioKinds();
 }
 
 }  // namespace engine
