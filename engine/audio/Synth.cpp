@@ -125,7 +125,7 @@ void RenderVoice(const VoiceSpec& v, int rate, std::vector<double>& out, bool wr
     Noise noise(v.seed);
     std::vector<Svf> filters;
     for (const auto& f : L.filters) filters.emplace_back(f.type, std::max(0.1, double(f.resonance)));
-    double phase = 0.0, modPhase = 0.0, held = noise.Next();
+    double phase = 0.0, modPhase = 0.0;
     const auto size = int64_t(out.size());
     for (size_t i = 0; i < n; ++i) {
         const double t = double(i) / rate;
@@ -168,14 +168,11 @@ void RenderVoice(const VoiceSpec& v, int rate, std::vector<double>& out, bool wr
                 s = 4.0 * std::abs(p - 0.5) - 1.0;
                 break;
             case SynthWave::Noise:
-                s = f > 0.0 ? held : noise.Next();
+                s = noise.Next();
                 break;
         }
         phase += dt;
-        if (phase >= 1.0) {
-            phase -= std::floor(phase);
-            if (L.wave == SynthWave::Noise) held = noise.Next();
-        }
+        phase -= std::floor(phase);
         for (auto& filter : filters) s = filter.Process(s);
         s *= EnvelopeAt(e, attack, v.hold, release, t) * (vol0 + (vol1 - vol0) * u) * v.gain;
         int64_t at = first + int64_t(i);

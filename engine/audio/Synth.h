@@ -118,7 +118,7 @@ struct SynthFm {
 
 struct SynthLayer {
     SynthWave wave = SynthWave::Sine;
-    SynthPitch frequency{440.0};
+    SynthPitch frequency{440.0};   // noise ignores it: shape noise with filters
     SynthPitch frequencyEnd{0.0};  // 0: no slide
     SynthSlide slide = SynthSlide::Exponential;
     float duty = 0.5f;  // square: share of the cycle that is high
