@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <sstream>
+#include <tuple>
 
 namespace engine {
 
@@ -12,7 +14,25 @@ namespace {
 constexpr double TWO_PI = 2.0 * std::numbers::pi;
 constexpr double MIN_ATTACK = 0.001;   // seconds: no layer starts with a click
 constexpr double MIN_RELEASE = 0.002;  // nor stops with one
-constexpr int FILTER_UPDATE = 16;      // samples between filter coefficient updates
+constexpr size_t BLOCK = 32;           // samples per control-rate step
+
+// sin(2π·phase) for phase in [0, 1), from a table: the same values on every machine
+// that computes the table the same way, and far cheaper than std::sin per sample.
+constexpr int SINE_TABLE = 4096;
+struct SineTable {
+    double v[SINE_TABLE + 1];
+    SineTable() {
+        for (int i = 0; i <= SINE_TABLE; ++i) v[i] = std::sin(TWO_PI * i / SINE_TABLE);
+    }
+};
+const SineTable g_sine;
+inline double FastSin(double phase) {
+    double x = phase * SINE_TABLE;
+    auto i = int(x);
+    double frac = x - i;
+    i &= SINE_TABLE - 1;
+    return g_sine.v[i] + (g_sine.v[i + 1] - g_sine.v[i]) * frac;
+}
 
 uint64_t SplitMix(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -92,6 +112,68 @@ double EnvelopeAt(const SynthEnvelope& e, double attack, double hold, double rel
     return 0.0;
 }
 
+// The oscillator state of one voice, run a block at a time.
+struct Osc {
+    double phase = 0.0, modPhase = 0.0;
+    double duty = 0.5, ratio = 2.0;
+    Noise noise{0};
+};
+
+// Fills `buf` with `count` samples, the phase step (and FM depth) ramping from the
+// block's first control values to its last.
+template <SynthWave W, bool FM>
+void Oscillate(Osc& o, double* buf, size_t count, double dt0, double dt1, double fm0, double fm1) {
+    const double inv = 1.0 / double(count);
+    for (size_t j = 0; j < count; ++j) {
+        const double w = double(j) * inv;
+        const double dt = dt0 + (dt1 - dt0) * w;
+        double p = o.phase;
+        if constexpr (FM) {
+            p += (fm0 + (fm1 - fm0) * w) * FastSin(o.modPhase) * (1.0 / TWO_PI);
+            p -= std::floor(p);
+            o.modPhase += dt * o.ratio;
+            o.modPhase -= std::floor(o.modPhase);
+        }
+        double s;
+        if constexpr (W == SynthWave::Sine) {
+            s = FastSin(p);
+        } else if constexpr (W == SynthWave::Square) {
+            s = p < o.duty ? 1.0 : -1.0;
+            s += PolyBlep(p, dt);
+            double q = p + 1.0 - o.duty;
+            s -= PolyBlep(q >= 1.0 ? q - 1.0 : q, dt);
+            s -= 2.0 * o.duty - 1.0;  // no DC: a narrow pulse would thump
+        } else if constexpr (W == SynthWave::Saw) {
+            s = 2.0 * p - 1.0 - PolyBlep(p, dt);
+        } else if constexpr (W == SynthWave::Triangle) {
+            s = 4.0 * std::abs(p - 0.5) - 1.0;
+        } else {
+            s = o.noise.Next();
+        }
+        o.phase += dt;
+        if (o.phase >= 1.0) o.phase -= 1.0;
+        buf[j] = s;
+    }
+}
+
+using OscFn = void (*)(Osc&, double*, size_t, double, double, double, double);
+template <bool FM>
+OscFn PickOsc(SynthWave w) {
+    switch (w) {
+        case SynthWave::Sine:
+            return &Oscillate<SynthWave::Sine, FM>;
+        case SynthWave::Square:
+            return &Oscillate<SynthWave::Square, FM>;
+        case SynthWave::Saw:
+            return &Oscillate<SynthWave::Saw, FM>;
+        case SynthWave::Triangle:
+            return &Oscillate<SynthWave::Triangle, FM>;
+        case SynthWave::Noise:
+            return &Oscillate<SynthWave::Noise, FM>;
+    }
+    return &Oscillate<SynthWave::Sine, FM>;
+}
+
 // One sounding of a layer: its own pitch, hold time and gain.
 struct VoiceSpec {
     const SynthLayer* layer;
@@ -121,68 +203,59 @@ void RenderVoice(const VoiceSpec& v, int rate, std::vector<double>& out, bool wr
     const double detune = std::exp2(double(L.detune) / 1200.0);
     const double vol0 = L.volume, vol1 = L.volumeEnd >= 0 ? double(L.volumeEnd) : vol0;
     const double fm0 = L.fm.index, fm1 = L.fm.indexEnd >= 0 ? double(L.fm.indexEnd) : fm0;
-    const double duty = std::clamp(double(L.duty), 0.01, 0.99);
-    Noise noise(v.seed);
+    const bool fm = fm0 != 0.0 || fm1 != 0.0;
+    Osc osc;
+    osc.duty = std::clamp(double(L.duty), 0.01, 0.99);
+    osc.ratio = L.fm.ratio;
+    osc.noise = Noise(v.seed);
+    const OscFn oscillate = fm ? PickOsc<true>(L.wave) : PickOsc<false>(L.wave);
     std::vector<Svf> filters;
     for (const auto& f : L.filters) filters.emplace_back(f.type, std::max(0.1, double(f.resonance)));
-    double phase = 0.0, modPhase = 0.0;
-    const auto size = int64_t(out.size());
-    for (size_t i = 0; i < n; ++i) {
+    // Pitch, loudness, modulation depth and cutoffs move at control rate, one value
+    // per block, ramped linearly within it.
+    struct Control {
+        double dt, gain, fmIndex;
+    };
+    auto control = [&](size_t i) {
         const double t = double(i) / rate;
-        const double u = length > 0 ? t / length : 0.0;
+        const double u = length > 0 ? std::min(1.0, t / length) : 0.0;
         double f = Slide(v.frequency, v.frequencyEnd, u, L.slide) * detune;
         if (L.vibrato.depth != 0.0f && t >= L.vibrato.delay)
             f *= std::exp2(double(L.vibrato.depth) / 12.0 *
                            std::sin(TWO_PI * L.vibrato.rate * (t - L.vibrato.delay)));
-        const double dt = std::min(f / rate, 0.49);
-        if (i % FILTER_UPDATE == 0) {
-            for (size_t k = 0; k < filters.size(); ++k) {
-                const SynthFilter& spec = L.filters[k];
-                filters[k].Tune(Slide(spec.cutoff, spec.cutoffEnd, u, SynthSlide::Exponential), rate);
-            }
+        double gain = EnvelopeAt(e, attack, v.hold, release, t) * (vol0 + (vol1 - vol0) * u) * v.gain;
+        return Control{std::min(f / rate, 0.49), gain, fm0 + (fm1 - fm0) * u};
+    };
+    const auto size = int64_t(out.size());
+    double buf[BLOCK];
+    Control c0 = control(0);
+    for (size_t block = 0; block < n; block += BLOCK) {
+        const size_t count = std::min(BLOCK, n - block);
+        const Control c1 = control(block + count);
+        const double u = length > 0 ? double(block) / rate / length : 0.0;
+        oscillate(osc, buf, count, c0.dt, c1.dt, c0.fmIndex, c1.fmIndex);
+        for (size_t k = 0; k < filters.size(); ++k) {
+            const SynthFilter& spec = L.filters[k];
+            filters[k].Tune(Slide(spec.cutoff, spec.cutoffEnd, u, SynthSlide::Exponential), rate);
+            for (size_t j = 0; j < count; ++j) buf[j] = filters[k].Process(buf[j]);
         }
-        double p = phase;
-        if (fm0 != 0.0 || fm1 != 0.0) {
-            p += (fm0 + (fm1 - fm0) * u) * std::sin(TWO_PI * modPhase) / TWO_PI;
-            p -= std::floor(p);
-            modPhase += dt * L.fm.ratio;
-            modPhase -= std::floor(modPhase);
-        }
-        double s = 0.0;
-        switch (L.wave) {
-            case SynthWave::Sine:
-                s = std::sin(TWO_PI * p);
-                break;
-            case SynthWave::Square: {
-                s = p < duty ? 1.0 : -1.0;
-                s += PolyBlep(p, dt);
-                double q = p + 1.0 - duty;
-                s -= PolyBlep(q - std::floor(q), dt);
-                s -= 2.0 * duty - 1.0;  // no DC: a narrow pulse would thump
-                break;
-            }
-            case SynthWave::Saw:
-                s = 2.0 * p - 1.0 - PolyBlep(p, dt);
-                break;
-            case SynthWave::Triangle:
-                s = 4.0 * std::abs(p - 0.5) - 1.0;
-                break;
-            case SynthWave::Noise:
-                s = noise.Next();
-                break;
-        }
-        phase += dt;
-        phase -= std::floor(phase);
-        for (auto& filter : filters) s = filter.Process(s);
-        s *= EnvelopeAt(e, attack, v.hold, release, t) * (vol0 + (vol1 - vol0) * u) * v.gain;
-        int64_t at = first + int64_t(i);
+        const double inv = 1.0 / double(count);
+        int64_t at = first + int64_t(block);
         if (wrap) {
             at %= size;
             if (at < 0) at += size;
-        } else if (at < 0 || at >= size) {
-            continue;
         }
-        out[size_t(at)] += s;
+        for (size_t j = 0; j < count; ++j) {
+            const double s = buf[j] * (c0.gain + (c1.gain - c0.gain) * (double(j) * inv));
+            if (wrap) {
+                out[size_t(at)] += s;
+                if (++at == size) at = 0;
+            } else {
+                if (at >= 0 && at < size) out[size_t(at)] += s;
+                ++at;
+            }
+        }
+        c0 = c1;
     }
 }
 
@@ -327,6 +400,8 @@ AudioClip RenderSfx(const SfxDescriptor& d, const std::string& where) {
     }
     double length = 0.0;
     for (const auto& v : voices) length = std::max(length, v.start + VoiceLength(v));
+    check.Need(d.length >= 0 && d.length <= 60, "length", "must be from 0 to 60 seconds");
+    if (d.length > 0) length = d.length;
     check.Need(length <= 60.0, "layers", "a sound lasts at most 60 seconds");
     std::vector<double> mix(size_t(std::ceil(length * d.sampleRate)), 0.0);
     for (const auto& v : voices) RenderVoice(v, d.sampleRate, mix, false);
@@ -402,16 +477,19 @@ AudioClip RenderMusic(const MusicDescriptor& d, const std::string& where) {
         for (size_t n = 0; n < notes.size(); ++n) {
             const NoteEvent& ev = notes[n];
             double start = ev.step * stepSeconds;
-            uint64_t seed = SplitMix(uint64_t(d.seed) ^ (t << 20)) + n * 7919u;
-            if (ev.hz.empty()) {
-                LayerVoices(L, start, L.frequency.hz, L.frequencyEnd.hz, L.envelope.hold,
-                            track.volume * ev.velocity, seed, voices);
-                continue;
-            }
-            // A played note holds for its length; the release rings on past it.
+            // Seeded by track, not by note: the same hit sounds the same each time (as a
+            // drum machine's sample does), so it is rendered once however often it plays.
+            uint64_t seed = SplitMix(uint64_t(d.seed) ^ (t << 20));
+            // A note holds for its length and its release rings on past it; a single
+            // "x" sounds the instrument's envelope as written.
             double hold =
                 std::max(0.0, ev.steps * stepSeconds - std::max(double(L.envelope.attack), MIN_ATTACK) -
                                   L.envelope.decay);
+            if (ev.hz.empty()) {
+                LayerVoices(L, start, L.frequency.hz, L.frequencyEnd.hz,
+                            ev.steps > 1 ? hold : L.envelope.hold, track.volume * ev.velocity, seed, voices);
+                continue;
+            }
             double slide =
                 L.frequency.hz > 0 && L.frequencyEnd.hz > 0 ? L.frequencyEnd.hz / L.frequency.hz : 0.0;
             for (size_t k = 0; k < ev.hz.size(); ++k)
@@ -419,8 +497,26 @@ AudioClip RenderMusic(const MusicDescriptor& d, const std::string& where) {
                             track.volume * ev.velocity, seed + k, voices);
         }
     }
+    // Patterns repeat: render each distinct sounding once and add it in wherever it plays.
     std::vector<double> mix(loopFrames, 0.0);
-    for (const auto& v : voices) RenderVoice(v, d.sampleRate, mix, true);
+    std::map<std::tuple<const SynthLayer*, double, double, double, uint64_t>, std::vector<double>> rendered;
+    for (const auto& v : voices) {
+        auto key = std::make_tuple(v.layer, v.frequency, v.frequencyEnd, v.hold, v.seed);
+        auto it = rendered.find(key);
+        if (it == rendered.end()) {
+            VoiceSpec alone = v;
+            alone.start = 0.0;
+            alone.gain = 1.0;
+            std::vector<double> one(size_t(std::ceil(VoiceLength(v) * d.sampleRate)), 0.0);
+            RenderVoice(alone, d.sampleRate, one, false);
+            it = rendered.emplace(key, std::move(one)).first;
+        }
+        size_t at = size_t(std::llround(v.start * d.sampleRate)) % loopFrames;
+        for (double x : it->second) {
+            mix[at] += x * v.gain;
+            if (++at == loopFrames) at = 0;
+        }
+    }
 
     if (d.echo.beats > 0 && d.echo.mix > 0) {
         // Run the echo round the loop twice and keep the second lap: its tail from the

@@ -163,6 +163,7 @@ struct SfxDescriptor {
     float peak = -1.0f;      // dBFS of the loudest sample
     float fadeIn = 0.002f;   // seconds
     float fadeOut = 0.005f;  // seconds
+    float length = 0.0f;     // seconds: the clip is cut or padded with silence to it; 0 ends with the layers
     std::vector<SynthLayer> layers;
     static void Reflect(Fields<SfxDescriptor>& f) {
         f.Add("sampleRate", &SfxDescriptor::sampleRate)
@@ -170,6 +171,7 @@ struct SfxDescriptor {
             .Add("peak", &SfxDescriptor::peak)
             .Add("fadeIn", &SfxDescriptor::fadeIn)
             .Add("fadeOut", &SfxDescriptor::fadeOut)
+            .Add("length", &SfxDescriptor::length)
             .Add("layers", &SfxDescriptor::layers);
     }
 };
