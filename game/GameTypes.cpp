@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/EngineTypes.h"
+#include "game/camera/CameraManager.h"
 
 namespace game {
 
@@ -11,6 +12,7 @@ void RegisterGameTypes() {
     done = true;
     engine::RegisterEngineTypes();
     // Each subsystem adds its component types here.
+    engine::Types().Register<CameraManager>("CameraManager");
 }
 
 }  // namespace game
