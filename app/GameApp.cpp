@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "game/GameTypes.h"
+#include "game/core/ResourceLoader.h"
 
 namespace app {
 
@@ -36,6 +37,7 @@ int RunGame(const Options& options) {
         std::fprintf(stderr, "orbcast: %s\n", error.c_str());
         return 1;
     }
+    game::ResourceLoader::Bind(&application.GetResources());
     try {
         auto scene = application.GetResources().Load<engine::Template>(options.scene);
         application.GetScene().Instantiate(*scene);

@@ -22,11 +22,21 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
 }
 }  // namespace
 
+static std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>>& GlobalKinds() {
+    static std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>> kinds;
+    return kinds;
+}
+
+void RegisterResourceKind(std::type_index type, std::string suffix, Resources::Loader loader) {
+    GlobalKinds()[type] = {std::move(suffix), std::move(loader)};
+}
+
 void RegisterRecordType(std::string name, std::function<void(Resources&, const std::string& path)> load) {
     RecordTypes()[std::move(name)] = std::move(load);
 }
 
 Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
+    for (const auto& [type, kind] : GlobalKinds()) kinds_[type] = Kind{kind.first, kind.second};
     RegisterLoader<Template>(".prefab.json", [](Resources& r, const std::string& path, const std::filesystem::path& f) {
         return LoadTemplateFile(r, path, f);
     });

@@ -1,7 +1,9 @@
 #pragma once
-// The registry of the game's eight managers. Each manager writes itself into its slot
-// as the first step of its creation (Awake); every other component reaches a manager
-// through here. A slot is written once per scene load and never cleared.
+// The registry of the eight managers. Each manager writes itself into its slot as the
+// first step of its Awake; every other component reaches managers through here (or
+// the KeltoExtensions accessors), never by searching the scene. Slots are weak: a
+// manager destroyed with its scene reads as none.
+#include "engine/core/Ref.h"
 
 namespace game {
 
@@ -14,18 +16,16 @@ class ShopManager;
 class BestAdManager;
 class CameraManager;
 
-class RootManager {
-public:
+struct RootManager {
     RootManager() = delete;
-
-    static inline LevelManager* levelManager = nullptr;
-    static inline GUIManager* uiManager = nullptr;
-    static inline AudioManager* audioManager = nullptr;
-    static inline GameplayManager* gameplayManager = nullptr;
-    static inline AnimationManager* animManager = nullptr;
-    static inline ShopManager* shopManager = nullptr;
-    static inline BestAdManager* adManager = nullptr;
-    static inline CameraManager* cameraManager = nullptr;
+    static inline engine::Ref<LevelManager> levelManager;
+    static inline engine::Ref<GUIManager> uiManager;
+    static inline engine::Ref<AudioManager> audioManager;
+    static inline engine::Ref<GameplayManager> gameplayManager;
+    static inline engine::Ref<AnimationManager> animManager;
+    static inline engine::Ref<ShopManager> shopManager;
+    static inline engine::Ref<BestAdManager> adManager;
+    static inline engine::Ref<CameraManager> cameraManager;
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 
 #include "engine/core/Template.h"
 #include "game/GameTypes.h"
+#include "game/core/ResourceLoader.h"
 
 namespace testing_support {
 
@@ -20,13 +21,17 @@ TestGame::TestGame(const std::string& scenePath, uint64_t seed, std::filesystem:
     scene_ = std::make_unique<engine::Scene>(seed);
     scene_->SetAssets(resources_.get());
     scene_->SetHeadless(true);
+    game::ResourceLoader::Bind(resources_.get());
     if (!scenePath.empty()) {
         auto tpl = resources_->Load<engine::Template>(scenePath);
         scene_->Instantiate(*tpl);
     }
 }
 
-TestGame::~TestGame() { scene_.reset(); }
+TestGame::~TestGame() {
+    scene_.reset();
+    game::ResourceLoader::Bind(nullptr);
+}
 
 void TestGame::Step(int frames) {
     for (int i = 0; i < frames; ++i) scene_->Frame(FRAME);

@@ -58,9 +58,9 @@ std::vector<CameraState> States(const CameraManager& m) {
 
 TEST(CameraManager, TheMainSceneRegistersTheManagerAndGivesEveryCameraItsRole) {
     TestGame g("Scenes/Main");
-    CameraManager* m = game::KeltoExtensions::cameraManager();
+    CameraManager* m = game::cameraManager().Get();
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m, game::RootManager::cameraManager);
+    EXPECT_EQ(m, game::RootManager::cameraManager.Get());
     EXPECT_EQ(m, g.Scene().Find("Main/CameraManager")->GetComponent<CameraManager>());
     EXPECT_EQ(States(*m), (std::vector<CameraState>{CameraState::Default, CameraState::Win, CameraState::Lose,
                                                     CameraState::Extra}));
@@ -110,7 +110,7 @@ TEST(CameraManager, SetUpStopsAtACameraItCannotParse) {
         SCOPED_TRACE(c.name);
         ManagedCameras w(c.cameras);
         EXPECT_EQ(States(*w.manager), c.table);
-        EXPECT_EQ(game::RootManager::cameraManager, w.manager);  // registered before set-up failed
+        EXPECT_EQ(game::RootManager::cameraManager.Get(), w.manager);  // registered before set-up failed
         EXPECT_EQ(w.game.Log().Count("CameraManager.Awake"), 1) << w.game.Log().All();
         EXPECT_TRUE(w.game.Log().Contains(c.message)) << w.game.Log().All();
         for (size_t i = 0; i < w.cams.size(); ++i) {
