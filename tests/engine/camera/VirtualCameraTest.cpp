@@ -179,3 +179,23 @@ TEST(VirtualCamera, ReadsItsFieldsFromATemplate) {
     ExpectNear(cam->Node().Position(), Vec3(1, 2, -6));
     EXPECT_FLOAT_EQ(brain->OutputFieldOfView(), 35.0f);
 }
+
+namespace {
+// Moves its object in LateUpdate, the way character follow code does.
+struct LateMover : engine::Component {
+    void LateUpdate() override { Node().Translate(Vec3(0.25f, 0, 0)); }
+};
+}  // namespace
+
+TEST(VirtualCamera, SeesWhatLateUpdateMovedInTheSameFrame) {
+    CameraWorld w;
+    auto& cam = w.AddCamera("Cam", Vec3(0), 1);
+    auto& hero = w.AddTarget("Hero", Vec3(0));
+    hero.Object().AddComponent<LateMover>();
+    cam.follow = hero;
+    for (int frame = 1; frame <= 5; ++frame) {
+        w.Step();
+        ExpectNear(w.ShownPosition(), hero.Position() + Vec3(0, 0, -10));
+    }
+    EXPECT_NEAR(hero.Position().x, 1.25f, 1e-5f);
+}
