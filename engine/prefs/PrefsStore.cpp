@@ -86,10 +86,14 @@ Check RunInt(sqlite3* db, const char* sql, int64_t& out) {
 }
 
 // Checks an open database and readies it for use: WAL journal, NORMAL syncing, and the
-// schema written into an empty file.
+// schema written into an empty file. Nothing in the file changes before it has passed
+// the checks, so a file found broken can be moved aside exactly as it was found.
 Check Ready(sqlite3* db) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, PrefsStore::BUSY_TIMEOUT_MS);
+    // Closing must not fold a journal into a file that turns out to be broken (or delete
+    // it): the pair is kept together.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     std::string verdict;
     if (Check c = Run(db, "PRAGMA quick_check", &verdict); c.verdict != Verdict::Ready) return c;
@@ -104,6 +108,16 @@ Check Ready(sqlite3* db) {
     if (!empty && version != PrefsStore::SCHEMA_VERSION) {
         return {Verdict::Broken, "its user_version is " + std::to_string(version) + ", not " +
                                      std::to_string(PrefsStore::SCHEMA_VERSION)};
+    }
+    if (!empty) {
+        Statement probe(db, "SELECT key, int_value, text_value FROM prefs");
+        if (probe.rc != SQLITE_OK) {
+            Check c = Classify(db, probe.rc);
+            if (c.verdict == Verdict::Failed && (probe.rc & 0xff) == SQLITE_ERROR) {
+                return {Verdict::Broken, "it has no prefs table of keys and values (" + Message(db) + ")"};
+            }
+            return c;
+        }
     }
 
     std::string mode;
@@ -122,16 +136,9 @@ Check Ready(sqlite3* db) {
             (void)Run(db, "ROLLBACK");
             return c;
         }
-        return {};
     }
-    Statement probe(db, "SELECT key, int_value, text_value FROM prefs");
-    if (probe.rc != SQLITE_OK) {
-        Check c = Classify(db, probe.rc);
-        if (c.verdict == Verdict::Failed && (probe.rc & 0xff) == SQLITE_ERROR) {
-            return {Verdict::Broken, "it has no prefs table of keys and values (" + Message(db) + ")"};
-        }
-        return c;
-    }
+    // A good store folds its journal back into the file when the game closes it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return {};
 }
 
