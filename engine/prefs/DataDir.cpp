@@ -33,25 +33,25 @@ fs::path ResolveDataDir(const std::string& requested) {
 std::string PrepareDataDir(const fs::path& dir) {
     if (dir.empty()) return "no data directory: HOME is not set; give one with --data-dir";
     const std::string name = dir.string();
+    const fs::path full = fs::absolute(dir).lexically_normal();
+    auto cannotCreate = [&](const fs::path& at) {
+        std::string why = std::strerror(errno);
+        if (at != full) why = at.string() + ": " + why;
+        return "the data directory " + name + " cannot be created: " + why;
+    };
 
     // Walk up to the first folder that exists, then create the missing ones top-down,
     // each private to the player.
     std::vector<fs::path> missing;
-    for (fs::path p = fs::absolute(dir).lexically_normal(); !p.empty(); p = p.parent_path()) {
+    for (fs::path p = full; !p.empty(); p = p.parent_path()) {
         struct stat st {};
         if (::stat(p.c_str(), &st) == 0) break;
-        if (errno != ENOENT) {
-            return "the data directory " + name + " cannot be created: " + p.string() + ": " +
-                   std::strerror(errno);
-        }
+        if (errno != ENOENT) return cannotCreate(p);
         missing.push_back(p);
         if (p == p.root_path()) break;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
-            return "the data directory " + name + " cannot be created: " + it->string() + ": " +
-                   std::strerror(errno);
-        }
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) return cannotCreate(*it);
         // The umask may have taken bits away; the folder is the player's alone either way.
         ::chmod(it->c_str(), 0700);
     }
