@@ -1,5 +1,8 @@
 #include "engine/platform/EngineTypes.h"
 
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/CameraNoise.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace engine {
@@ -9,6 +12,10 @@ void RegisterEngineTypes() {
     if (done) return;
     done = true;
     // Each service adds its component types here.
+    Types().Register<VirtualCamera>("VirtualCamera");
+    Types().Register<CameraNoise>("CameraNoise");
+    Types().Register<CameraBrain>("CameraBrain");
+    RegisterRecordType<NoiseProfile>("NoiseProfile");
 }
 
 }  // namespace engine
