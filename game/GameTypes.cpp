@@ -2,7 +2,11 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/EngineTypes.h"
+#include "engine/assets/Resources.h"
+#include "game/camera/CameraManager.h"
 #include "game/core/AnimationManager.h"
+#include "game/core/EnemySO.h"
+#include "game/core/GameSettings.h"
 
 namespace game {
 
@@ -13,6 +17,9 @@ void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     // Each subsystem adds its component types here.
     engine::Types().Register<AnimationManager>("AnimationManager");
+    engine::Types().Register<CameraManager>("CameraManager");
+    engine::RegisterRecordType<GameSettings>("GameSettings");
+    engine::RegisterRecordType<EnemySO>("EnemySO");
 }
 
 }  // namespace game

@@ -17,18 +17,18 @@ std::map<std::string, std::function<void(Resources&, const std::string&)>>& Reco
     return types;
 }
 
-std::vector<std::function<void(Resources&)>>& StandardKinds() {
-    static std::vector<std::function<void(Resources&)>> kinds;
-    return kinds;
-}
-
 bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 }  // namespace
 
-void RegisterStandardKind(std::function<void(Resources&)> install) {
-    StandardKinds().push_back(std::move(install));
+static std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>>& GlobalKinds() {
+    static std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>> kinds;
+    return kinds;
+}
+
+void RegisterResourceKind(std::type_index type, std::string suffix, Resources::Loader loader) {
+    GlobalKinds()[type] = {std::move(suffix), std::move(loader)};
 }
 
 void RegisterRecordType(std::string name, std::function<void(Resources&, const std::string& path)> load) {
@@ -36,6 +36,7 @@ void RegisterRecordType(std::string name, std::function<void(Resources&, const s
 }
 
 Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
+    for (const auto& [type, kind] : GlobalKinds()) kinds_[type] = Kind{kind.first, kind.second};
     RegisterLoader<Template>(".prefab.json", [](Resources& r, const std::string& path, const std::filesystem::path& f) {
         return LoadTemplateFile(r, path, f);
     });
@@ -44,7 +45,6 @@ Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
         t->text = r.ReadFile(f);
         return t;
     });
-    for (const auto& install : StandardKinds()) install(*this);
 }
 
 Resources::~Resources() = default;

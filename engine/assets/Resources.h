@@ -106,14 +106,22 @@ private:
     std::vector<std::string> loading_;  // paths being loaded, to catch cycles
 };
 
+// Resource kinds known to every store: register once at start-up (next to the
+// component types, in RegisterEngineTypes / RegisterGameTypes); each Resources made
+// afterwards knows them.
+void RegisterResourceKind(std::type_index type, std::string suffix, Resources::Loader loader);
+template <class T>
+void RegisterResourceKind(std::string suffix,
+                          std::function<std::shared_ptr<T>(Resources&, const std::string&, const std::filesystem::path&)> fn) {
+    RegisterResourceKind(typeid(T), std::move(suffix),
+                         [fn](Resources& r, const std::string& p, const std::filesystem::path& f) {
+                             return std::shared_ptr<const void>(fn(r, p, f));
+                         });
+}
+
 // Parses a JSON file (comments allowed); `keep` holds the document alive for the view.
 // Throws AssetError naming the file, line and column on bad JSON.
 JsonView ParseJsonFile(Resources& r, const std::filesystem::path& file, std::shared_ptr<const void>& keep);
-
-// Resource kinds every store knows. A service adds its kinds once at start-up (from
-// RegisterEngineTypes), before any store is made; each new store then installs them,
-// so its templates can name those resources and asset checks can load them.
-void RegisterStandardKind(std::function<void(Resources&)> install);
 
 // Settings record types by the name their files give in "type", so that asset checks
 // can load every record without knowing its C++ type.

@@ -168,24 +168,22 @@ void RegisterAudioKinds() {
     static bool done = false;
     if (done) return;
     done = true;
-    RegisterStandardKind([](Resources& store) {
-        store.RegisterLoader<AudioClip>(
-            ".wav", [](Resources& r, const std::string&, const std::filesystem::path& f) {
-                return std::make_shared<AudioClip>(AudioClip::FromWav(r.ReadFile(f), r.DisplayName(f)));
-            });
-        store.RegisterLoader<SfxClip>(".sfx.json",
-                                      [](Resources& r, const std::string&, const std::filesystem::path& f) {
-                                          std::shared_ptr<const void> keep;
-                                          JsonView j = ParseJsonFile(r, f, keep);
-                                          return std::make_shared<SfxClip>(RenderSfx(j, r.DisplayName(f)));
-                                      });
-        store.RegisterLoader<MusicClip>(
-            ".music.json", [](Resources& r, const std::string&, const std::filesystem::path& f) {
-                std::shared_ptr<const void> keep;
-                JsonView j = ParseJsonFile(r, f, keep);
-                return std::make_shared<MusicClip>(RenderMusic(j, r.DisplayName(f)));
-            });
-    });
+    RegisterResourceKind<AudioClip>(
+        ".wav", [](Resources& r, const std::string&, const std::filesystem::path& f) {
+            return std::make_shared<AudioClip>(AudioClip::FromWav(r.ReadFile(f), r.DisplayName(f)));
+        });
+    RegisterResourceKind<SfxClip>(".sfx.json",
+                                  [](Resources& r, const std::string&, const std::filesystem::path& f) {
+                                      std::shared_ptr<const void> keep;
+                                      JsonView j = ParseJsonFile(r, f, keep);
+                                      return std::make_shared<SfxClip>(RenderSfx(j, r.DisplayName(f)));
+                                  });
+    RegisterResourceKind<MusicClip>(".music.json",
+                                    [](Resources& r, const std::string&, const std::filesystem::path& f) {
+                                        std::shared_ptr<const void> keep;
+                                        JsonView j = ParseJsonFile(r, f, keep);
+                                        return std::make_shared<MusicClip>(RenderMusic(j, r.DisplayName(f)));
+                                    });
 }
 
 Res<AudioClip> LoadAudioClip(Resources& resources, std::string_view path) {

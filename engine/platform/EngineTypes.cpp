@@ -2,6 +2,9 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/CameraNoise.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace engine {
@@ -13,6 +16,10 @@ void RegisterEngineTypes() {
     // Each service adds its component types here.
     Types().Register<AudioSource>("AudioSource");
     RegisterAudioKinds();
+    Types().Register<VirtualCamera>("VirtualCamera");
+    Types().Register<CameraNoise>("CameraNoise");
+    Types().Register<CameraBrain>("CameraBrain");
+    RegisterRecordType<NoiseProfile>("NoiseProfile");
 }
 
 }  // namespace engine
