@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/EngineTypes.h"
 #include "engine/assets/Resources.h"
+#include "game/audio/AudioManager.h"
 #include "game/camera/CameraManager.h"
 #include "game/core/AnimationManager.h"
 #include "game/core/EnemySO.h"
@@ -18,6 +19,7 @@ void RegisterGameTypes() {
     // Each subsystem adds its component types here.
     engine::Types().Register<AnimationManager>("AnimationManager");
     engine::Types().Register<CameraManager>("CameraManager");
+    engine::Types().Register<AudioManager>("AudioManager");
     engine::RegisterRecordType<GameSettings>("GameSettings");
     engine::RegisterRecordType<EnemySO>("EnemySO");
 }
