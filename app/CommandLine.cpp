@@ -37,8 +37,7 @@ const std::vector<Flag>& Flags() {
         {"--frames", "N", "run N frames, then exit 0 (default: until closed or stopped by a signal)",
          [](Options& o, const std::string& v) {
              int64_t n = 0;
-             if (!ParseNumber(v, n) || n < 0)
-                 return "--frames needs a whole number of 0 or more, not '" + v + "'";
+             if (!ParseNumber(v, n) || n < 0) return "--frames needs a whole number of 0 or more, not '" + v + "'";
              o.frames = n;
              return std::string();
          }},
@@ -49,22 +48,19 @@ const std::vector<Flag>& Flags() {
              o.seed = s;
              return std::string();
          }},
-        {"--data-dir", "DIR",
-         "where saved data lives (default: $XDG_DATA_HOME/orbcast or ~/.local/share/orbcast)",
+        {"--data-dir", "DIR", "where saved data lives (default: $XDG_DATA_HOME/orbcast or ~/.local/share/orbcast)",
          [](Options& o, const std::string& v) {
              if (v.empty()) return std::string("--data-dir needs a folder");
              o.dataDir = v;
              return std::string();
          }},
-        {"--assets", "DIR",
-         "the resource store folder (default: ./assets, else the one the game was built from)",
+        {"--assets", "DIR", "the resource store folder (default: ./assets, else the one the game was built from)",
          [](Options& o, const std::string& v) {
              if (v.empty()) return std::string("--assets needs a folder");
              o.assetsDir = v;
              return std::string();
          }},
-        {"--log-level", "LEVEL",
-         "least severe log lines shown: debug, info, warning, error or off (default: info)",
+        {"--log-level", "LEVEL", "least severe log lines shown: debug, info, warning, error or off (default: info)",
          [](Options& o, const std::string& v) {
              if (!engine::ParseLogLevel(v, o.logLevel))
                  return "--log-level must be debug, info, warning, error or off, not '" + v + "'";
@@ -132,10 +128,8 @@ std::string HelpText() {
            "and throw enemies.\n\nOptions:\n";
     for (const auto& f : Flags()) {
         std::string left = std::string("  ") + f.name + (f.value ? std::string(" ") + f.value : "");
-        if (left.size() < 22)
-            left.resize(22, ' ');
-        else
-            left += "  ";
+        if (left.size() < 22) left.resize(22, ' ');
+        else left += "  ";
         out << left << f.help << "\n";
     }
     return out.str();
