@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numbers>
 #include <sstream>
 #include <tuple>
@@ -76,21 +75,29 @@ struct Svf {
         a2 = g * a1;
         a3 = g * a2;
     }
-    double Process(double x) {
-        double v3 = x - ic2;
-        double v1 = a1 * ic1 + a2 * v3;
-        double v2 = ic2 + a2 * ic1 + a3 * v3;
-        ic1 = 2.0 * v1 - ic1;
-        ic2 = 2.0 * v2 - ic2;
+    template <SynthFilterType T>
+    void Run(double* buf, size_t count) {
+        for (size_t j = 0; j < count; ++j) {
+            const double x = buf[j];
+            const double v3 = x - ic2;
+            const double v1 = a1 * ic1 + a2 * v3;
+            const double v2 = ic2 + a2 * ic1 + a3 * v3;
+            ic1 = 2.0 * v1 - ic1;
+            ic2 = 2.0 * v2 - ic2;
+            if constexpr (T == SynthFilterType::LowPass) buf[j] = v2;
+            if constexpr (T == SynthFilterType::HighPass) buf[j] = x - k * v1 - v2;
+            if constexpr (T == SynthFilterType::BandPass) buf[j] = v1;
+        }
+    }
+    void Process(double* buf, size_t count) {
         switch (type) {
             case SynthFilterType::LowPass:
-                return v2;
+                return Run<SynthFilterType::LowPass>(buf, count);
             case SynthFilterType::HighPass:
-                return x - k * v1 - v2;
+                return Run<SynthFilterType::HighPass>(buf, count);
             case SynthFilterType::BandPass:
-                return v1;
+                return Run<SynthFilterType::BandPass>(buf, count);
         }
-        return v2;
     }
 };
 
@@ -100,15 +107,23 @@ double Slide(double from, double to, double u, SynthSlide shape) {
     return from * std::pow(to / from, u);
 }
 
+// (1 - x) raised to the envelope's curve; the common curves without pow.
+double Fall(double x, double curve) {
+    const double y = 1.0 - x;
+    if (curve == 1.0) return y;
+    if (curve == 2.0) return y * y;
+    return std::pow(y, curve);
+}
+
 double EnvelopeAt(const SynthEnvelope& e, double attack, double hold, double release, double t) {
     if (t < attack) return t / attack;
     t -= attack;
     const double decay = e.decay;
-    if (t < decay) return e.sustain + (1.0 - e.sustain) * std::pow(1.0 - t / decay, double(e.curve));
+    if (t < decay) return e.sustain + (1.0 - e.sustain) * Fall(t / decay, e.curve);
     t -= decay;
     if (t < hold) return e.sustain;
     t -= hold;
-    if (t < release) return e.sustain * std::pow(1.0 - t / release, double(e.curve));
+    if (t < release) return e.sustain * Fall(t / release, e.curve);
     return 0.0;
 }
 
@@ -236,8 +251,10 @@ void RenderVoice(const VoiceSpec& v, int rate, std::vector<double>& out, bool wr
         oscillate(osc, buf, count, c0.dt, c1.dt, c0.fmIndex, c1.fmIndex);
         for (size_t k = 0; k < filters.size(); ++k) {
             const SynthFilter& spec = L.filters[k];
-            filters[k].Tune(Slide(spec.cutoff, spec.cutoffEnd, u, SynthSlide::Exponential), rate);
-            for (size_t j = 0; j < count; ++j) buf[j] = filters[k].Process(buf[j]);
+            const bool sweeps = spec.cutoffEnd > 0 && spec.cutoffEnd != spec.cutoff;
+            if (block == 0 || sweeps)
+                filters[k].Tune(Slide(spec.cutoff, spec.cutoffEnd, u, SynthSlide::Exponential), rate);
+            filters[k].Process(buf, count);
         }
         const double inv = 1.0 / double(count);
         int64_t at = first + int64_t(block);
@@ -497,24 +514,34 @@ AudioClip RenderMusic(const MusicDescriptor& d, const std::string& where) {
                             track.volume * ev.velocity, seed + k, voices);
         }
     }
-    // Patterns repeat: render each distinct sounding once and add it in wherever it plays.
+    // Patterns repeat: render each distinct sounding once, into one scratch buffer,
+    // and add it in wherever it plays.
     std::vector<double> mix(loopFrames, 0.0);
-    std::map<std::tuple<const SynthLayer*, double, double, double, uint64_t>, std::vector<double>> rendered;
-    for (const auto& v : voices) {
-        auto key = std::make_tuple(v.layer, v.frequency, v.frequencyEnd, v.hold, v.seed);
-        auto it = rendered.find(key);
-        if (it == rendered.end()) {
+    auto key = [](const VoiceSpec& v) {
+        return std::make_tuple(v.layer, v.frequency, v.frequencyEnd, v.hold, v.seed);
+    };
+    std::vector<size_t> order(voices.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return key(voices[x]) < key(voices[y]); });
+    std::vector<double> one;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const VoiceSpec& v = voices[order[i]];
+        if (i == 0 || key(voices[order[i - 1]]) != key(v)) {
             VoiceSpec alone = v;
             alone.start = 0.0;
             alone.gain = 1.0;
-            std::vector<double> one(size_t(std::ceil(VoiceLength(v) * d.sampleRate)), 0.0);
+            one.assign(size_t(std::ceil(VoiceLength(v) * d.sampleRate)), 0.0);
             RenderVoice(alone, d.sampleRate, one, false);
-            it = rendered.emplace(key, std::move(one)).first;
         }
         size_t at = size_t(std::llround(v.start * d.sampleRate)) % loopFrames;
-        for (double x : it->second) {
-            mix[at] += x * v.gain;
-            if (++at == loopFrames) at = 0;
+        for (size_t done = 0; done < one.size();) {
+            const size_t run = std::min(one.size() - done, loopFrames - at);
+            double* dst = mix.data() + at;
+            const double* src = one.data() + done;
+            for (size_t j = 0; j < run; ++j) dst[j] += src[j] * v.gain;
+            done += run;
+            at = (at + run) % loopFrames;
         }
     }
 
