@@ -64,6 +64,11 @@ int RunGame(const Options& options) {
         return 1;
     }
     game::ResourceLoader::Bind(&application.GetResources());
+    // Synthesised sounds are rendered on the first run and read back on later ones.
+    struct SoundCache {
+        explicit SoundCache(const std::filesystem::path& folder) { engine::SetSynthCacheFolder(folder); }
+        ~SoundCache() { engine::SetSynthCacheFolder({}); }
+    } soundCache(dataDir / "cache" / "sounds");
     // --record-audio: the mix goes to the loopback device, which renders each frame's
     // game time of samples; they are appended to the WAV after every frame.
     engine::WavWriter recording;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "engine/assets/Resources.h"
 #include "engine/audio/Synth.h"
@@ -164,6 +166,63 @@ std::string WavWriter::Close() {
 
 // ---- resources ---------------------------------------------------------------------
 
+namespace {
+
+std::filesystem::path g_cacheFolder;
+
+uint64_t Fnv1a(std::string_view bytes, uint64_t h = 0xCBF29CE484222325ull) {
+    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001B3ull;
+    return h;
+}
+
+// Renders a descriptor, or reads the clip rendered from the same text by this build.
+template <class Clip>
+std::shared_ptr<Clip> Synthesise(Resources& r, const std::filesystem::path& f, std::string_view kind,
+                                 AudioClip (*render)(JsonView, const std::string&)) {
+    std::filesystem::path kept;
+    if (!g_cacheFolder.empty()) {
+        uint64_t key = Fnv1a(r.ReadFile(f), Fnv1a(SynthBuildId(), Fnv1a(kind)));
+        char name[32];
+        std::snprintf(name, sizeof name, "%016llx.wav", static_cast<unsigned long long>(key));
+        kept = g_cacheFolder / name;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(kept, ec)) {
+            try {
+                std::ifstream in(kept, std::ios::binary);
+                std::ostringstream bytes;
+                bytes << in.rdbuf();
+                AudioClip clip = AudioClip::FromWav(bytes.str(), kept.string());
+                if (clip.FrameCount() > 0) return std::make_shared<Clip>(std::move(clip));
+            } catch (const AssetError&) {
+                // A damaged file: render again below, and replace it.
+            }
+        }
+    }
+    std::shared_ptr<const void> keep;
+    JsonView j = ParseJsonFile(r, f, keep);
+    auto clip = std::make_shared<Clip>(render(j, r.DisplayName(f)));
+    if (!kept.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(g_cacheFolder, ec);
+        std::filesystem::path part = kept;
+        part += ".part";
+        {
+            std::ofstream out(part, std::ios::binary);
+            out << clip->ToWav();
+            if (!out) ec = std::make_error_code(std::errc::io_error);
+        }
+        if (!ec) std::filesystem::rename(part, kept, ec);
+        if (ec) std::filesystem::remove(part, ec);
+    }
+    return clip;
+}
+
+}  // namespace
+
+void SetSynthCacheFolder(std::filesystem::path folder) {
+    g_cacheFolder = std::move(folder);
+}
+
 void RegisterAudioKinds() {
     static bool done = false;
     if (done) return;
@@ -174,15 +233,11 @@ void RegisterAudioKinds() {
         });
     RegisterResourceKind<SfxClip>(".sfx.json",
                                   [](Resources& r, const std::string&, const std::filesystem::path& f) {
-                                      std::shared_ptr<const void> keep;
-                                      JsonView j = ParseJsonFile(r, f, keep);
-                                      return std::make_shared<SfxClip>(RenderSfx(j, r.DisplayName(f)));
+                                      return Synthesise<SfxClip>(r, f, "sfx", &RenderSfx);
                                   });
     RegisterResourceKind<MusicClip>(".music.json",
                                     [](Resources& r, const std::string&, const std::filesystem::path& f) {
-                                        std::shared_ptr<const void> keep;
-                                        JsonView j = ParseJsonFile(r, f, keep);
-                                        return std::make_shared<MusicClip>(RenderMusic(j, r.DisplayName(f)));
+                                        return Synthesise<MusicClip>(r, f, "music", &RenderMusic);
                                     });
 }
 

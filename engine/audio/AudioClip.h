@@ -58,6 +58,14 @@ public:
 // Adds the three sound kinds (.wav, .sfx.json, .music.json) to every resource store.
 void RegisterAudioKinds();
 
+// Where synthesised clips are kept between runs (a folder of the user's data); empty,
+// the default, renders every descriptor at each load. A kept clip is named by a hash of
+// its descriptor's text and of this build of the synthesiser, so an edited descriptor
+// or a rebuilt synthesiser renders afresh; a kept file that does not read back is
+// rendered and written again. Writing is best effort: a folder that cannot be written
+// only costs the rendering time.
+void SetSynthCacheFolder(std::filesystem::path folder);
+
 // Loads the sound at resource path `path`, whichever kind it is: "<path>.sfx.json",
 // "<path>.music.json" or "<path>.wav", in that order. Throws ResourceNotFound when
 // none exists, AssetError when the file is broken.

@@ -395,6 +395,12 @@ bool ParseNoteName(std::string_view text, double& hz) {
     return true;
 }
 
+// Any change to the synthesiser (or to the descriptor defaults in its header)
+// recompiles this file and so changes the name.
+const char* SynthBuildId() {
+    return "synth " __DATE__ " " __TIME__;
+}
+
 AudioClip RenderSfx(JsonView json, const std::string& where) {
     return RenderSfx(ReadDescriptor<SfxDescriptor>(json, where, "sound"), where);
 }

@@ -231,4 +231,7 @@ AudioClip RenderMusic(JsonView json, const std::string& where);
 AudioClip RenderSfx(const SfxDescriptor& d, const std::string& where = "sound");
 AudioClip RenderMusic(const MusicDescriptor& d, const std::string& where = "music");
 
+// Names this build of the synthesiser, for clips kept between runs.
+const char* SynthBuildId();
+
 }  // namespace engine

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "engine/assets/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/assets/Resources.h"
 #include "engine/core/Template.h"
 #include "game/GameTypes.h"
 #include "support/TempDir.h"
@@ -19,9 +21,14 @@ std::string ErrorOf(const std::function<void()>& fn) {
     }
     return "";
 }
-std::string Le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
-std::string Le16(uint16_t v) { return {char(v), char(v >> 8)}; }
-std::string Wav(uint16_t format, uint16_t channels, uint16_t bits, const std::string& data, bool withData = true) {
+std::string Le32(uint32_t v) {
+    return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+std::string Le16(uint16_t v) {
+    return {char(v), char(v >> 8)};
+}
+std::string Wav(uint16_t format, uint16_t channels, uint16_t bits, const std::string& data,
+                bool withData = true) {
     std::string fmt = Le16(format) + Le16(channels) + Le32(22050) + Le32(22050 * channels * bits / 8) +
                       Le16(uint16_t(channels * bits / 8)) + Le16(bits);
     std::string body = "WAVE" + std::string("fmt ") + Le32(16) + fmt;
@@ -53,9 +60,10 @@ TEST(AudioClipFiles, WavRoundTripAndBadFiles) {
         {Wav(1, 3, 16, "abcdef"), "only mono or stereo is supported, this file has 3 channels"},
         {Wav(1, 1, 16, "", false), "no data chunk"},
     };
-    for (const auto& c : cases) EXPECT_NE(ErrorOf([&] { (void)AudioClip::FromWav(c.bytes, "bad.wav"); }).find(c.error),
-                                          std::string::npos)
-                                    << c.error;
+    for (const auto& c : cases)
+        EXPECT_NE(ErrorOf([&] { (void)AudioClip::FromWav(c.bytes, "bad.wav"); }).find(c.error),
+                  std::string::npos)
+            << c.error;
 }
 
 // A clip field takes any kind of sound by its resource path, and a missing one says
@@ -81,14 +89,54 @@ TEST(AudioClipFiles, ClipFieldsLoadEveryKind) {
     auto sources = band.GetComponentsInChildren<engine::AudioSource>();
     ASSERT_EQ(sources.size(), 3u);
     EXPECT_NEAR(sources[0]->clip->Duration(), 0.005 + 0.05 + 0.05, 1e-4);  // attack, hold, release
-    EXPECT_NEAR(sources[1]->clip->Duration(), 0.5, 1e-6);  // one beat at 120 bpm
+    EXPECT_NEAR(sources[1]->clip->Duration(), 0.5, 1e-6);                  // one beat at 120 bpm
     EXPECT_EQ(sources[2]->clip->SampleRate(), 8000);
     EXPECT_TRUE(sources[2]->loop);
-    EXPECT_EQ(engine::LoadAudioClip(store, "Audio/Blip").Get(), sources[0]->clip.Get()) << "loaded once, shared";
+    EXPECT_EQ(engine::LoadAudioClip(store, "Audio/Blip").Get(), sources[0]->clip.Get())
+        << "loaded once, shared";
 
     std::string e = ErrorOf([&] { (void)store.Load<engine::Template>("Prefabs/Broken"); });
-    EXPECT_NE(e.find("Broken.prefab.json: components[0].clip: resource not found: no sound Audio/Nothing.sfx.json"),
-              std::string::npos)
+    EXPECT_NE(
+        e.find("Broken.prefab.json: components[0].clip: resource not found: no sound Audio/Nothing.sfx.json"),
+        std::string::npos)
         << e;
     EXPECT_THROW((void)engine::LoadAudioClip(store, "Audio/Nothing"), engine::ResourceNotFound);
+}
+
+// With a cache folder, a descriptor renders once and later stores read the kept clip;
+// an edited descriptor renders afresh, and a damaged kept file is rendered again.
+TEST(AudioClipFiles, SynthesisedClipsAreKeptBetweenRuns) {
+    game::RegisterGameTypes();
+    testing_support::TempDir dir{"orbcast-synth-cache"};
+    const auto cache = dir.Path() / "cache";
+    struct UseCache {
+        explicit UseCache(const std::filesystem::path& f) { engine::SetSynthCacheFolder(f); }
+        ~UseCache() { engine::SetSynthCacheFolder({}); }
+    } use(cache);
+    auto kept = [&] {
+        std::vector<std::filesystem::path> files;
+        for (const auto& e : std::filesystem::directory_iterator(cache)) files.push_back(e.path());
+        return files;
+    };
+    dir.Write("Audio/Blip.sfx.json", R"({"layers": [{"frequency": 880, "envelope": {"hold": 0.05}}]})");
+    auto load = [&] {
+        engine::Resources store(dir.Path());
+        return engine::LoadAudioClip(store, "Audio/Blip")->Samples();
+    };
+    const auto rendered = load();
+    ASSERT_EQ(kept().size(), 1u);
+    EXPECT_EQ(load(), rendered);
+
+    // The kept file is what a later load reads.
+    const auto file = kept()[0];
+    std::ofstream(file, std::ios::binary) << AudioClip(44100, 1, {5, 6, 7}).ToWav();
+    EXPECT_EQ(load(), (std::vector<int16_t>{5, 6, 7}));
+
+    std::ofstream(file, std::ios::binary) << "damaged";
+    EXPECT_EQ(load(), rendered);
+    EXPECT_EQ(load(), rendered) << "rewritten";
+
+    dir.Write("Audio/Blip.sfx.json", R"({"layers": [{"frequency": 660, "envelope": {"hold": 0.05}}]})");
+    EXPECT_NE(load(), rendered);
+    EXPECT_EQ(kept().size(), 2u);
 }
