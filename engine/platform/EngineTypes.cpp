@@ -1,5 +1,7 @@
 #include "engine/platform/EngineTypes.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace engine {
@@ -9,6 +11,9 @@ void RegisterEngineTypes() {
     if (done) return;
     done = true;
     // Each service adds its component types here.
+    RegisterResourceKind<AnimationClip>(".anim.json", LoadAnimationClip);
+    RegisterResourceKind<AnimatorController>(".controller.json", LoadAnimatorController);
+    Types().Register<Animator>("Animator");
 }
 
 }  // namespace engine
