@@ -2,6 +2,8 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/EngineTypes.h"
+#include "game/character/AnimationEventController.h"
+#include "game/character/CharAnimator.h"
 
 namespace game {
 
@@ -11,6 +13,8 @@ void RegisterGameTypes() {
     done = true;
     engine::RegisterEngineTypes();
     // Each subsystem adds its component types here.
+    engine::Types().Register<CharAnimator>("CharAnimator");
+    engine::Types().Register<AnimationEventController>("AnimationEventController");
 }
 
 }  // namespace game
