@@ -217,11 +217,12 @@ void Animator::Enter(int layerIndex, int state, float normalizedTime, float fade
 void Animator::Advance(float dt) {
     if (!Ready()) return;
     const float scaled = dt * std::max(speed, 0.0f);
-    for (size_t li = 0; li < layers_.size(); ++li) {
-        AdvanceLayer(int(li), scaled);
-        if (Dead() || !IsActiveAndEnabled() || bound_ != controller.Get()) return;
-    }
+    for (size_t li = 0; li < layers_.size(); ++li) AdvanceLayer(int(li), scaled);
     ApplyPose();
+    // Events last, so that handlers see the pose of the moment they mark.
+    for (size_t li = 0; li < layers_.size(); ++li) {
+        if (!FireEvents(int(li))) return;
+    }
 }
 
 void Animator::AdvanceLayer(int layerIndex, float dt) {
@@ -238,10 +239,8 @@ void Animator::AdvanceLayer(int layerIndex, float dt) {
         L.fadeElapsed += dt;
         if (L.fadeElapsed >= L.fadeDuration) L.fading = false;
     }
-
-    const uint32_t serial = L.serial;
     const Playback played = L.current;
-    if (!FireEvents(layerIndex, played, serial)) return;
+    L.played = played;
     L.current.fresh = false;
 
     auto tryTake = [&](int index) {
@@ -253,16 +252,22 @@ void Animator::AdvanceLayer(int layerIndex, float dt) {
         Enter(layerIndex, t.to, t.offset, t.duration);
         return true;
     };
-    for (int index : layer.anyStateTransitions) {
-        const AnimatorTransition& t = layer.transitions[size_t(index)];
-        if (t.to == played.state && !t.canTransitionToSelf) continue;
-        if (tryTake(index)) return;
-    }
-    for (int index : layer.states[size_t(played.state)].transitions)
-        if (tryTake(index)) return;
+    [&] {
+        for (int index : layer.anyStateTransitions) {
+            const AnimatorTransition& t = layer.transitions[size_t(index)];
+            if (t.to == played.state && !t.canTransitionToSelf) continue;
+            if (tryTake(index)) return;
+        }
+        for (int index : layer.states[size_t(played.state)].transitions)
+            if (tryTake(index)) return;
+    }();
+    L.playedSerial = L.serial;
 }
 
-bool Animator::FireEvents(int layerIndex, const Playback& p, uint32_t serial) {
+bool Animator::FireEvents(int layerIndex) {
+    const Layer& L = layers_[size_t(layerIndex)];
+    const Playback p = L.played;
+    const uint32_t serial = L.playedSerial;
     const AnimatorState& s = bound_->layers[size_t(layerIndex)].states[size_t(p.state)];
     const AnimationClip& clip = *s.clip;
     if (clip.events.empty() || p.time < p.previous) return true;
@@ -284,7 +289,8 @@ bool Animator::FireEvents(int layerIndex, const Playback& p, uint32_t serial) {
                                  [&] { c->OnAnimationEvent(e.name, e.intParameter); });
                 if (Dead() || !IsActiveAndEnabled() || bound_ != controller.Get()) return false;
             }
-            if (layers_[size_t(layerIndex)].serial != serial) return false;
+            // A handler moved this layer to another state: the rest of the stretch is gone.
+            if (layers_[size_t(layerIndex)].serial != serial) return true;
         }
     }
     return true;

@@ -87,6 +87,8 @@ private:
         float fadeElapsed = 0.0f;
         float fadeDuration = 0.0f;
         uint32_t serial = 0;  // bumped on every state change, so event handlers can be noticed
+        Playback played;      // the stretch of the state played this frame, for its events
+        uint32_t playedSerial = 0;
         std::vector<BonePose> pose, sourcePose, output;
     };
 
@@ -95,7 +97,9 @@ private:
     int Parameter(std::string_view name, AnimatorParameterType type, const char* what) const;
     void Enter(int layerIndex, int state, float normalizedTime, float fade);
     void AdvanceLayer(int layerIndex, float dt);
-    bool FireEvents(int layerIndex, const Playback& p, uint32_t serial);
+    // Delivers the events the layer's played stretch crossed; false once this animator
+    // was destroyed, disabled or given another controller by a handler.
+    bool FireEvents(int layerIndex);
     static bool ExitTimeMet(const AnimatorTransition& t, const AnimatorState& s, const Playback& p);
     bool ConditionsHold(const AnimatorTransition& t) const;
     void Sample(const AnimatorLayer& layer, const Playback& p, std::vector<BonePose>& out) const;
