@@ -17,22 +17,18 @@ std::map<std::string, std::function<void(Resources&, const std::string&)>>& Reco
     return types;
 }
 
-struct SharedKind {
-    std::string suffix;
-    Resources::Loader loader;
-};
-std::unordered_map<std::type_index, SharedKind>& SharedKinds() {
-    static std::unordered_map<std::type_index, SharedKind> kinds;
-    return kinds;
-}
-
 bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 }  // namespace
 
+static std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>>& GlobalKinds() {
+    static std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>> kinds;
+    return kinds;
+}
+
 void RegisterResourceKind(std::type_index type, std::string suffix, Resources::Loader loader) {
-    SharedKinds()[type] = SharedKind{std::move(suffix), std::move(loader)};
+    GlobalKinds()[type] = {std::move(suffix), std::move(loader)};
 }
 
 void RegisterRecordType(std::string name, std::function<void(Resources&, const std::string& path)> load) {
@@ -40,7 +36,7 @@ void RegisterRecordType(std::string name, std::function<void(Resources&, const s
 }
 
 Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
-    for (const auto& [type, kind] : SharedKinds()) kinds_[type] = Kind{kind.suffix, kind.loader};
+    for (const auto& [type, kind] : GlobalKinds()) kinds_[type] = Kind{kind.first, kind.second};
     RegisterLoader<Template>(".prefab.json", [](Resources& r, const std::string& path, const std::filesystem::path& f) {
         return LoadTemplateFile(r, path, f);
     });
@@ -55,13 +51,7 @@ Resources::~Resources() = default;
 
 const Resources::Kind* Resources::KindFor(std::type_index type) const {
     auto it = kinds_.find(type);
-    if (it == kinds_.end()) {
-        // A kind registered after this store was made.
-        auto shared = SharedKinds().find(type);
-        if (shared == SharedKinds().end()) return nullptr;
-        it = kinds_.emplace(type, Kind{shared->second.suffix, shared->second.loader}).first;
-    }
-    return &it->second;
+    return it == kinds_.end() ? nullptr : &it->second;
 }
 
 std::string Resources::DisplayName(const std::filesystem::path& file) const {
@@ -150,7 +140,6 @@ std::vector<std::string> Resources::ListRecursive(std::string_view folder, std::
 }
 
 std::vector<std::string> Resources::RegisteredSuffixes() const {
-    for (const auto& entry : SharedKinds()) (void)KindFor(entry.first);
     std::vector<std::string> out;
     for (const auto& [t, k] : kinds_) out.push_back(k.suffix);
     out.push_back(".asset.json");
@@ -172,7 +161,6 @@ void Resources::LoadAny(const std::string& pathWithSuffix) {
         it->second(*this, pathWithSuffix.substr(0, pathWithSuffix.size() - 11));
         return;
     }
-    for (const auto& entry : SharedKinds()) (void)KindFor(entry.first);
     // The longest registered suffix that matches decides the kind.
     const std::pair<const std::type_index, Kind>* best = nullptr;
     for (const auto& entry : kinds_) {

@@ -101,27 +101,27 @@ private:
     const Kind* KindFor(std::type_index type) const;
 
     std::filesystem::path root_;
-    mutable std::unordered_map<std::type_index, Kind> kinds_;  // own ones, plus shared kinds as first used
+    std::unordered_map<std::type_index, Kind> kinds_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
     std::vector<std::string> loading_;  // paths being loaded, to catch cycles
 };
 
-// Parses a JSON file (comments allowed); `keep` holds the document alive for the view.
-// Throws AssetError naming the file, line and column on bad JSON.
-JsonView ParseJsonFile(Resources& r, const std::filesystem::path& file, std::shared_ptr<const void>& keep);
-
-// Resource kinds that every store knows, whenever it was made: a service registers
-// its kinds once at start-up (from RegisterEngineTypes), before or after stores exist.
+// Resource kinds known to every store: register once at start-up (next to the
+// component types, in RegisterEngineTypes / RegisterGameTypes); each Resources made
+// afterwards knows them.
 void RegisterResourceKind(std::type_index type, std::string suffix, Resources::Loader loader);
 template <class T>
-void RegisterResourceKind(
-    std::string suffix,
-    std::function<std::shared_ptr<T>(Resources&, const std::string&, const std::filesystem::path&)> fn) {
+void RegisterResourceKind(std::string suffix,
+                          std::function<std::shared_ptr<T>(Resources&, const std::string&, const std::filesystem::path&)> fn) {
     RegisterResourceKind(typeid(T), std::move(suffix),
                          [fn](Resources& r, const std::string& p, const std::filesystem::path& f) {
                              return std::shared_ptr<const void>(fn(r, p, f));
                          });
 }
+
+// Parses a JSON file (comments allowed); `keep` holds the document alive for the view.
+// Throws AssetError naming the file, line and column on bad JSON.
+JsonView ParseJsonFile(Resources& r, const std::filesystem::path& file, std::shared_ptr<const void>& keep);
 
 // Settings record types by the name their files give in "type", so that asset checks
 // can load every record without knowing its C++ type.

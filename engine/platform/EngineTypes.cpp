@@ -2,6 +2,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/Resources.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/CameraNoise.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace engine {
@@ -11,6 +14,10 @@ void RegisterEngineTypes() {
     if (done) return;
     done = true;
     // Each service adds its component types here.
+    Types().Register<VirtualCamera>("VirtualCamera");
+    Types().Register<CameraNoise>("CameraNoise");
+    Types().Register<CameraBrain>("CameraBrain");
+    RegisterRecordType<NoiseProfile>("NoiseProfile");
     RegisterResourceKind<AnimationClip>(".anim.json", LoadAnimationClip);
     RegisterResourceKind<AnimatorController>(".controller.json", LoadAnimatorController);
     Types().Register<Animator>("Animator");

@@ -9,7 +9,8 @@ namespace {
 
 class Clips : public ::testing::Test {
 protected:
-    void SetUp() override { engine::RegisterEngineTypes(); }
+    // Stores know the kinds registered before they are made.
+    bool registered = (engine::RegisterEngineTypes(), true);
     testing_support::TempDir dir{"orbcast-clips"};
     engine::Resources store{dir.Path()};
     engine::Res<engine::AnimationClip> Clip(const std::string& name, const std::string& json) {
