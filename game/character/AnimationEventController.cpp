@@ -1,10 +1,8 @@
 #include "game/character/AnimationEventController.h"
 
-#include <stdexcept>
-
-#include "engine/assets/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
+#include "game/core/ResourceLoader.h"
 
 namespace game {
 
@@ -29,9 +27,7 @@ void AnimationEventController::FeetTouch(int lOrR) {
 }
 
 const engine::Template& AnimationEventController::FootprintTemplate() {
-    engine::Resources* assets = Scene().Assets();
-    if (!assets) throw std::logic_error("footprints need the scene's resource store");
-    return *assets->Load<engine::Template>(FOOTPRINT_PATH);
+    return *ResourceLoader::LoadPrefab(FOOTPRINT_PATH);
 }
 
 }  // namespace game

@@ -35,7 +35,7 @@ public:
     }
 
 private:
-    // The footprint template, loaded once from the resource store.
+    // The footprint template, through the game's resource loader (loaded once, then shared).
     const engine::Template& FootprintTemplate();
 };
 

@@ -123,9 +123,10 @@ TEST_F(CharacterWorld, EachCharacterKeepsTheDeathAndDanceItDrewOnce) {
     EXPECT_EQ(dances, (std::set<std::string>{"Dance1", "Dance2", "Dance3", "Dance4"}));
 
     // The numbers come from the scene's seeded generator: the same seed, the same draws.
-    auto first = [](uint64_t seed) {
-        testing_support::TestGame g("", seed);
-        auto& o = g.Scene().Instantiate(*g.Assets().Load<engine::Template>(chartest::HUMANOID));
+    auto first = [&](uint64_t seed) {
+        engine::Scene scene(seed);
+        scene.SetAssets(&game->Assets());
+        auto& o = scene.Instantiate(*game->Assets().Load<engine::Template>(chartest::HUMANOID));
         auto* a = o.GetComponent<game::CharAnimator>();
         return a->animations.at(AnimationType::Death).animName +
                a->animations.at(AnimationType::Dance).animName;
