@@ -203,3 +203,19 @@ TEST_F(AnimWorld, DisabledAnimatorsPauseAndDestroyedOnesLeaveTheSystem) {
     Step();
     EXPECT_EQ(system.Count(), 0u);
 }
+
+TEST_F(AnimWorld, HandlersSeeThePoseOfTheFrameTheirEventFellIn) {
+    struct Watcher : engine::Component {
+        engine::SceneObject* arm = nullptr;
+        float angle = -1.0f;
+        void OnAnimationEvent(std::string_view, int) override {
+            engine::Quat q = arm->Node().LocalRotation();
+            angle = 2.0f * std::acos(std::min(1.0f, std::abs(q.w))) * engine::RAD2DEG;
+        }
+    };
+    auto& watcher = puppet->AddComponent<Watcher>();
+    watcher.arm = arm;
+    animator->Play("Wave", 0, 0.21f);
+    Step(3);  // 0.26: past the step at 0.25; the arm turns 180 degrees a second
+    EXPECT_NEAR(watcher.angle, 46.8f, 0.1f);
+}
