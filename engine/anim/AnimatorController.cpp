@@ -221,6 +221,12 @@ void ReadTransition(AnimatorController& c, AnimatorLayer& layer, JsonView j, Loa
     layer.transitions.push_back(std::move(t));
 }
 
+uint8_t ChannelsOf(const BoneTrack& track) {
+    return uint8_t((track.position.empty() ? 0 : AnimatorController::Position) |
+                   (track.rotation.empty() ? 0 : AnimatorController::Rotation) |
+                   (track.scale.empty() ? 0 : AnimatorController::Scale));
+}
+
 int BoneIndex(AnimatorController& c, const std::string& bone) {
     for (size_t i = 0; i < c.bones.size(); ++i)
         if (c.bones[i] == bone) return int(i);
@@ -294,25 +300,18 @@ std::shared_ptr<AnimatorController> LoadAnimatorController(Resources& resources,
     // Bones are shared by all layers; each state maps its clip's tracks onto them.
     for (auto& layer : c->layers) {
         for (auto& state : layer.states) {
-            for (const auto& track : state.clip->tracks) {
-                int b = BoneIndex(*c, track.bone);
-                state.trackBones.push_back(b);
-                uint8_t ch = uint8_t((track.position.empty() ? 0 : AnimatorController::Position) |
-                                     (track.rotation.empty() ? 0 : AnimatorController::Rotation) |
-                                     (track.scale.empty() ? 0 : AnimatorController::Scale));
-                c->boneChannels[size_t(b)] |= ch;
-            }
+            for (const auto& track : state.clip->tracks)
+                state.trackBones.push_back(BoneIndex(*c, track.bone));
         }
     }
     for (auto& layer : c->layers) {
         layer.boneChannels.assign(c->bones.size(), 0);
-        for (auto& state : layer.states) {
+        for (const auto& state : layer.states) {
             for (size_t t = 0; t < state.trackBones.size(); ++t) {
-                const auto& track = state.clip->tracks[t];
-                layer.boneChannels[size_t(state.trackBones[t])] |=
-                    uint8_t((track.position.empty() ? 0 : AnimatorController::Position) |
-                            (track.rotation.empty() ? 0 : AnimatorController::Rotation) |
-                            (track.scale.empty() ? 0 : AnimatorController::Scale));
+                const size_t bone = size_t(state.trackBones[t]);
+                const uint8_t channels = ChannelsOf(state.clip->tracks[t]);
+                layer.boneChannels[bone] |= channels;
+                c->boneChannels[bone] |= channels;
             }
         }
     }
