@@ -4,6 +4,8 @@
 #include "engine/platform/EngineTypes.h"
 #include "engine/assets/Resources.h"
 #include "game/camera/CameraManager.h"
+#include "game/character/AnimationEventController.h"
+#include "game/character/CharAnimator.h"
 #include "game/core/AnimationManager.h"
 #include "game/core/EnemySO.h"
 #include "game/core/GameSettings.h"
@@ -20,6 +22,8 @@ void RegisterGameTypes() {
     engine::Types().Register<CameraManager>("CameraManager");
     engine::RegisterRecordType<GameSettings>("GameSettings");
     engine::RegisterRecordType<EnemySO>("EnemySO");
+    engine::Types().Register<CharAnimator>("CharAnimator");
+    engine::Types().Register<AnimationEventController>("AnimationEventController");
 }
 
 }  // namespace game
