@@ -132,8 +132,8 @@ public:
         DoFrom(nullptr);
         return Me();
     }
-    // The target jumps to `from` now (an offset from the current value when relative);
-    // the tween then runs from there to its end value.
+    // The target jumps to `from` now; the tween then runs from there to its end value
+    // (an offset from the current value when relative).
     Self From(float from) { return FromValue(from); }
     Self From(Vec2 from) { return FromValue(from); }
     Self From(Vec3 from) { return FromValue(from); }

@@ -187,7 +187,7 @@ void TweenHandle::DoSetEase(Ease ease, float overshoot, float period) {
 
 void TweenHandle::DoSetDelay(float seconds) {
     TweenSlot* s = Live();
-    if (!s || Nested(*s) || s->Has(detail::TF_STARTED)) return;
+    if (!s || Nested(*s) || s->Has(detail::TF_START_FIRED)) return;
     if (!(seconds > 0.0f)) seconds = 0.0f;
     if (s->Has(detail::TF_SEQUENCE)) {
         s->manager->SetSequenceDelay(*s, seconds);

@@ -134,14 +134,13 @@ struct CountPayload {
         p.change = p.end - p.start;
     }
     static bool MakeFrom(CountPayload& p, TweenSlot& s, const TweenValue* v) {
+        double given = 0.0;
+        if (v && !TweenValueAs(*v, given)) return false;
         const double now = p.start;
-        double from = p.end;
-        if (v && !TweenValueAs(*v, from)) return false;
-        if (s.Has(TF_RELATIVE)) from += now;
-        p.start = from;
-        p.end = now;
-        p.change = now - from;
-        s.flags &= uint16_t(~TF_RELATIVE);
+        const double end = s.Has(TF_RELATIVE) ? now + p.end : p.end;
+        p.start = v ? given : end;
+        p.end = v ? end : now;
+        p.change = p.end - p.start;
         char buffer[32];
         p.onText(FormatCount(p.start, p.grouping, buffer));
         return true;

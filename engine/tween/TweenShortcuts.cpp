@@ -209,7 +209,9 @@ struct WobblePayload {
         const float u = t1 > t0 ? std::clamp((t - t0) / (t1 - t0), 0.0f, 1.0f) : 1.0f;
         const float k = EaseValue(s.ease, u, s.duration * (t1 - t0), s.overshoot, s.period);
         const Vec3 from = i > 0 ? offsets[i - 1] : Vec3(0.0f);
-        WriteNode(*p.node, p.property, Snap(p.start + from + (offsets[i] - from) * k, p.snapping));
+        // The offset first, so that the last segment lands on the start value exactly.
+        const Vec3 offset = from + (offsets[i] - from) * k;
+        WriteNode(*p.node, p.property, Snap(p.start + offset, p.snapping));
     }
     static void Capture(WobblePayload& p, TweenSlot&) { p.start = ReadNode(*p.node, p.property); }
     static bool MakeFrom(WobblePayload& p, TweenSlot& s, const detail::TweenValue* v) {

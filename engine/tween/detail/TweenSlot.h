@@ -276,13 +276,14 @@ struct ValuePayload {
         p.change = TweenSub(p.end, p.start);
     }
     static bool MakeFrom(ValuePayload& p, TweenSlot& s, const TweenValue* v) {
-        T from = p.end;
-        if (v && !TweenValueAs(*v, from)) return false;
-        T now = p.get();
-        if (s.Has(TF_RELATIVE)) from = TweenAdd(now, from);
-        p.start = from;
-        p.end = now;
-        p.change = TweenSub(now, from);
+        T given{};
+        if (v && !TweenValueAs(*v, given)) return false;
+        const T now = p.get();
+        const T end = s.Has(TF_RELATIVE) ? TweenAdd(now, p.end) : p.end;
+        // From(): from the end value back to the current one. From(v): from v to the end value.
+        p.start = v ? given : end;
+        p.end = v ? end : now;
+        p.change = TweenSub(p.end, p.start);
         p.set(p.start);
         return true;
     }
@@ -304,12 +305,12 @@ struct QuatPayload {
         if (s.Has(TF_RELATIVE)) p.end = p.start * p.end;
     }
     static bool MakeFrom(QuatPayload& p, TweenSlot& s, const TweenValue* v) {
-        Quat from = p.end;
-        if (v && !TweenValueAs(*v, from)) return false;
-        Quat now = p.get();
-        if (s.Has(TF_RELATIVE)) from = now * from;
-        p.start = from;
-        p.end = now;
+        Quat given{1.0f, 0.0f, 0.0f, 0.0f};
+        if (v && !TweenValueAs(*v, given)) return false;
+        const Quat now = p.get();
+        const Quat end = s.Has(TF_RELATIVE) ? now * p.end : p.end;
+        p.start = v ? given : end;
+        p.end = v ? end : now;
         p.set(p.start);
         return true;
     }
