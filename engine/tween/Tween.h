@@ -99,6 +99,20 @@ template <class T>
 concept HasLifeToken = requires(const T& t) {
     { t.LifeToken() } -> std::convertible_to<Life*>;
 };
+template <class T>
+struct IsRef : std::false_type {};
+template <class U>
+struct IsRef<Ref<U>> : std::true_type {};
+// The address that identifies a target: the object itself, what a pointer or a Ref
+// points to (null when it is gone).
+template <class T>
+const void* TargetAddress(const T& target) {
+    if constexpr (std::is_pointer_v<T> || IsRef<T>::value) {
+        return target ? static_cast<const void*>(&*target) : nullptr;
+    } else {
+        return &target;
+    }
+}
 }  // namespace detail
 
 // The fluent setters, returning the handle's own type.
@@ -154,9 +168,16 @@ public:
     // The object the tween belongs to, for control by target. If it has a life token
     // (objects, nodes, components, anything with Lifetime), the tween is killed silently
     // at its next update once the target is destroyed.
+    // A pointer or a Ref stands for what it points to (none clears the target).
     template <class T>
     Self SetTarget(const T& target) {
-        if constexpr (detail::HasLifeToken<T>) {
+        if constexpr (std::is_pointer_v<T> || detail::IsRef<T>::value) {
+            if (!target) {
+                DoSetTarget(nullptr, nullptr);
+                return Me();
+            }
+            return SetTarget(*target);
+        } else if constexpr (detail::HasLifeToken<T>) {
             DoSetTarget(&target, target.LifeToken());
         } else {
             DoSetTarget(&target, nullptr);

@@ -110,10 +110,14 @@ using TweenValueOf = std::decay_t<std::invoke_result_t<G&>>;
 template <class T>
 concept TweenableValue = std::is_same_v<T, float> || std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> ||
     std::is_same_v<T, Vec4> || std::is_same_v<T, Color> || std::is_same_v<T, Quat>;
-// Anything that can be a tween target: an object, not a text or a number.
+// Anything that can be a tween target: an object (or a pointer to one), not a text
+// or a number.
 template <class T>
 concept TweenTargetObject = std::is_class_v<T> && !std::is_convertible_v<const T&, std::string_view> &&
                             !std::is_base_of_v<TweenHandle, T>;
+template <class T>
+concept TweenTarget = TweenTargetObject<T> ||
+    (std::is_pointer_v<T>&& TweenTargetObject<std::remove_cv_t<std::remove_pointer_t<T>>>);
 
 std::string_view FormatCount(double value, DigitGrouping grouping, char (&buffer)[32]);
 
@@ -225,59 +229,53 @@ public:
     Sequence NewSequence();
 
     // ---- control by id and target (top-level tweens; returns the count touched) ---------
+    // A target is any object (its address identifies it: a node and its object are two
+    // targets), a pointer to one, or a Ref (a Ref that reads as none matches nothing).
     int Kill(std::string_view id, bool complete = false) {
         return Control(TextKey(id, false), Op::Kill, complete);
     }
     int Kill(int64_t id, bool complete = false) { return Control(IntKey(id), Op::Kill, complete); }
-    template <detail::TweenTargetObject T>
+    template <detail::TweenTarget T>
     int Kill(const T& target, bool complete = false) {
-        return Control(TargetKey(&target), Op::Kill, complete);
-    }
-    template <detail::TweenTargetObject T>
-    int Kill(const T* target, bool complete = false) {
-        return target ? Kill(*target, complete) : 0;
+        return Control(TargetKey(target), Op::Kill, complete);
     }
     // Endless tweens are not completed (and not counted).
     int Complete(std::string_view id) { return Control(TextKey(id, false), Op::Complete); }
     int Complete(int64_t id) { return Control(IntKey(id), Op::Complete); }
-    template <detail::TweenTargetObject T>
+    template <detail::TweenTarget T>
     int Complete(const T& target) {
-        return Control(TargetKey(&target), Op::Complete);
-    }
-    template <detail::TweenTargetObject T>
-    int Complete(const T* target) {
-        return target ? Complete(*target) : 0;
+        return Control(TargetKey(target), Op::Complete);
     }
     int Rewind(std::string_view id) { return Control(TextKey(id, false), Op::Rewind); }
     int Rewind(int64_t id) { return Control(IntKey(id), Op::Rewind); }
-    template <detail::TweenTargetObject T>
+    template <detail::TweenTarget T>
     int Rewind(const T& target) {
-        return Control(TargetKey(&target), Op::Rewind);
+        return Control(TargetKey(target), Op::Rewind);
     }
     int Restart(std::string_view id) { return Control(TextKey(id, false), Op::Restart); }
     int Restart(int64_t id) { return Control(IntKey(id), Op::Restart); }
-    template <detail::TweenTargetObject T>
+    template <detail::TweenTarget T>
     int Restart(const T& target) {
-        return Control(TargetKey(&target), Op::Restart);
+        return Control(TargetKey(target), Op::Restart);
     }
     int Pause(std::string_view id) { return Control(TextKey(id, false), Op::Pause); }
     int Pause(int64_t id) { return Control(IntKey(id), Op::Pause); }
-    template <detail::TweenTargetObject T>
+    template <detail::TweenTarget T>
     int Pause(const T& target) {
-        return Control(TargetKey(&target), Op::Pause);
+        return Control(TargetKey(target), Op::Pause);
     }
     int Play(std::string_view id) { return Control(TextKey(id, false), Op::Play); }
     int Play(int64_t id) { return Control(IntKey(id), Op::Play); }
-    template <detail::TweenTargetObject T>
+    template <detail::TweenTarget T>
     int Play(const T& target) {
-        return Control(TargetKey(&target), Op::Play);
+        return Control(TargetKey(target), Op::Play);
     }
     // How many live top-level tweens have the id or target (paused ones included).
     int TweenCount(std::string_view id) const;
     int TweenCount(int64_t id) const;
-    template <detail::TweenTargetObject T>
+    template <detail::TweenTarget T>
     int TweenCount(const T& target) const {
-        return CountMatching(TargetKey(&target));
+        return CountMatching(TargetKey(target));
     }
     template <class K>
     bool IsTweening(const K& idOrTarget) const {
@@ -310,7 +308,11 @@ private:
     };
     Key TextKey(std::string_view id, bool create) const;
     static Key IntKey(int64_t id) { return {detail::TweenIdKind::Integer, false, true, id, nullptr}; }
-    static Key TargetKey(const void* address) { return {detail::TweenIdKind::None, true, true, 0, address}; }
+    template <class T>
+    static Key TargetKey(const T& target) {
+        const void* address = detail::TargetAddress(target);
+        return {detail::TweenIdKind::None, true, address != nullptr, 0, address};
+    }
     static bool Matches(const Slot& s, const Key& key);
     int Control(const Key& key, Op op, bool complete = false);
     int CountMatching(const Key& key) const;

@@ -124,9 +124,11 @@ TEST_F(TweenControl, ByIdAndByTargetReachTheirTweensAndReturnTheCount) {
     tweens.Scale(a, 2.0f, 1.0f);
     tweens.LocalMoveX(b, 5.0f, 1.0f).SetId("resetError");
     tweens.ScaleY(b, 3.0f, 1.0f).SetId(7);
-    ValueTo(1.0f, 1.0f).SetTarget(owner).SetId("7");  // text "7" is not integer 7
+    ValueTo(1.0f, 1.0f).SetTarget(&owner).SetId("7");  // a pointer stands for its object; "7" is not 7
     Step(0.25f);
     EXPECT_EQ(tweens.TweenCount(a), 2);
+    EXPECT_EQ(tweens.TweenCount(&b), 2);
+    EXPECT_EQ(tweens.TweenCount(a.Object()), 0) << "the object and its node are different targets";
     EXPECT_EQ(tweens.TweenCount("resetError"), 2);
     EXPECT_EQ(tweens.TweenCount(7), 1);
     EXPECT_TRUE(tweens.IsTweening("7"));
@@ -149,8 +151,13 @@ TEST_F(TweenControl, ByIdAndByTargetReachTheirTweensAndReturnTheCount) {
 
     // Kill by integer id, by target (the component), then everything.
     EXPECT_EQ(tweens.Kill(7), 1);
-    EXPECT_EQ(tweens.Kill(owner), 1);
+    EXPECT_EQ(tweens.Kill(Ref<Owner>(owner)), 1) << "a Ref stands for its object";
     EXPECT_EQ(tweens.Kill(owner), 0);
+    Tween loose = ValueTo(2.0f, 5.0f);
+    EXPECT_EQ(tweens.Kill(Ref<Owner>()), 0) << "a none Ref matches nothing, not the untargeted tweens";
+    EXPECT_EQ(tweens.Kill(static_cast<SceneNode*>(nullptr)), 0);
+    EXPECT_TRUE(loose.IsActive());
+    loose.Kill();
     EXPECT_EQ(tweens.ActiveCount(), 1);
     EXPECT_EQ(tweens.KillAll(), 1);
     EXPECT_EQ(tweens.ActiveCount(), 0);
