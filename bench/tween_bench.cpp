@@ -218,6 +218,37 @@ double CreateAllocationsPerTween() {
 
 // The console table without colours (so the RESULT lines start clean), remembering
 // each run's time per tween.
+// The same for sequences of two tweens and a callback (per sequence).
+double SequenceAllocationsPerSequence() {
+    Scene scene(1);
+    TweenManager& tweens = scene.Tweens();
+    std::vector<float> values(2 * CREATE_BATCH, 0.0f);
+    int calls = 0;
+    auto batch = [&] {
+        for (int i = 0; i < CREATE_BATCH; ++i) {
+            float* a = &values[size_t(2 * i)];
+            float* b = a + 1;
+            tweens.NewSequence()
+                .Append(tweens.To([a] { return *a; }, [a](float x) { *a = x; }, 1.0f, 0.5f))
+                .Join(tweens.To([b] { return *b; }, [b](float x) { *b = x; }, 1.0f, 0.25f).SetDelay(0.1f))
+                .AppendCallback([&calls] { ++calls; })
+                .SetId("popTextSeq");
+        }
+    };
+    batch();
+    tweens.KillAll();
+    scene.Frame(FRAME_SECONDS);
+    const uint64_t before = g_allocations.load();
+    const int rounds = 10;
+    for (int r = 0; r < rounds; ++r) {
+        batch();
+        scene.Frame(FRAME_SECONDS);
+        tweens.KillAll();
+        scene.Frame(FRAME_SECONDS);
+    }
+    return double(g_allocations.load() - before) / double(rounds * CREATE_BATCH);
+}
+
 class CaptureReporter : public benchmark::ConsoleReporter {
 public:
     CaptureReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
@@ -257,6 +288,7 @@ int main(int argc, char** argv) {
     std::printf("RESULT tweeny_update_ns %.2f ns\n", peer64k);
     std::printf("RESULT tween_create_ns %.2f ns\n", ns("BM_TweenCreate"));
     std::printf("RESULT tweeny_create_ns %.2f ns\n", ns("BM_TweenyCreate"));
+    std::printf("RESULT tween_sequence_create_allocs %.3f count\n", SequenceAllocationsPerSequence());
     // The worse of the two sizes.
     std::printf("RESULT tween_update_ratio_vs_tweeny %.3f x\n", ratio);
     std::printf("RESULT tween_update_ns %.2f ns\n", ours64k);

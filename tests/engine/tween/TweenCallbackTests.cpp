@@ -73,6 +73,27 @@ TEST_F(TweenCallbacks, FromTweensJumpAtCreationAndEndAtTheValueTheyHad) {
     EXPECT_EQ(node.LocalScale(), Vec3(1.0f));
 }
 
+TEST_F(TweenCallbacks, ToTweensEveryValueTypeThroughItsGetterAndSetter) {
+    Color color(0, 0, 0, 0);
+    Vec2 v2(1, 1);
+    Vec4 v4(0.0f);
+    std::vector<float> seen;
+    tweens.To([&] { return color; }, [&](Color c) { color = c; }, Color(1, 0.5f, 0, 1), 1.0f)
+        .SetEase(Ease::Linear);
+    tweens.To([&] { return v2; }, [&](Vec2 v) { v2 = v; }, Vec2(3, -1), 1.0f).SetEase(Ease::Linear);
+    tweens.To([&] { return v4; }, [&](Vec4 v) { v4 = v; }, Vec4(4), 1.0f).SetEase(Ease::Linear).SetRelative();
+    tweens.Value(10.0f, 20.0f, 1.0f, [&](float v) { seen.push_back(v); }).SetEase(Ease::Linear);
+    Step(0.5f);
+    EXPECT_EQ(color, Color(0.5f, 0.25f, 0, 0.5f)) << "per channel";
+    EXPECT_EQ(v2, Vec2(2, 0));
+    EXPECT_EQ(v4, Vec4(2));
+    EXPECT_EQ(seen, std::vector<float>{15.0f});
+    Step(0.5f);
+    EXPECT_EQ(color, Color(1, 0.5f, 0, 1));
+    EXPECT_EQ(v4, Vec4(4));
+    EXPECT_EQ(seen.back(), 20.0f);
+}
+
 TEST_F(TweenCallbacks, RelativeEndsAndStartValuesAreReadWhenTheTweenStarts) {
     SceneNode& node = MakeNode("N", Vec3(1, 2, 3));
     tweens.LocalMove(node, Vec3(1, 0, 0), 0.5f).SetRelative().SetDelay(0.25f);

@@ -199,6 +199,14 @@ TEST_F(TweenShapes, ShakesStartFromTheValueWhenTheyStartAndFromShakesPlayReverse
     Step(0.25f, 3);
     EXPECT_FALSE(t.IsActive());
     EXPECT_EQ(c.LocalPosition(), Vec3(4, 0, 0));
+
+    // Snapping keeps every value on whole numbers.
+    SceneNode& d = MakeNode("D", Vec3(1, 2, 3));
+    tweens.ShakePosition(d, 1.0f, 3.0f, 10, 90, true);
+    for (int i = 0; i < 60; ++i) {
+        Step(FRAME);
+        EXPECT_EQ(d.LocalPosition(), glm::round(d.LocalPosition()));
+    }
 }
 
 TEST_F(TweenShapes, PunchScaleSwingsAlongThePunchWithElasticityAndSettles) {
