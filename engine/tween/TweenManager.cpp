@@ -430,6 +430,10 @@ void TweenManager::AddToSequence(TweenSlot& seq, int place, float seconds, Tween
             return;
         }
     }
+    if (child.manager != this) {
+        Log::Warning("tweens: a sequence can only hold tweens of its own scene");
+        return;
+    }
     if (child.Has(detail::TF_KILLED | detail::TF_SEQUENCED | detail::TF_START_FIRED)) {
         Log::Warning("tweens: only a tween that has not run yet can join a sequence");
         return;

@@ -23,6 +23,7 @@
 //                DigitGrouping::Thousands);
 //   // Stop every tween on the node.
 //   tweens.Kill(node);
+//   // Timelines of tweens and callbacks: see Sequence.h.
 //
 // Adding a shortcut for another kind of value is one line on To() in the service that
 // owns the value, setting the target so that control by target and the destroyed-target
@@ -32,10 +33,10 @@
 //       return t.To([&image] { return image.color.a; },
 //                   [&image](float a) { image.color.a = a; }, alpha, seconds).SetTarget(image);
 //   }
-//   Tween ColorTo(TweenManager& t, Material& m, std::string_view property, Color to, float seconds)
-//   // captures a property index, not the name:
-//   //   return t.To([&m, i] { return m.GetColor(i); }, [&m, i](Color c) { m.SetColor(i, c); },
-//   //               to, seconds).SetTarget(renderer);
+//   Tween MaterialColor(TweenManager& t, Renderer& r, Material& m, int property, Color to, float seconds) {
+//       return t.To([&m, property] { return m.GetColor(property); },
+//                   [&m, property](Color c) { m.SetColor(property, c); }, to, seconds).SetTarget(r);
+//   }
 //   Tween Volume(TweenManager& t, AudioSource& s, float to, float seconds) {
 //       return t.To([&s] { return s.Volume(); }, [&s](float v) { s.SetVolume(v); }, to, seconds)
 //           .SetTarget(s);
