@@ -5,6 +5,8 @@
 #include "engine/assets/Resources.h"
 #include "game/audio/AudioManager.h"
 #include "game/camera/CameraManager.h"
+#include "game/character/AnimationEventController.h"
+#include "game/character/CharAnimator.h"
 #include "game/core/AnimationManager.h"
 #include "game/core/EnemySO.h"
 #include "game/core/GameSettings.h"
@@ -22,6 +24,8 @@ void RegisterGameTypes() {
     engine::Types().Register<AudioManager>("AudioManager");
     engine::RegisterRecordType<GameSettings>("GameSettings");
     engine::RegisterRecordType<EnemySO>("EnemySO");
+    engine::Types().Register<CharAnimator>("CharAnimator");
+    engine::Types().Register<AnimationEventController>("AnimationEventController");
 }
 
 }  // namespace game

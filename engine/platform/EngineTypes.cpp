@@ -1,5 +1,7 @@
 #include "engine/platform/EngineTypes.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/assets/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/camera/CameraBrain.h"
@@ -20,6 +22,9 @@ void RegisterEngineTypes() {
     Types().Register<CameraNoise>("CameraNoise");
     Types().Register<CameraBrain>("CameraBrain");
     RegisterRecordType<NoiseProfile>("NoiseProfile");
+    RegisterResourceKind<AnimationClip>(".anim.json", LoadAnimationClip);
+    RegisterResourceKind<AnimatorController>(".controller.json", LoadAnimatorController);
+    Types().Register<Animator>("Animator");
 }
 
 }  // namespace engine
