@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/audio/AudioTweens.h"
 #include "engine/core/Scene.h"
 #include "game/core/RootManager.h"
 
@@ -145,12 +146,16 @@ void AudioManager::OnMainMenu() {
     }
 }
 
-// Until the tween library lands, fades complete at once.
-void AudioManager::KillFades(AudioSource&) {}
+void AudioManager::KillFades(AudioSource& source) {
+    Scene().Tweens().Kill(source);
+}
 
-void AudioManager::FadeVolume(AudioSource& source, float to, float, bool stopAtEnd) {
-    source.volume = to;
-    if (stopAtEnd) source.Stop();
+void AudioManager::FadeVolume(AudioSource& source, float to, float seconds, bool stopAtEnd) {
+    engine::Tween fade = engine::TweenVolume(Scene().Tweens(), source, to, seconds);
+    if (stopAtEnd)
+        fade.OnComplete([s = engine::Ref<AudioSource>(source)] {
+            if (s) s->Stop();
+        });
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/AudioTweens.h"
 #include "support/AudioMeasure.h"
 #include "support/TestGame.h"
 
@@ -197,4 +198,32 @@ TEST(SilentOutput, SoundsLastTheirLengthAtTheirPitch) {
         EXPECT_EQ(s.IsPlaying(), c.loop) << c.pitch;
         s.Stop();
     }
+}
+
+TEST_F(Loopback, VolumeAndPitchTweensBelongToTheSource) {
+    AudioSource& s = Source();
+    s.clip = SineClip(600, 2.0, AMP);
+    s.Play();
+    auto& tweens = game.Scene().Tweens();
+    engine::TweenVolume(tweens, s, 0.5f, 0.5f).SetEase(engine::Ease::Linear);
+    engine::TweenPitch(tweens, s, 2.0f, 0.5f).SetEase(engine::Ease::Linear);
+    game.StepSeconds(0.5f);
+    int at = int(Out().size() / 735);
+    game.Step(6);
+    EXPECT_NEAR(PeakOf(at + 1, at + 6), 0.5f * AMP, 0.005f);
+    EXPECT_NEAR(testing_support::ZeroCrossingHz(Frames(Out(), at + 1, at + 6)), 1200.0, 12.0);
+
+    engine::TweenVolume(tweens, s, 0.0f, 1.0f);
+    game.Step(3);
+    EXPECT_EQ(tweens.Kill(s), 1);
+    float held = s.volume;
+    game.Step(3);
+    EXPECT_EQ(s.volume, held);
+    EXPECT_GT(held, 0.3f);
+
+    // A source destroyed mid-tween takes its tweens with it.
+    engine::TweenPitch(tweens, s, 0.5f, 1.0f);
+    game.Scene().Destroy(s.Object());
+    game.Step(2);
+    EXPECT_EQ(tweens.ActiveCount(), 0);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/tween/TweenManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/RootManager.h"
 #include "support/AudioMeasure.h"
@@ -223,7 +224,10 @@ TEST_F(AudioManagerTest, MenuLevelAndEndSwitches) {
 
     m.PlayFootSteps();
     m.OnLevelEnd();
-    game.StepSeconds(2.5f);
+    game.StepSeconds(1.0f);
+    EXPECT_NEAR(Tone(480, Frame() - 1, Frame()), 0.25f * AMP, 0.02f)
+        << "halfway through a 2 s fade (OutQuad)";
+    game.StepSeconds(1.5f);
     at = Frame();
     game.Step(10);
     EXPECT_LT(Tone(480, at, at + 10), 0.01f) << "play music faded out";
@@ -237,4 +241,66 @@ TEST_F(AudioManagerTest, MenuLevelAndEndSwitches) {
     game.Step(10);
     EXPECT_NEAR(Tone(300, at, at + 10), AMP, 0.01f) << "menu music back";
     EXPECT_NEAR(Tone(660, at, at + 10), AMP, 0.01f);
+}
+
+TEST_F(AudioManagerTest, FadesTakeTheirTimeAndStopAtTheEnd) {
+    auto fx = Sfx("Swell", 600, 2.0);
+    auto song = Track("Song", 480);
+    song.autoPlay = false;
+    AudioManager& m = Make({Sfx("Footsteps", 900), fx}, {song});
+    // The level in the last frame after `seconds` more of game time.
+    auto after = [&](float seconds, double hz) {
+        game.StepSeconds(seconds);
+        return Tone(hz, Frame() - 1, Frame());
+    };
+    // OutQuad: halfway through a fade the level has gone three quarters of the way.
+    m.PlayMusic("Song", 1.0f);
+    EXPECT_LT(after(1.0f / 60, 480), 0.1f * AMP) << "a track starts from silence";
+    EXPECT_NEAR(after(0.5f - 1.0f / 60, 480), 0.75f * AMP, 0.02f);
+    EXPECT_NEAR(after(0.6f, 480), AMP, 0.005f);
+    m.StopMusic("Song", 2.0f);
+    EXPECT_NEAR(after(1.0f, 480), 0.25f * AMP, 0.02f);
+    EXPECT_TRUE(m.MusicSources.at("Song")->mySource->IsPlaying());
+    EXPECT_LT(after(1.05f, 480), 1e-3f);
+    EXPECT_FALSE(m.MusicSources.at("Song")->mySource->IsPlaying()) << "stopped when the fade ends";
+
+    m.PlaySfx("Swell", 1.0f, true, 0.5f);
+    EXPECT_NEAR(after(0.25f, 600), 0.75f * AMP, 0.02f);
+    EXPECT_NEAR(after(0.3f, 600), AMP, 0.005f);
+    m.StopSfx("Swell");  // 0.25 s
+    EXPECT_NEAR(after(0.125f, 600), 0.25f * AMP, 0.03f);
+    game.StepSeconds(0.15f);
+    EXPECT_FALSE(m._mainSfxSource->IsPlaying());
+}
+
+TEST_F(AudioManagerTest, StopThenPlayWithinTheFadeRestartsFromSilence) {
+    auto song = Track("Song", 480);
+    song.clipVolume = 0.8f;
+    AudioManager& m = Make({Sfx("Footsteps", 900)}, {song});
+    engine::AudioSource& source = *m.MusicSources.at("Song")->mySource;
+    game.Step(10);
+    m.StopMusic("Song", 1.0f);
+    game.StepSeconds(0.5f);
+    EXPECT_NEAR(Tone(480, Frame() - 1, Frame()), 0.8f * 0.25f * AMP, 0.02f);
+    m.PlayMusic("Song", 0.5f);
+    EXPECT_LT(source.PlaybackTime(), 1e-6) << "from the beginning";
+    EXPECT_EQ(source.volume, 0.0f);
+    game.Step();
+    EXPECT_LT(Tone(480, Frame() - 1, Frame()), 0.1f * AMP);
+    // Past the moment the killed fade-out would have stopped it: still playing, at full volume.
+    game.StepSeconds(1.0f);
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_NEAR(Tone(480, Frame() - 10, Frame()), 0.8f * AMP, 0.005f);
+    EXPECT_NEAR(source.PlaybackTime(), 1.0 / 60, 0.002)
+        << "61 frames since the restart: one loop of the 1 s clip and a frame";
+}
+
+TEST_F(AudioManagerTest, ANewPlayKillsTheFadeRunningOnTheSource) {
+    AudioManager& m = Make({Sfx("Footsteps", 900), Sfx("Slow", 600, 3.0), Sfx("Quick", 900, 3.0)});
+    m.PlaySfx("Slow", 1.0f, true, 2.0f);
+    game.Step(6);
+    m.PlaySfx("Quick");  // same shared source, no fade: full volume at once, for good
+    game.Step(30);
+    EXPECT_NEAR(Tone(900, Frame() - 20, Frame()), AMP, 0.005f);
+    EXPECT_EQ(game.Scene().Tweens().ActiveCount(), 0);
 }
