@@ -5,6 +5,7 @@
 
 #include "engine/camera/CameraNoise.h"
 #include "engine/core/Scene.h"
+#include "engine/tween/TweenManager.h"
 #include "game/core/RootManager.h"
 
 namespace game {
@@ -67,6 +68,38 @@ void CameraManager::SwitchCameraTo(CameraState desiredState) {
             entry.camera->priority = 0;
         }
     }
+}
+
+void CameraManager::CameraShake(float shakePower, float shakeDuration, float shakeSpeed) {
+    engine::Ref<engine::CameraNoise> noise(Camera(CameraState::Default).GetComponent<engine::CameraNoise>());
+    noise->frequencyGain = shakeSpeed / 100.0f;
+    auto& tweens = Scene().Tweens();
+    const float half = shakeDuration / 2.0f;
+    shakeValue_ = 0.0f;
+    tweens
+        .To([this] { return shakeValue_; },
+            [this, noise](float v) {
+                shakeValue_ = v;
+                if (noise) noise->amplitudeGain = v;
+            },
+            shakePower, half)
+        .SetEase(engine::Ease::InOutQuad)
+        .SetTarget(*this)
+        .OnComplete([this, noise, half] {
+            Scene()
+                .Tweens()
+                .To([this] { return shakeValue_; },
+                    [this, noise](float v) {
+                        shakeValue_ = v;
+                        if (noise) {
+                            noise->amplitudeGain = v;
+                            noise->frequencyGain = v;
+                        }
+                    },
+                    0.0f, half)
+                .SetEase(engine::Ease::InOutQuad)
+                .SetTarget(*this);
+        });
 }
 
 }  // namespace game

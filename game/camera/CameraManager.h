@@ -44,6 +44,16 @@ public:
     // Cameras of that role get priority 1, all others 0. With no camera of that role
     // all become 0 and the current role stays.
     void SwitchCameraTo(CameraState desiredState);
+
+    // Shakes the Default camera through its noise: frequency gain = shakeSpeed / 100,
+    // amplitude eased in-out up to shakePower over half the duration, then both gains
+    // eased back to 0 over the other half.
+    void CameraShake(float shakePower, float shakeDuration, float shakeSpeed);
+
+    static void Reflect(engine::Fields<CameraManager>&) {}
+
+private:
+    float shakeValue_ = 0.0f;
 };
 
 }  // namespace game

@@ -215,3 +215,34 @@ TEST(CameraManager, ALostLevelLeavesThePlayViewBehindAndBlendsToTheLoseView) {
     EXPECT_NEAR(shown.x, 9.0f, 0.01f);  // the lose view follows the character from above
     EXPECT_GT(shown.y, playAt.y + 3.0f);
 }
+
+TEST(CameraManagerShake, GainsRiseAndFallOverTheDuration) {
+    ManagedCameras m({{"Default", 1}, {"Win"}});
+    auto* noise = m.cams[0]->GetComponent<engine::CameraNoise>();
+    m.manager->CameraShake(2.0f, 1.0f, 50.0f);
+    EXPECT_FLOAT_EQ(noise->frequencyGain, 0.5f);
+    struct Sample {
+        int frame;
+        float amplitude, frequency;
+    };
+    // In-out quad rises as 2p² over the first half of its time.
+    const float p = (8.0f / 60.0f) / 0.5f;
+    const Sample samples[] = {
+        {8, 2.0f * 2.0f * p * p, 0.5f},      // 8 frames into the 0.5 s rise
+        {30, 2.0f, 0.5f},                    // the top, at the end of the rise
+        {45, 1.0f, 1.0f},                    // halfway down both gains follow the value
+        {60, 0.0f, 0.0f},
+    };
+    int frame = 0;
+    for (const auto& s : samples) {
+        m.game.Step(s.frame - frame);
+        frame = s.frame;
+        SCOPED_TRACE(s.frame);
+        EXPECT_NEAR(noise->amplitudeGain, s.amplitude, 0.06f);
+        EXPECT_NEAR(noise->frequencyGain, s.frequency, 0.06f);
+    }
+    m.game.Step(30);
+    EXPECT_EQ(noise->amplitudeGain, 0.0f);
+    EXPECT_EQ(noise->frequencyGain, 0.0f);
+    EXPECT_EQ(m.cams[1]->GetComponent<engine::CameraNoise>()->amplitudeGain, 0.0f) << "only Default shakes";
+}
