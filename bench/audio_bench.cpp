@@ -101,6 +101,16 @@ int main(int argc, char** argv) {
     bench::Result("sound_set_render_ms", BestMs(5, [] { RenderAll(); }), "ms");
     bench::Result("main_game_loop_render_ms", BestMs(5, [] { RenderAll({"Audio/Music/MainGame"}); }), "ms");
     bench::Result("menu_loop_render_ms", BestMs(5, [] { RenderAll({"Audio/Music/MenuTheme"}); }), "ms");
+    {
+        // Later runs of the game read the clips rendered by the first one.
+        auto cache = std::filesystem::temp_directory_path() / "orbcast-bench-sound-cache";
+        std::filesystem::remove_all(cache);
+        engine::SetSynthCacheFolder(cache);
+        RenderAll();
+        bench::Result("sound_set_cached_load_ms", BestMs(5, [] { RenderAll(); }), "ms");
+        engine::SetSynthCacheFolder({});
+        std::filesystem::remove_all(cache);
+    }
     for (bool loopback : {true, false}) {
         Mixer m(loopback);
         for (int i = 0; i < 120; ++i) m.Frame(i);
