@@ -72,6 +72,13 @@ const std::vector<Flag>& Flags() {
              o.scene = v;
              return std::string();
          }},
+        {"--record-audio", "FILE",
+         "write what the game plays to FILE (a WAV), mixed in step with game time, not on the sound device",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--record-audio needs a file name");
+             o.recordAudio = v;
+             return std::string();
+         }},
     };
     return flags;
 }

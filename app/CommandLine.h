@@ -18,6 +18,7 @@ struct Options {
     std::string assetsDir; // empty: found next to the program or in the working directory
     engine::LogLevel logLevel = engine::LogLevel::Info;
     std::string scene = "Scenes/Main";
+    std::string recordAudio;  // empty: sound goes to the device (or nowhere, headless)
     bool help = false;
 };
 

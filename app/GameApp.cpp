@@ -4,6 +4,8 @@
 #include <random>
 
 #include "engine/analytics/AnalyticsClient.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/DataDir.h"
@@ -62,6 +64,30 @@ int RunGame(const Options& options) {
         return 1;
     }
     game::ResourceLoader::Bind(&application.GetResources());
+    // Synthesised sounds are rendered on the first run and read back on later ones.
+    struct SoundCache {
+        explicit SoundCache(const std::filesystem::path& folder) { engine::SetSynthCacheFolder(folder); }
+        ~SoundCache() { engine::SetSynthCacheFolder({}); }
+    } soundCache(dataDir / "cache" / "sounds");
+    // --record-audio: the mix goes to the loopback device, which renders each frame's
+    // game time of samples; they are appended to the WAV after every frame.
+    engine::WavWriter recording;
+    if (!options.recordAudio.empty()) {
+        engine::AudioSystem& audio = application.GetScene().Audio();
+        std::string error = audio.OpenLoopback(44100, 1);
+        if (error.empty())
+            error = recording.Open(options.recordAudio, audio.OutputRate(), audio.OutputChannels());
+        if (!error.empty()) {
+            std::fprintf(stderr, "orbcast: --record-audio: %s\n", error.c_str());
+            return 1;
+        }
+        auto before = application.afterFrame;
+        application.afterFrame = [before, &recording](engine::Application& a) {
+            if (before) before(a);
+            std::vector<float> mixed = a.GetScene().Audio().TakeCaptured();
+            recording.Append(mixed.data(), mixed.size());
+        };
+    }
     try {
         auto scene = application.GetResources().Load<engine::Template>(options.scene);
         application.GetScene().Instantiate(*scene);
@@ -70,7 +96,16 @@ int RunGame(const Options& options) {
         return 1;
     }
     engine::Log::Info("orbcast started: seed {}, assets {}", config.seed, config.assets.string());
-    return application.Run();
+    int code = application.Run();
+    if (recording.IsOpen()) {
+        double seconds = double(recording.SamplesWritten()) / application.GetScene().Audio().OutputRate();
+        if (std::string error = recording.Close(); !error.empty()) {
+            std::fprintf(stderr, "orbcast: --record-audio: %s\n", error.c_str());
+            return code ? code : 1;
+        }
+        engine::Log::Info("recorded {} s of sound to {}", seconds, options.recordAudio);
+    }
+    return code;
 }
 
 }  // namespace app

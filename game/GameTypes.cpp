@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/EngineTypes.h"
 #include "engine/assets/Resources.h"
+#include "game/audio/AudioManager.h"
 #include "game/camera/CameraManager.h"
 #include "game/character/AnimationEventController.h"
 #include "game/character/CharAnimator.h"
@@ -20,6 +21,7 @@ void RegisterGameTypes() {
     // Each subsystem adds its component types here.
     engine::Types().Register<AnimationManager>("AnimationManager");
     engine::Types().Register<CameraManager>("CameraManager");
+    engine::Types().Register<AudioManager>("AudioManager");
     engine::RegisterRecordType<GameSettings>("GameSettings");
     engine::RegisterRecordType<EnemySO>("EnemySO");
     engine::Types().Register<CharAnimator>("CharAnimator");

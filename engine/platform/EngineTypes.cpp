@@ -2,6 +2,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/Resources.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/CameraNoise.h"
 #include "engine/camera/VirtualCamera.h"
@@ -14,6 +16,8 @@ void RegisterEngineTypes() {
     if (done) return;
     done = true;
     // Each service adds its component types here.
+    Types().Register<AudioSource>("AudioSource");
+    RegisterAudioKinds();
     Types().Register<VirtualCamera>("VirtualCamera");
     Types().Register<CameraNoise>("CameraNoise");
     Types().Register<CameraBrain>("CameraBrain");
