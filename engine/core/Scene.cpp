@@ -170,32 +170,15 @@ void Scene::AttachCloned(Template::Clone& clone) {
 }
 
 SceneObject& Scene::Instantiate(const Template& tpl, SceneObject* parent) {
-    ORB_ASSERT(!tpl.Empty(), "instantiating an empty template");
-    Template::Clone clone;
-    tpl.CloneTree(
-        clone,
-        [this](std::unique_ptr<SceneObject> o, SceneObject* p) {
-            SceneObject* raw = o.get();
-            raw->scene_ = this;
-            objects_.push_back(std::move(o));
-            if (p) {
-                raw->node_.parent_ = &p->node_;
-                p->node_.children_.push_back(&raw->node_);
-                raw->activeInHierarchy_ = p->activeInHierarchy_ && raw->activeSelf_;
-            } else {
-                roots_.push_back(raw);
-                raw->activeInHierarchy_ = raw->activeSelf_;
-            }
-        },
-        parent);
-    AttachCloned(clone);
-    SceneObject& root = *clone.objects.front();
-    AwakeSubtree(root);
-    return root;
+    return InstantiateAt(tpl, parent, nullptr, nullptr);
 }
 
 SceneObject& Scene::Instantiate(const Template& tpl, Vec3 position, Quat rotation, SceneObject* parent) {
-    // Place before Awake so creation steps see the final transform.
+    return InstantiateAt(tpl, parent, &position, &rotation);
+}
+
+SceneObject& Scene::InstantiateAt(const Template& tpl, SceneObject* parent, const Vec3* position,
+                                  const Quat* rotation) {
     ORB_ASSERT(!tpl.Empty(), "instantiating an empty template");
     Template::Clone clone;
     tpl.CloneTree(
@@ -216,7 +199,8 @@ SceneObject& Scene::Instantiate(const Template& tpl, Vec3 position, Quat rotatio
         parent);
     AttachCloned(clone);
     SceneObject& root = *clone.objects.front();
-    root.Node().SetPositionAndRotation(position, rotation);
+    // Placed before Awake, so creation steps see the final transform.
+    if (position) root.Node().SetPositionAndRotation(*position, *rotation);
     AwakeSubtree(root);
     return root;
 }

@@ -155,6 +155,7 @@ private:
     void DestroyNow(SceneObject& o);
     void KillSubtree(SceneObject& o);
     void AttachCloned(Template::Clone& clone);
+    SceneObject& InstantiateAt(const Template& tpl, SceneObject* parent, const Vec3* position, const Quat* rotation);
     void AwakeSubtree(SceneObject& o);
     void RefreshEnabled(Component& c);
     void CompactLists();
