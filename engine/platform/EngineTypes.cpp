@@ -1,6 +1,12 @@
 #include "engine/platform/EngineTypes.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Ragdoll.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 
 namespace engine {
 
@@ -9,6 +15,12 @@ void RegisterEngineTypes() {
     if (done) return;
     done = true;
     // Each service adds its component types here.
+    Types().Register<Rigidbody>("Rigidbody");
+    Types().Register<BoxCollider>("BoxCollider");
+    Types().Register<SphereCollider>("SphereCollider");
+    Types().Register<CapsuleCollider>("CapsuleCollider");
+    Types().Register<MeshCollider>("MeshCollider");
+    Types().Register<Ragdoll>("Ragdoll");
 }
 
 }  // namespace engine
