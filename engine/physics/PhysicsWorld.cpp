@@ -722,11 +722,23 @@ void PhysicsWorld::CollectPairs() {
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold& man = *dispatcher.getManifoldByIndexInternal(m);
         const int n = man.getNumContacts();
-        int firstTouching = -1;
-        for (int i = 0; i < n && firstTouching < 0; ++i)
-            if (man.getContactPoint(i).getDistance() < TOUCH_DISTANCE) firstTouching = i;
-        if (firstTouching < 0) continue;
-        const btManifoldPoint& first = man.getContactPoint(firstTouching);
+        if (n == 0) continue;
+        // Bullet measured the points before the bodies moved; measure them again where
+        // the bodies are now.
+        const btTransform& t0 = man.getBody0()->getWorldTransform();
+        const btTransform& t1 = man.getBody1()->getWorldTransform();
+        int touchingCount = 0;
+        for (int i = 0; i < n; ++i) {
+            const btManifoldPoint& pt = man.getContactPoint(i);
+            const btVector3 onA = t0 * pt.m_localPointA;
+            const btVector3 onB = t1 * pt.m_localPointB;
+            const float separation = (onA - onB).dot(pt.m_normalWorldOnB);
+            // A bounce within the step leaves them apart again, yet they met.
+            if (separation >= TOUCH_DISTANCE && !(pt.getAppliedImpulse() > 0)) continue;
+            touching_[touchingCount++] = {i, separation, FromBt((onA + onB) * 0.5f)};
+        }
+        if (touchingCount == 0) continue;
+        const btManifoldPoint& first = man.getContactPoint(touching_[0].index);
         Collider* c0 = ColliderOf(man.getBody0(), first.m_index0);
         Collider* c1 = ColliderOf(man.getBody1(), first.m_index1);
         if (!c0 || !c1 || c0 == c1) continue;
@@ -745,15 +757,14 @@ void PhysicsWorld::CollectPairs() {
         p.trigger = trigger;
         p.first = uint32_t(buildingPoints_.size());
         if (!trigger) {
-            for (int i = firstTouching; i < n; ++i) {
-                const btManifoldPoint& pt = man.getContactPoint(i);
-                if (pt.getDistance() >= TOUCH_DISTANCE) continue;
+            for (int i = 0; i < touchingCount; ++i) {
+                const btManifoldPoint& pt = man.getContactPoint(touching_[i].index);
                 ContactPoint cp;
-                cp.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+                cp.point = touching_[i].point;
                 // Bullet's normal points from body 1 towards body 0.
-                Vec3 normal = FromBt(pt.m_normalWorldOnB);
+                const Vec3 normal = FromBt(pt.m_normalWorldOnB);
                 cp.normal = zeroIsA ? normal : -normal;
-                cp.separation = pt.getDistance();
+                cp.separation = touching_[i].separation;
                 cp.thisCollider = p.a;
                 cp.otherCollider = p.b;
                 buildingPoints_.push_back(cp);
@@ -832,6 +843,8 @@ void PhysicsWorld::Dispatch() {
             } else {
                 Pair& p = pairs_[e.index];
                 if (!p.live) continue;
+                // A collider destroyed this frame hears and causes nothing more but its exit.
+                if (p.a->Dead() || p.b->Dead()) continue;
                 p.announced = true;
                 Deliver(p, e.type, false);
             }
@@ -859,7 +872,7 @@ void PhysicsWorld::Deliver(const Pair& p, int type, bool fromRemoval) {
     }
     DeliverSide(a, b, type, p.trigger, pointsA, vb - va);
     // A callback on a's side may have taken one of the two out (its exit is sent).
-    if (type != Exit && !p.live) return;
+    if (type != Exit && (!p.live || a.Dead() || b.Dead())) return;
     if (!pointsA.empty()) {
         // The same points seen from b. pointsA may not be used after this.
         sidePoints_.clear();

@@ -40,6 +40,8 @@ struct RaycastHit {
 };
 
 class PhysicsWorld final : public SceneService {
+    static constexpr int MANIFOLD_CACHE_SIZE = 4;  // Bullet's points per manifold
+
 public:
     static constexpr float INFINITE_DISTANCE = std::numeric_limits<float>::infinity();
 
@@ -138,6 +140,12 @@ private:
     // Touching pairs after the last step, by key; contact points in points_.
     std::vector<Pair> pairs_, building_, merged_;
     std::vector<ContactPoint> points_, buildingPoints_, mergedPoints_, sidePoints_;
+    struct Touching {
+        int index;
+        float separation;
+        Vec3 point;
+    };
+    Touching touching_[MANIFOLD_CACHE_SIZE];
     std::vector<Event> events_;
     std::vector<Pair> exits_;
     bool dispatching_ = false;
