@@ -167,6 +167,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     auto& rt = *c.rt_;
     if (rt.registered) return;
     c.world_ = this;
+    rt.node = &c.Node();
     rt.registered = true;
     rt.id = nextColliderId_++;
     colliders_.push_back(&c);
@@ -189,6 +190,7 @@ void PhysicsWorld::Attach(Collider& c, Rigidbody* skip) {
 
 void PhysicsWorld::Detach(Collider& c) {
     auto& rt = *c.rt_;
+    const bool listedStatic = !rt.body && rt.inWorld;
     if (rt.body) {
         Rigidbody& body = *rt.body;
         auto& brt = *body.rt_;
@@ -207,6 +209,7 @@ void PhysicsWorld::Detach(Collider& c) {
         if (rt.inWorld) world_->removeCollisionObject(rt.object.get());
         rt.object.reset();
     }
+    if (listedStatic) std::erase(statics_, &c);
     rt.inWorld = false;
     if (rt.queued) {
         std::erase(dirtyColliders_, &c);
@@ -260,6 +263,7 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
     auto& rt = *b.rt_;
     if (rt.registered) return;
     b.world_ = this;
+    rt.node = &b.Node();
     if (!rt.body) {
         btRigidBody::btRigidBodyConstructionInfo info(b.mass_, nullptr, &rt.empty, btVector3(0, 0, 0));
         rt.body = std::make_unique<btRigidBody>(info);
@@ -513,12 +517,17 @@ void PhysicsWorld::PlaceTrigger(Collider& c) {
 
 void PhysicsWorld::PlaceStatic(Collider& c) {
     auto& rt = *c.rt_;
+    // statics_ keeps its order while a static is replaced in the world.
+    const bool listed = rt.inWorld;
     if (rt.inWorld) world_->removeCollisionObject(rt.object.get());
     rt.inWorld = false;
     Vec3 scale = AbsScale(c.Node());
     EnsureShape(c, scale);
     rt.nodeVersion = c.Node().WorldVersion();
-    if (!rt.shape) return;
+    if (!rt.shape) {
+        if (listed) std::erase(statics_, &c);
+        return;
+    }
     if (!rt.object) rt.object = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *rt.object;
     o.setCollisionShape(rt.shape.get());
@@ -532,20 +541,32 @@ void PhysicsWorld::PlaceStatic(Collider& c) {
     o.setWorldTransform(ColliderPose(c.Node(), c.center_, scale));
     world_->addCollisionObject(&o, STATIC_GROUP, ALL_GROUPS ^ STATIC_GROUP);
     rt.inWorld = true;
+    if (!listed) statics_.push_back(&c);
 }
 
 // ---- moved nodes --------------------------------------------------------------------
 
 void PhysicsWorld::SyncTransforms() {
     Flush();
+    // Called before every query: the common case, nothing moved, must be cheap.
     for (size_t i = 0; i < bodies_.size(); ++i) {
         Rigidbody* b = bodies_[i];
-        if (b->rt_->inWorld) SyncBody(*b);
+        auto& rt = *b->rt_;
+        if (!rt.inWorld) continue;
+        bool moved = rt.node->WorldVersion() != rt.nodeVersion;
+        for (size_t k = 0; k < rt.solids.size() && !moved; ++k) {
+            const auto& crt = *rt.solids[k]->rt_;
+            moved = crt.node != rt.node && crt.node->WorldVersion() != crt.nodeVersion;
+        }
+        for (size_t k = 0; k < rt.triggers.size() && !moved; ++k) {
+            const auto& crt = *rt.triggers[k]->rt_;
+            moved = crt.node != rt.node && crt.node->WorldVersion() != crt.nodeVersion;
+        }
+        if (moved) SyncBody(*b);
     }
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        Collider* c = colliders_[i];
-        auto& rt = *c->rt_;
-        if (!rt.body && rt.inWorld && c->Node().WorldVersion() != rt.nodeVersion) SyncStatic(*c);
+    for (size_t i = 0; i < statics_.size(); ++i) {
+        Collider* c = statics_[i];
+        if (c->rt_->node->WorldVersion() != c->rt_->nodeVersion) SyncStatic(*c);
     }
     // A scale change may have queued a rebuild.
     if (!dirtyBodies_.empty() || !dirtyColliders_.empty()) Flush();
@@ -555,10 +576,6 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
     auto& rt = *b.rt_;
     SceneNode& node = b.Node();
     const bool moved = node.WorldVersion() != rt.nodeVersion;
-    bool partMoved = false;
-    for (Collider* c : rt.solids) partMoved |= c->Node().WorldVersion() != c->rt_->nodeVersion;
-    for (Collider* c : rt.triggers) partMoved |= c->Node().WorldVersion() != c->rt_->nodeVersion;
-    if (!moved && !partMoved) return;
 
     if (!b.followsNode_ && !b.isKinematic_) {
         // The body drives the node: put the node back after the step.

@@ -40,7 +40,7 @@ struct RaycastHit {
 };
 
 class PhysicsWorld final : public SceneService {
-    static constexpr int MANIFOLD_CACHE_SIZE = 4;  // Bullet's points per manifold
+    static constexpr int MAX_MANIFOLD_POINTS = 4;  // Bullet keeps at most four per manifold
 
 public:
     static constexpr float INFINITE_DISTANCE = std::numeric_limits<float>::infinity();
@@ -123,6 +123,7 @@ private:
 
     std::vector<Rigidbody*> bodies_;    // parents before children
     std::vector<Collider*> colliders_;  // every registered collider
+    std::vector<Collider*> statics_;    // those in the world without a body
     std::vector<Rigidbody*> dirtyBodies_;
     std::vector<Collider*> dirtyColliders_;
     bool bodyOrderDirty_ = false;
@@ -145,7 +146,7 @@ private:
         float separation;
         Vec3 point;
     };
-    Touching touching_[MANIFOLD_CACHE_SIZE];
+    Touching touching_[MAX_MANIFOLD_POINTS];
     std::vector<Event> events_;
     std::vector<Pair> exits_;
     bool dispatching_ = false;

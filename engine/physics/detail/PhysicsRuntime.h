@@ -11,6 +11,7 @@
 namespace engine {
 class Collider;
 class Rigidbody;
+class SceneNode;
 }  // namespace engine
 
 namespace engine::detail {
@@ -36,6 +37,7 @@ inline btTransform ToBt(Vec3 p, Quat q) {
 enum class ObjectKind : int { None = 0, Body = 1, Static = 2, Trigger = 3 };
 
 struct BodyRuntime {
+    const SceneNode* node = nullptr;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;
@@ -52,6 +54,7 @@ struct BodyRuntime {
 };
 
 struct ColliderRuntime {
+    const SceneNode* node = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // a static collider, or a trigger on a body
     Rigidbody* body = nullptr;
