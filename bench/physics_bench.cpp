@@ -32,7 +32,9 @@ constexpr int STEPS_PER_BUILD = 100;
 constexpr float RADIUS = 0.3f, HEIGHT = 1.8f, MASS = 70.0f, FRICTION = 0.6f;
 const Vec3 PLATFORM_SIZE{14, 1, 4};
 
-Vec3 PlatformCenter(int i) { return {float(i) * 16.0f, -0.5f, 0.0f}; }
+Vec3 PlatformCenter(int i) {
+    return {float(i) * 16.0f, -0.5f, 0.0f};
+}
 Vec3 CapsuleStart(int i) {
     const int platform = i % PLATFORMS, slot = i / PLATFORMS;  // 50 per platform, 10 × 5
     const Vec3 c = PlatformCenter(platform);
@@ -205,7 +207,8 @@ void BM_OverlapBall(benchmark::State& state) {
     OurWorld& w = SettledWorld();
     engine::PhysicsWorld& physics = w.scene->Physics();
     std::mt19937 rng(11);
-    std::uniform_real_distribution<float> x(-7.0f, 16.0f * (PLATFORMS - 1) + 7.0f), y(0.0f, 2.0f), z(-2.0f, 2.0f);
+    std::uniform_real_distribution<float> x(-7.0f, 16.0f * (PLATFORMS - 1) + 7.0f), y(0.0f, 2.0f),
+        z(-2.0f, 2.0f);
     std::vector<Vec3> centers;
     for (int i = 0; i < QUERIES; ++i) centers.push_back({x(rng), y(rng), z(rng)});
     std::vector<engine::Collider*> found;
@@ -229,8 +232,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-            microseconds[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e6 /
-                                               benchmark::GetTimeUnitMultiplier(r.time_unit);
+            microseconds[r.benchmark_name()] =
+                r.GetAdjustedRealTime() * 1e6 / benchmark::GetTimeUnitMultiplier(r.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -248,8 +251,10 @@ int main(int argc, char** argv) {
         std::printf("RESULT physics_step_bullet_us %.1f us\n", 1e6 * g_totals.bare / double(g_totals.steps));
         std::printf("RESULT physics_step_ratio_vs_bullet %.3f x\n", g_totals.ours / g_totals.bare);
     }
-    if (us.count("BM_RaycastAllDown")) std::printf("RESULT raycast_all_us %.3f us\n", us["BM_RaycastAllDown"] / QUERIES);
-    if (us.count("BM_OverlapBall")) std::printf("RESULT overlap_ball_us %.3f us\n", us["BM_OverlapBall"] / QUERIES);
+    if (us.count("BM_RaycastAllDown"))
+        std::printf("RESULT raycast_all_us %.3f us\n", us["BM_RaycastAllDown"] / QUERIES);
+    if (us.count("BM_OverlapBall"))
+        std::printf("RESULT overlap_ball_us %.3f us\n", us["BM_OverlapBall"] / QUERIES);
     benchmark::Shutdown();
     return 0;
 }

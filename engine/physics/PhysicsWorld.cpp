@@ -443,6 +443,7 @@ void PhysicsWorld::BuildBody(Rigidbody& b) {
     body.setCollisionShape(shape);
 
     const bool kinematic = b.isKinematic_;
+    const float mass = std::max(b.mass_, 1e-4f);  // data may say 0
     int flags = body.getCollisionFlags() &
                 ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     btVector3 inertia(0, 0, 0);
@@ -451,11 +452,11 @@ void PhysicsWorld::BuildBody(Rigidbody& b) {
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     } else {
         if (shape != &rt.empty) {
-            shape->calculateLocalInertia(b.mass_, inertia);
+            shape->calculateLocalInertia(mass, inertia);
         } else {
-            inertia = btVector3(1, 1, 1) * (b.mass_ / 6.0f);
+            inertia = btVector3(1, 1, 1) * (mass / 6.0f);
         }
-        body.setMassProps(b.mass_, inertia);
+        body.setMassProps(mass, inertia);
     }
     body.setCollisionFlags(flags);
     body.setFlags(b.useGravity_ ? (body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY)

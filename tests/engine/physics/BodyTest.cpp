@@ -6,8 +6,8 @@
 namespace physics_test {
 namespace {
 
-using engine::Freeze;
 using engine::ForceMode;
+using engine::Freeze;
 
 TEST(Body, FallsUnderGravityThenRestsOnTheGround) {
     PhysicsScene w;
@@ -166,7 +166,7 @@ TEST(Body, MovingTheNodeMovesTheBody) {
     }
     EXPECT_NEAR(pusher.Node().Position().x, 0.0f, 1e-4f);
     EXPECT_NEAR(BodyOf(pusher).Position().x, 0.0f, 1e-4f);
-    EXPECT_GT(crate.Node().Position().x, 0.9f);  // pushed ahead, not passed through
+    EXPECT_GT(crate.Node().Position().x, 0.9f);            // pushed ahead, not passed through
     EXPECT_NEAR(pusher.Node().Position().y, 0.5f, 1e-5f);  // kinematic: no gravity
 }
 

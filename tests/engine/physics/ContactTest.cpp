@@ -146,7 +146,8 @@ TEST(Trigger, EntersStaysAndExitsOncePerPassage) {
             if (!falls) mover.Node().Translate({0.1f, 0, 0});
             w.Step();
         }
-        EXPECT_LT(falls ? mover.Node().Position().y : -mover.Node().Position().x, -2.0f);  // went right through
+        EXPECT_LT(falls ? mover.Node().Position().y : -mover.Node().Position().x,
+                  -2.0f);  // went right through
         if (!c.expectCallbacks) {
             EXPECT_EQ(volumeLog.seen + moverLog.seen, "");
             continue;
@@ -165,22 +166,24 @@ TEST(Contact, EndingAContactReportsExitAndLeavesNothingBehind) {
     struct Case {
         const char* name;
         void (*end)(engine::Scene&, engine::SceneObject& box);
-        bool boxHearsExit;       // the box's own components still listen
-        size_t objectsAfter;     // Bullet objects left: the ground, and a body with no shape
-        bool comesBack;          // undone by enabling again
+        bool boxHearsExit;    // the box's own components still listen
+        size_t objectsAfter;  // Bullet objects left: the ground, and a body with no shape
+        bool comesBack;       // undone by enabling again
         void (*undo)(engine::SceneObject& box);
     };
     const Case cases[] = {
-        {"destroy the object", [](engine::Scene& s, engine::SceneObject& b) { s.Destroy(b); }, false, 1, false,
-         nullptr},
-        {"destroy the collider",
-         [](engine::Scene& s, engine::SceneObject& b) { s.Destroy(*b.GetComponent<engine::Collider>()); }, true, 2,
+        {"destroy the object", [](engine::Scene& s, engine::SceneObject& b) { s.Destroy(b); }, false, 1,
          false, nullptr},
+        {"destroy the collider",
+         [](engine::Scene& s, engine::SceneObject& b) { s.Destroy(*b.GetComponent<engine::Collider>()); },
+         true, 2, false, nullptr},
         {"disable the collider",
-         [](engine::Scene&, engine::SceneObject& b) { b.GetComponent<engine::Collider>()->SetEnabled(false); }, true,
-         2, true, [](engine::SceneObject& b) { b.GetComponent<engine::Collider>()->SetEnabled(true); }},
-        {"deactivate the object", [](engine::Scene&, engine::SceneObject& b) { b.SetActive(false); }, false, 1, true,
-         [](engine::SceneObject& b) { b.SetActive(true); }},
+         [](engine::Scene&, engine::SceneObject& b) {
+             b.GetComponent<engine::Collider>()->SetEnabled(false);
+         },
+         true, 2, true, [](engine::SceneObject& b) { b.GetComponent<engine::Collider>()->SetEnabled(true); }},
+        {"deactivate the object", [](engine::Scene&, engine::SceneObject& b) { b.SetActive(false); }, false,
+         1, true, [](engine::SceneObject& b) { b.SetActive(true); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,7 +191,8 @@ TEST(Contact, EndingAContactReportsExitAndLeavesNothingBehind) {
         auto& ground = w.Ground(0.0f);
         auto& groundLog = ground.AddComponent<Callbacks>();
         auto& box = w.Box({0, 0.5f, 0});
-        auto& boxLog = box.AddComponent<Callbacks>();
+        std::string boxSeen;
+        box.AddComponent<Callbacks>().alsoTo = &boxSeen;
         engine::Ref<engine::Collider> boxCollider(box.GetComponent<engine::Collider>());
         // Ended from inside a callback, on the fifth stay.
         int stays = 0;
@@ -201,7 +205,7 @@ TEST(Contact, EndingAContactReportsExitAndLeavesNothingBehind) {
         exitOther = groundLog.lastOther;
         EXPECT_EQ(exitOther, boxCollider.Raw());
         // The ground heard its fifth stay first; the box's never came.
-        EXPECT_EQ(boxLog.seen, c.boxHearsExit ? "ESSSSX" : "ESSSS");
+        EXPECT_EQ(boxSeen, c.boxHearsExit ? "ESSSSX" : "ESSSS");
         EXPECT_EQ(w.world.TouchingPairCount(), 0u);
         EXPECT_EQ(w.world.CollisionObjectCount(), c.objectsAfter);
         if (c.comesBack) {

@@ -34,6 +34,7 @@ public:
     Vec3 firstRelativeVelocity{0.0f};
     std::function<void(const engine::Collision&)> onStay;
     std::function<void(engine::Collider&)> onTriggerStay;
+    std::string* alsoTo = nullptr;  // outlives the component when its object is destroyed
 
     void OnCollisionEnter(const engine::Collision& c) override {
         if (enters++ == 0) {
@@ -53,24 +54,28 @@ public:
     }
     void OnTriggerEnter(engine::Collider& other) override {
         ++triggerEnters;
-        seen += 'e';
+        Letter('e');
         lastOther = &other;
     }
     void OnTriggerStay(engine::Collider& other) override {
         ++triggerStays;
-        seen += 's';
+        Letter('s');
         lastOther = &other;
         if (onTriggerStay) onTriggerStay(other);
     }
     void OnTriggerExit(engine::Collider& other) override {
         ++triggerExits;
-        seen += 'x';
+        Letter('x');
         lastOther = &other;
     }
 
 private:
-    void Note(char letter, const engine::Collision& c) {
+    void Letter(char letter) {
         seen += letter;
+        if (alsoTo) *alsoTo += letter;
+    }
+    void Note(char letter, const engine::Collision& c) {
+        Letter(letter);
         lastOther = c.collider;
         lastOtherBody = c.rigidbody;
         lastThis = c.thisCollider;
@@ -111,6 +116,8 @@ public:
     }
 };
 
-inline engine::Rigidbody& BodyOf(engine::SceneObject& o) { return *o.GetComponent<engine::Rigidbody>(); }
+inline engine::Rigidbody& BodyOf(engine::SceneObject& o) {
+    return *o.GetComponent<engine::Rigidbody>();
+}
 
 }  // namespace physics_test
