@@ -149,6 +149,17 @@ TEST(Overlap, FindsEveryEnabledColliderTouchingOrInsideTheBall) {
     EXPECT_EQ(w.world.OverlapSphere({0, 1, 0}, 5.0f, found), 3u);
 }
 
+TEST(Overlap, SeesWhereTheLastStepMovedABody) {
+    PhysicsScene w;
+    auto& ball = w.Ball({0, 0, 0}, 0.5f);
+    BodyOf(ball).SetUseGravity(false);
+    BodyOf(ball).SetVelocity({30, 0, 0});
+    w.Step();  // 0.6 to the right
+    ASSERT_NEAR(ball.Node().Position().x, 0.6f, 1e-4f);
+    EXPECT_EQ(w.world.OverlapSphere({1.2f, 0, 0}, 0.2f).size(), 1u);
+    EXPECT_EQ(w.world.RaycastAll({1.05f, 5, 0}, {0, -1, 0}).size(), 1u);
+}
+
 TEST(Overlap, ReportsEachPartOfACompoundBody) {
     PhysicsScene w;
     auto& body = w.scene.CreateObject("Body");
