@@ -68,6 +68,22 @@ btTransform NodePose(const SceneNode& n) {
     return ToBt(n.Position(), n.Rotation());
 }
 
+// Where a body is for its node, and the other way round: the body sits at its centre
+// of mass.
+btTransform BodyPose(const detail::BodyRuntime& rt, const SceneNode& n) {
+    return NodePose(n) * btTransform(btQuaternion::getIdentity(), ToBt(rt.centerOfMass));
+}
+btTransform NodePoseOf(const detail::BodyRuntime& rt, const btTransform& body) {
+    return body * btTransform(btQuaternion::getIdentity(), -ToBt(rt.centerOfMass));
+}
+
+float BoundsVolume(const btCollisionShape& shape) {
+    btVector3 mn, mx;
+    shape.getAabb(btTransform::getIdentity(), mn, mx);
+    const btVector3 e = mx - mn;
+    return std::max(e.x() * e.y() * e.z(), 1e-9f);
+}
+
 // Parts of an object's subtree on their way out (destroyed, deactivated, disabled).
 bool GoingAway(const Collider& c) {
     if (c.Dead() || !c.Enabled()) return true;
@@ -104,6 +120,8 @@ struct PhysicsWorld::Pair {
     bool SameKey(const Pair& o) const { return lo == o.lo && hi == o.hi; }
     bool operator<(const Pair& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
 };
+
+static_assert(MANIFOLD_CACHE_SIZE <= 4, "a manifold holds more points than the world measures");
 
 struct PhysicsWorld::Event {
     uint32_t index;  // into pairs_ (enter, stay) or exits_ (exit)
@@ -405,8 +423,7 @@ void PhysicsWorld::BuildBody(Rigidbody& b) {
     btRigidBody& body = *rt.body;
     TakeOutOfWorld(b);
 
-    const btTransform pose = NodePose(b.Node());
-    const btTransform toBody = pose.inverse();
+    const btTransform toNode = NodePose(b.Node()).inverse();
     rt.compound.reset();
     btCollisionShape* shape = &rt.empty;
     auto shapeOf = [this](Collider& c) {
@@ -418,13 +435,26 @@ void PhysicsWorld::BuildBody(Rigidbody& b) {
         return crt.shape.get();
     };
     std::vector<Collider*>& solids = rt.solids;
-    // A collider that cannot make a shape (a flat hull) takes no part.
+    // The body turns about the centre of its parts, each weighing by its volume. A
+    // collider that cannot make a shape (a flat hull) takes no part.
     size_t usable = 0;
+    float volume = 0;
+    btVector3 center(0, 0, 0);
     for (Collider* c : solids) {
         shapeOf(*c);
-        c->rt_->offset = toBody * c->rt_->offset;
-        if (c->rt_->shape) ++usable;
+        c->rt_->offset = toNode * c->rt_->offset;
+        if (!c->rt_->shape) continue;
+        ++usable;
+        const float v = BoundsVolume(*c->rt_->shape);
+        center += c->rt_->offset.getOrigin() * v;
+        volume += v;
     }
+    rt.centerOfMass = volume > 0 ? FromBt(center / volume) : Vec3(0.0f);
+    const btTransform toCenter(btQuaternion::getIdentity(), -ToBt(rt.centerOfMass));
+    for (Collider* c : solids) c->rt_->offset = toCenter * c->rt_->offset;
+    const btTransform pose = BodyPose(rt, b.Node());
+    const btTransform toBody = pose.inverse();
+
     rt.usesCompound = false;
     if (usable == 1 && solids.size() == 1 &&
         SameTransform(solids[0]->rt_->offset, btTransform::getIdentity())) {
@@ -451,7 +481,23 @@ void PhysicsWorld::BuildBody(Rigidbody& b) {
         body.setMassProps(0, inertia);
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     } else {
-        if (shape != &rt.empty) {
+        if (rt.usesCompound) {
+            // Each part's own inertia, turned into the body's frame, plus its distance
+            // from the centre (parallel axes).
+            for (Collider* c : solids) {
+                if (!c->rt_->shape) continue;
+                const float m = mass * BoundsVolume(*c->rt_->shape) / volume;
+                btVector3 own;
+                c->rt_->shape->calculateLocalInertia(m, own);
+                const btMatrix3x3& r = c->rt_->offset.getBasis();
+                const btVector3 d = c->rt_->offset.getOrigin();
+                for (int k = 0; k < 3; ++k) {
+                    const btVector3 row = r.getRow(k);
+                    inertia[k] += row.x() * row.x() * own.x() + row.y() * row.y() * own.y() +
+                                  row.z() * row.z() * own.z() + m * (d.length2() - d[k] * d[k]);
+                }
+            }
+        } else if (shape != &rt.empty) {
             shape->calculateLocalInertia(mass, inertia);
         } else {
             inertia = btVector3(1, 1, 1) * (mass / 6.0f);
@@ -586,7 +632,7 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
         return;
     }
     // Colliders scaled, or moved against the body: rebuild the shape.
-    const btTransform pose = NodePose(node);
+    const btTransform pose = BodyPose(rt, node);
     const btTransform toBody = pose.inverse();
     bool rebuild = false;
     for (size_t i = 0; i < rt.solids.size() && !rebuild; ++i) {
@@ -696,7 +742,7 @@ void PhysicsWorld::WriteBack() {
         if (!rt.inWorld || b->isKinematic_) continue;
         btRigidBody& body = *rt.body;
         if (!body.isActive() && !rt.writeBack) continue;
-        const btTransform& t = body.getWorldTransform();
+        const btTransform t = NodePoseOf(rt, body.getWorldTransform());
         b->Node().SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
         rt.writeBack = true;  // marks "written this step" until the second pass
     }

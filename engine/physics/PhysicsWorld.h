@@ -75,7 +75,6 @@ public:
     size_t CollisionObjectCount() const;
     size_t ConstraintCount() const;
     size_t TouchingPairCount() const;
-    btDiscreteDynamicsWorld& Bullet() { return *world_; }
 
 private:
     friend class Collider;
@@ -152,8 +151,6 @@ private:
     bool dispatching_ = false;
     int removalDepth_ = 0;
     bool pairsNeedCompact_ = false;
-    std::vector<RaycastHit> rayScratch_;
-    std::vector<Collider*> overlapScratch_;
 };
 
 }  // namespace engine

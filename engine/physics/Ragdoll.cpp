@@ -66,6 +66,8 @@ Ragdoll::~Ragdoll() {
 }
 
 namespace {
+constexpr float JOINT_ERP = 0.5f;
+
 // Turns `from` onto the unit vector `to`.
 Quat TurnOnto(Vec3 from, Vec3 to) {
     float len = glm::length(to);
@@ -186,6 +188,7 @@ void Ragdoll::BuildJoints() {
     auto& rt = *rt_;
     rt.jointsPending = false;
     PhysicsWorld& world = *rt.world;
+    world.SyncTransforms();  // bodies built, centres of mass known
     for (size_t i = 0; i < muscles.size(); ++i) {
         const Muscle& m = muscles[i];
         auto& part = rt.parts[i];
@@ -200,16 +203,23 @@ void Ragdoll::BuildJoints() {
         }
         btRigidBody& a = *above->rt_->body;
         btRigidBody& b = *body->rt_->body;
+        // The frames were taken from the bones; Bullet's bodies sit at their centres of mass.
+        const btTransform inA =
+            btTransform(btQuaternion::getIdentity(), -ToBt(above->rt_->centerOfMass)) * part.frameInConnected;
+        const btTransform inB =
+            btTransform(btQuaternion::getIdentity(), -ToBt(body->rt_->centerOfMass)) * part.frameInBody;
         if (m.joint == JointType::ConeTwist) {
-            auto cone =
-                std::make_unique<btConeTwistConstraint>(a, b, part.frameInConnected, part.frameInBody);
+            auto cone = std::make_unique<btConeTwistConstraint>(a, b, inA, inB);
             cone->setLimit(m.swing1 * DEG2RAD, m.swing2 * DEG2RAD, m.twist * DEG2RAD);
             part.joint = std::move(cone);
         } else {
-            auto hinge = std::make_unique<btHingeConstraint>(a, b, part.frameInConnected, part.frameInBody);
+            auto hinge = std::make_unique<btHingeConstraint>(a, b, inA, inB);
             hinge->setLimit(m.lowAngle * DEG2RAD, m.highAngle * DEG2RAD);
             part.joint = std::move(hinge);
         }
+        // Limbs are light against the trunk: pull joints back together harder than
+        // contacts are (limits keep their default, stiffer ones make the limbs buzz).
+        for (int axis = 0; axis < 6; ++axis) part.joint->setParam(BT_CONSTRAINT_ERP, JOINT_ERP, axis);
         world.AddJoint(*part.joint, *above, *body, *this);
     }
 }

@@ -187,8 +187,14 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
 }
 
 Vec3 Rigidbody::Position() const {
-    if (rt_ && rt_->inWorld) return FromBt(rt_->body->getWorldTransform().getOrigin());
-    return Node().Position();
+    if (!rt_ || !rt_->inWorld) return Node().Position();
+    const btTransform& t = rt_->body->getWorldTransform();
+    return FromBt(t.getOrigin() - t.getBasis() * ToBt(rt_->centerOfMass));
+}
+
+Vec3 Rigidbody::WorldCenterOfMass() const {
+    if (!rt_ || !rt_->inWorld) return Node().Position();
+    return FromBt(rt_->body->getWorldTransform().getOrigin());
 }
 
 Quat Rigidbody::Rotation() const {

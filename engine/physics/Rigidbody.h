@@ -87,9 +87,13 @@ public:
     void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
     void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
 
-    // The body's pose in the simulation (the node's while it is not in a world).
+    // The pose of the body's node as the simulation has it (the node's own while the
+    // body is not in a world).
     Vec3 Position() const;
     Quat Rotation() const;
+    // The centre of the body's colliders (each weighing by its volume), in the world;
+    // the body turns about it and Velocity() is its velocity.
+    Vec3 WorldCenterOfMass() const;
 
     bool IsSleeping() const;
     void WakeUp();

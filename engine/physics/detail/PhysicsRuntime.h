@@ -45,6 +45,7 @@ struct BodyRuntime {
     std::vector<Collider*> triggers;  // each with its own object that follows the body
     uint64_t nodeVersion = 0;
     Vec3 preStepVelocity{0.0f};
+    Vec3 centerOfMass{0.0f};  // from the node's origin, in the node's frame
     int depth = 0;
     bool registered = false;
     bool inWorld = false;

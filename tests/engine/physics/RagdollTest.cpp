@@ -82,34 +82,50 @@ TEST(Ragdoll, AliveBodiesFollowTheAnimatedBones) {
 }
 
 TEST(Ragdoll, LimpBodyFallsSettlesAndHoldsTogether) {
-    Humanoid h({0, 0.5f, 0}, true);
-    auto& pose = h.root->AddComponent<PoseBone>();
-    pose.bone = &h.Bone("Hips/Spine/LeftUpperArm/LeftForearm");
-    pose.rotation = engine::AngleAxis(-90, {0, 1, 0});
-    // A push, so that it falls over rather than folding in place.
-    h.ragdoll->SetState(RagdollState::Dead);
-    EXPECT_TRUE(h.ragdoll->IsLimp());
-    h.ragdoll->muscles[2].rigidbody->AddForce({1.5f, 0, 0}, engine::ForceMode::VelocityChange);
-    h.game.Step(1);
-    EXPECT_EQ(h.ragdoll->JointCount(), 10u);
-    EXPECT_EQ(h.game.Scene().Physics().ConstraintCount(), 10u);
-    h.game.StepSeconds(4.0f);
+    // Pushed at the head in different directions, so that it falls different ways.
+    for (Vec3 push : {Vec3(1.5f, 0, 0), Vec3(0, 0, -1.5f), Vec3(-1, 0, 2)}) {
+        SCOPED_TRACE(testing::Message() << "push " << push.x << " " << push.z);
+        Humanoid h({0, 0.5f, 0}, true);
+        auto& pose = h.root->AddComponent<PoseBone>();
+        pose.bone = &h.Bone("Hips/Spine/LeftUpperArm/LeftForearm");
+        pose.rotation = engine::AngleAxis(-90, {0, 1, 0});
+        h.ragdoll->SetState(RagdollState::Dead);
+        EXPECT_TRUE(h.ragdoll->IsLimp());
+        h.ragdoll->muscles[2].rigidbody->AddForce(push, engine::ForceMode::VelocityChange);
+        h.game.Step(1);
+        EXPECT_EQ(h.ragdoll->JointCount(), 10u);
+        EXPECT_EQ(h.game.Scene().Physics().ConstraintCount(), 10u);
+        h.game.StepSeconds(4.0f);
 
-    EXPECT_LT(h.MaxSpeed(), 0.1f);
-    for (size_t i = 0; i < h.ragdoll->muscles.size(); ++i) {
-        const auto& m = h.ragdoll->muscles[i];
-        SCOPED_TRACE(m.node->Object().Name());
-        EXPECT_GT(m.rigidbody->Position().y, -0.01f);  // on the ground, not through it
-        EXPECT_LT(m.rigidbody->Position().y, 0.6f);    // lying down
-        EXPECT_FALSE(m.rigidbody->IsKinematic());
-        // Each bone is still where its joint holds it on the bone above.
-        const engine::SceneNode* above = m.node->Parent();
-        if (i == 0) continue;
-        const Vec3 expected = above->Position() + above->Rotation() * h.restLocal[i];
-        EXPECT_LT(glm::distance(m.node->Position(), expected), 0.05f);
+        EXPECT_LT(h.MaxSpeed(), 0.1f);
+        for (size_t i = 0; i < h.ragdoll->muscles.size(); ++i) {
+            const auto& m = h.ragdoll->muscles[i];
+            SCOPED_TRACE(m.node->Object().Name());
+            EXPECT_GT(m.rigidbody->WorldCenterOfMass().y, 0.0f);  // on the ground, not through it
+            EXPECT_LT(m.rigidbody->WorldCenterOfMass().y, 0.6f);  // lying down
+            EXPECT_FALSE(m.rigidbody->IsKinematic());
+            if (i == 0) continue;
+            // Each bone is still where its joint holds it on the bone above,
+            const engine::SceneNode* above = m.node->Parent();
+            const Vec3 expected = above->Position() + above->Rotation() * h.restLocal[i];
+            EXPECT_LT(glm::distance(m.node->Position(), expected), 0.05f);
+            // and turned no further than the joint allows (bones rest unrotated in the template).
+            const Quat turn = glm::inverse(above->Rotation()) * m.node->Rotation();
+            const Vec3 axis = glm::normalize(m.axis);
+            const float tolerance = 10.0f;
+            if (m.joint == engine::JointType::Hinge) {
+                EXPECT_GT(glm::dot(turn * axis, axis), 0.98f);  // about the hinge axis only
+                const float angle = glm::degrees(glm::angle(turn));
+                EXPECT_LT(std::min(angle, 360.0f - angle), std::max(-m.lowAngle, m.highAngle) + tolerance);
+            } else if (m.joint == engine::JointType::ConeTwist) {
+                const float swing =
+                    glm::degrees(std::acos(std::clamp(glm::dot(turn * axis, axis), -1.0f, 1.0f)));
+                EXPECT_LT(swing, std::max(m.swing1, m.swing2) + tolerance);
+            }
+        }
+        // The bones follow the bodies, whatever else poses them.
+        h.ExpectBodiesOnBones(1e-4f);
     }
-    // The bones follow the bodies, whatever else poses them.
-    h.ExpectBodiesOnBones(1e-4f);
 }
 
 TEST(Ragdoll, ComingAliveBlendsBackToTheAnimationWithinTheBlendTime) {
