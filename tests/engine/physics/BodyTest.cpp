@@ -197,6 +197,29 @@ TEST(Body, CollidersBelowTheBodyFormOneCompound) {
     EXPECT_EQ(w.world.CollisionObjectCount(), 2u);
 }
 
+TEST(Body, TurnsAboutTheCentreOfItsColliders) {
+    PhysicsScene w;
+    w.Ground(0.0f);
+    // The box sits beside the node's origin: balanced over its own centre, not the origin.
+    auto& o = w.scene.CreateObject("Offset");
+    o.Node().SetPosition({0, 0.5f, 0});
+    auto& box = o.AddComponent<engine::BoxCollider>();
+    box.SetCenter({1, 0, 0});
+    auto& rb = o.AddComponent<engine::Rigidbody>();
+    w.Seconds(2.0f);
+    EXPECT_LT(glm::distance(rb.WorldCenterOfMass(), Vec3(1, 0.5f, 0)), 0.02f);
+    EXPECT_LT(glm::distance(o.Node().Position(), Vec3(0, 0.5f, 0)), 0.02f);
+    EXPECT_GT(std::fabs(glm::dot(o.Node().Rotation(), engine::QuatIdentity())), 0.9999f);
+    // Spun about its centre, the centre stays put and the node swings round it.
+    rb.SetUseGravity(false);
+    o.Node().SetPosition({0, 5, 0});
+    rb.SetAngularVelocity({0, engine::PI, 0});
+    rb.angularDrag = 0;
+    w.Seconds(1.0f);  // half a turn
+    EXPECT_LT(glm::distance(rb.WorldCenterOfMass(), Vec3(1, 5, 0)), 0.02f);
+    EXPECT_LT(glm::distance(o.Node().Position(), Vec3(2, 5, 0)), 0.05f);
+}
+
 TEST(Body, SameStartGivesTheSameWorld) {
     auto run = [] {
         PhysicsScene w;
