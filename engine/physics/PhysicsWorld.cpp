@@ -754,6 +754,7 @@ void PhysicsWorld::WriteBack() {
             auto& trt = *tr->rt_;
             if (!trt.inWorld) continue;
             trt.object->setWorldTransform(t * trt.offset);
+            world_->updateSingleAabb(trt.object.get());
         }
         NodeWritten(*b);
     }

@@ -152,12 +152,20 @@ TEST(Overlap, FindsEveryEnabledColliderTouchingOrInsideTheBall) {
 TEST(Overlap, SeesWhereTheLastStepMovedABody) {
     PhysicsScene w;
     auto& ball = w.Ball({0, 0, 0}, 0.5f);
+    auto& sensor = w.scene.CreateObject("Sensor", &ball);
+    sensor.Node().SetLocalPosition({0, 2, 0});
+    auto& trigger = sensor.AddComponent<engine::SphereCollider>();
+    trigger.SetRadius(0.3f);
+    trigger.SetTrigger(true);
     BodyOf(ball).SetUseGravity(false);
     BodyOf(ball).SetVelocity({30, 0, 0});
     w.Step();  // 0.6 to the right
     ASSERT_NEAR(ball.Node().Position().x, 0.6f, 1e-4f);
-    EXPECT_EQ(w.world.OverlapSphere({1.2f, 0, 0}, 0.2f).size(), 1u);
+    EXPECT_EQ(w.world.OverlapSphere({1.2f, 0, 0}, 0.2f), std::vector<Collider*>{ball.GetComponent<Collider>()});
     EXPECT_EQ(w.world.RaycastAll({1.05f, 5, 0}, {0, -1, 0}).size(), 1u);
+    // A trigger riding on the body moved with it.
+    EXPECT_EQ(w.world.OverlapSphere({1.0f, 2, 0}, 0.2f), std::vector<Collider*>{&trigger});
+    EXPECT_EQ(trigger.AttachedRigidbody(), &BodyOf(ball));
 }
 
 TEST(Overlap, ReportsEachPartOfACompoundBody) {
