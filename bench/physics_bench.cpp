@@ -228,6 +228,7 @@ BENCHMARK(BM_OverlapBall)->Unit(benchmark::kMicrosecond);
 // Keeps each benchmark's real time per iteration, in microseconds.
 class Collect final : public benchmark::ConsoleReporter {
 public:
+    Collect() : ConsoleReporter(OO_Tabular) {}  // plain text: the RESULT lines are read by scripts
     std::map<std::string, double> microseconds;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {

@@ -161,7 +161,8 @@ TEST(Overlap, SeesWhereTheLastStepMovedABody) {
     BodyOf(ball).SetVelocity({30, 0, 0});
     w.Step();  // 0.6 to the right
     ASSERT_NEAR(ball.Node().Position().x, 0.6f, 1e-4f);
-    EXPECT_EQ(w.world.OverlapSphere({1.2f, 0, 0}, 0.2f), std::vector<Collider*>{ball.GetComponent<Collider>()});
+    EXPECT_EQ(w.world.OverlapSphere({1.2f, 0, 0}, 0.2f),
+              std::vector<Collider*>{ball.GetComponent<Collider>()});
     EXPECT_EQ(w.world.RaycastAll({1.05f, 5, 0}, {0, -1, 0}).size(), 1u);
     // A trigger riding on the body moved with it.
     EXPECT_EQ(w.world.OverlapSphere({1.0f, 2, 0}, 0.2f), std::vector<Collider*>{&trigger});
