@@ -4,6 +4,8 @@
 // follows the node's world scale. A trigger reports overlaps (OnTriggerEnter/Stay/
 // Exit) instead of colliding. Disabling the collider, or deactivating or destroying
 // its object, takes it out of the world and ends its contacts with an exit callback.
+// Which body a collider belongs to is settled when it (or a body above it) is enabled;
+// re-parented under another body, it moves over when next enabled.
 #include <memory>
 
 #include "engine/core/Component.h"

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "engine/core/Assert.h"
-#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Ragdoll.h"
 #include "engine/physics/Rigidbody.h"
