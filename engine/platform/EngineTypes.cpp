@@ -8,6 +8,12 @@
 #include "engine/camera/CameraNoise.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Ragdoll.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 
 namespace engine {
 
@@ -25,6 +31,12 @@ void RegisterEngineTypes() {
     RegisterResourceKind<AnimationClip>(".anim.json", LoadAnimationClip);
     RegisterResourceKind<AnimatorController>(".controller.json", LoadAnimatorController);
     Types().Register<Animator>("Animator");
+    Types().Register<Rigidbody>("Rigidbody");
+    Types().Register<BoxCollider>("BoxCollider");
+    Types().Register<SphereCollider>("SphereCollider");
+    Types().Register<CapsuleCollider>("CapsuleCollider");
+    Types().Register<MeshCollider>("MeshCollider");
+    Types().Register<Ragdoll>("Ragdoll");
 }
 
 }  // namespace engine
