@@ -38,6 +38,8 @@ struct TextAsset {
 };
 
 // Which suffix a kind of resource has. Specialise for new kinds, or register a loader.
+// A specialisation may also bring the loader, registered with a store on first use:
+//   static std::shared_ptr<T> Load(Resources&, const std::string& path, const std::filesystem::path& file);
 template <class T>
 struct ResourceKind;
 template <>
@@ -140,6 +142,10 @@ void Resources::RegisterLoader(
 
 template <class T>
 Res<T> Resources::Load(std::string_view path) {
+    if constexpr (requires { ResourceKind<T>::Load; }) {
+        // A kind that brings its own loader registers itself with every store on first use.
+        if (!KindFor(typeid(T))) RegisterLoader<T>(ResourceKind<T>::suffix, &ResourceKind<T>::Load);
+    }
     if constexpr (Reflected<T> && !requires { ResourceKind<T>::suffix; }) {
         // Settings records load through their reflected fields.
         if (!KindFor(typeid(T))) {
