@@ -55,7 +55,7 @@ class Resources {
 public:
     // Loads `path` (without suffix) from the file at `file`; throws AssetError on bad data.
     using Loader = std::function<std::shared_ptr<const void>(Resources&, const std::string& path,
-                                                              const std::filesystem::path& file)>;
+                                                             const std::filesystem::path& file)>;
 
     explicit Resources(std::filesystem::path root);
     ~Resources();
@@ -75,8 +75,9 @@ public:
     std::vector<std::string> ListRecursive(std::string_view folder, std::string_view suffix) const;
 
     template <class T>
-    void RegisterLoader(std::string suffix, std::function<std::shared_ptr<T>(Resources&, const std::string&,
-                                                                              const std::filesystem::path&)> fn);
+    void RegisterLoader(
+        std::string suffix,
+        std::function<std::shared_ptr<T>(Resources&, const std::string&, const std::filesystem::path&)> fn);
     void RegisterKind(std::type_index type, std::string suffix, Loader loader) {
         kinds_[type] = Kind{std::move(suffix), std::move(loader)};
     }
@@ -120,7 +121,6 @@ void RegisterRecordType(std::string name) {
     RegisterRecordType(std::move(name), [](Resources& r, const std::string& path) { (void)r.Load<S>(path); });
 }
 
-
 template <class T>
 std::string Resources::SuffixOf() const {
     if constexpr (requires { ResourceKind<T>::suffix; }) {
@@ -135,9 +135,10 @@ template <class T>
 void Resources::RegisterLoader(
     std::string suffix,
     std::function<std::shared_ptr<T>(Resources&, const std::string&, const std::filesystem::path&)> fn) {
-    kinds_[typeid(T)] = Kind{std::move(suffix), [fn](Resources& r, const std::string& p, const std::filesystem::path& f) {
-                                 return std::shared_ptr<const void>(fn(r, p, f));
-                             }};
+    kinds_[typeid(T)] =
+        Kind{std::move(suffix), [fn](Resources& r, const std::string& p, const std::filesystem::path& f) {
+                 return std::shared_ptr<const void>(fn(r, p, f));
+             }};
 }
 
 template <class T>
@@ -150,19 +151,19 @@ Res<T> Resources::Load(std::string_view path) {
         // Settings records load through their reflected fields.
         if (!KindFor(typeid(T))) {
             RegisterKind(typeid(T), ".asset.json",
-                                       [](Resources& r, const std::string& p, const std::filesystem::path& f) {
-                                           auto rec = std::make_shared<T>();
-                                           LoadContext ctx;
-                                           ctx.file = r.DisplayName(f);
-                                           ctx.resources = &r;
-                                           std::shared_ptr<const void> keep;
-                                           JsonView j = ParseJsonFile(r, f, keep);
-                                           if (!j.IsObject()) ctx.Fail("a settings record must be a JSON object");
-                                           (void)p;
-                                           ReadRecord(*rec, j, ctx, "record");
-                                           for (auto& d : ctx.deferred) d();
-                                           return std::shared_ptr<const void>(std::move(rec));
-                                       });
+                         [](Resources& r, const std::string& p, const std::filesystem::path& f) {
+                             auto rec = std::make_shared<T>();
+                             LoadContext ctx;
+                             ctx.file = r.DisplayName(f);
+                             ctx.resources = &r;
+                             std::shared_ptr<const void> keep;
+                             JsonView j = ParseJsonFile(r, f, keep);
+                             if (!j.IsObject()) ctx.Fail("a settings record must be a JSON object");
+                             (void)p;
+                             ReadRecord(*rec, j, ctx, "record");
+                             for (auto& d : ctx.deferred) d();
+                             return std::shared_ptr<const void>(std::move(rec));
+                         });
         }
     }
     auto p = LoadErased(typeid(T), path);

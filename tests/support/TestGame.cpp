@@ -26,7 +26,9 @@ TestGame::TestGame(const std::string& scenePath, uint64_t seed, std::filesystem:
     }
 }
 
-TestGame::~TestGame() { scene_.reset(); }
+TestGame::~TestGame() {
+    scene_.reset();
+}
 
 void TestGame::Step(int frames) {
     for (int i = 0; i < frames; ++i) scene_->Frame(FRAME);
