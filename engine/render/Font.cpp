@@ -1,6 +1,7 @@
 #include "engine/render/Font.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <stb_truetype.h>
@@ -17,6 +18,95 @@ struct FontHolder {
     std::string bytes;
     stbtt_fontinfo info{};
 };
+// Squared distance transform of one row or column (Felzenszwalb and Huttenlocher):
+// d[q] = min over p of (q - p)^2 + f[p].
+void Edt1d(const float* f, float* d, int n, int* v, float* z) {
+    int k = 0;
+    v[0] = 0;
+    z[0] = -1e20f;
+    z[1] = 1e20f;
+    for (int q = 1; q < n; ++q) {
+        float s = ((f[q] + float(q * q)) - (f[v[k]] + float(v[k] * v[k]))) / float(2 * q - 2 * v[k]);
+        while (s <= z[k]) {
+            --k;
+            s = ((f[q] + float(q * q)) - (f[v[k]] + float(v[k] * v[k]))) / float(2 * q - 2 * v[k]);
+        }
+        ++k;
+        v[k] = q;
+        z[k] = s;
+        z[k + 1] = 1e20f;
+    }
+    k = 0;
+    for (int q = 0; q < n; ++q) {
+        while (z[k + 1] < float(q)) ++k;
+        float dq = float(q - v[k]);
+        d[q] = dq * dq + f[v[k]];
+    }
+}
+
+// In place: grid holds 0 at seed pixels and a large value elsewhere; becomes squared distances.
+void Edt2d(std::vector<float>& grid, int w, int h) {
+    const size_t n = size_t(std::max(w, h));
+    std::vector<float> f(n), d(n), z(n + 1);
+    std::vector<int> v(n);
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y) f[size_t(y)] = grid[size_t(y * w + x)];
+        Edt1d(f.data(), d.data(), h, v.data(), z.data());
+        for (int y = 0; y < h; ++y) grid[size_t(y * w + x)] = d[size_t(y)];
+    }
+    for (int y = 0; y < h; ++y) {
+        Edt1d(&grid[size_t(y * w)], d.data(), w, v.data(), z.data());
+        std::copy_n(d.data(), w, &grid[size_t(y * w)]);
+    }
+}
+
+// A glyph's signed distance field, top row first: 128 on the outline, higher inside,
+// PADDING pixels of distance from 128 to 0 or 255. Rasterised at twice the size and
+// measured there, which is far quicker than measuring from the outline curves.
+bool GlyphSdf(const stbtt_fontinfo& info, int glyph, float scale, std::vector<uint8_t>& out, int& w, int& h,
+              int& xoff, int& yoff) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const float s2 = scale * 2.0f;
+    stbtt_GetGlyphBitmapBox(&info, glyph, s2, s2, &x0, &y0, &x1, &y1);
+    if (x1 <= x0 || y1 <= y0) return false;
+    const int pad2 = PADDING * 2;
+    // Even origin so that 2 x 2 blocks line up with whole pixels of the final glyph.
+    int ox = int(std::floor(float(x0 - pad2) / 2.0f)) * 2, oy = int(std::floor(float(y0 - pad2) / 2.0f)) * 2;
+    int w2 = ((x1 + pad2 - ox) + 1) / 2 * 2, h2 = ((y1 + pad2 - oy) + 1) / 2 * 2;
+    std::vector<uint8_t> cover(size_t(w2) * size_t(h2), 0);
+    stbtt_MakeGlyphBitmap(&info, &cover[size_t((y0 - oy) * w2 + (x0 - ox))], x1 - x0, y1 - y0, w2, s2, s2,
+                          glyph);
+    const float far = 1e10f;
+    std::vector<float> toInside(cover.size()), toOutside(cover.size());
+    for (size_t i = 0; i < cover.size(); ++i) {
+        bool in = cover[i] >= 128;
+        toInside[i] = in ? 0.0f : far;
+        toOutside[i] = in ? far : 0.0f;
+    }
+    Edt2d(toInside, w2, h2);
+    Edt2d(toOutside, w2, h2);
+    w = w2 / 2;
+    h = h2 / 2;
+    xoff = ox / 2;
+    yoff = oy / 2;
+    out.assign(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float sum = 0.0f;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    size_t i = size_t((y * 2 + dy) * w2 + x * 2 + dx);
+                    bool in = cover[i] >= 128;
+                    // The outline runs half a pixel from the centres on either side of it.
+                    sum += in ? std::sqrt(toOutside[i]) - 0.5f : -(std::sqrt(toInside[i]) - 0.5f);
+                }
+            float inside = sum / 4.0f / 2.0f;  // final pixels, positive inside
+            float v = 128.0f + inside * (128.0f / float(PADDING));
+            out[size_t(y * w + x)] = uint8_t(std::clamp(v, 0.0f, 255.0f));
+        }
+    return true;
+}
+
 }  // namespace
 
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
@@ -89,11 +179,7 @@ std::shared_ptr<Font> Font::FromTrueType(std::string bytes, int pixelHeight) {
         }
         Bitmap bm;
         int xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale, gi, PADDING, 128, 128.0f / float(PADDING), &bm.w,
-                                               &bm.h, &xoff, &yoff);
-        if (sdf) {
-            bm.px.assign(sdf, sdf + size_t(bm.w) * size_t(bm.h));
-            stbtt_FreeSDF(sdf, nullptr);
+        if (GlyphSdf(info, gi, scale, bm.px, bm.w, bm.h, xoff, yoff)) {
             g.quadMin = Vec2(float(xoff), -float(yoff + bm.h)) / ph;
             g.quadMax = Vec2(float(xoff + bm.w), -float(yoff)) / ph;
         }
