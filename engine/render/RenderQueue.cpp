@@ -136,15 +136,16 @@ void RenderQueue::Build() {
         prev = &it;
     }
     // Opaque batches go nearest first (each batch's first instance is its nearest).
-    auto nearest = [](const DrawBatch& b) { return b.depth; };
+    // Ties keep their order (first instances are unique and rising); no stable_sort's buffer.
+    auto nearer = [](const DrawBatch& a, const DrawBatch& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.firstInstance < b.firstInstance;
+    };
     auto end = std::partition_point(batches.begin(), batches.end(),
                                     [](const DrawBatch& b) { return b.pass == Pass::Opaque; });
-    std::stable_sort(batches.begin(), end,
-                     [&](const DrawBatch& a, const DrawBatch& b) { return nearest(a) < nearest(b); });
+    std::sort(batches.begin(), end, nearer);
     auto outlineEnd =
         std::partition_point(end, batches.end(), [](const DrawBatch& b) { return b.pass == Pass::Outline; });
-    std::stable_sort(end, outlineEnd,
-                     [&](const DrawBatch& a, const DrawBatch& b) { return nearest(a) < nearest(b); });
+    std::sort(end, outlineEnd, nearer);
 }
 
 }  // namespace engine

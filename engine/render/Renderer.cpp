@@ -23,18 +23,23 @@ int Renderer::MaterialCount() const {
 }
 
 Res<Material> Renderer::SharedMaterialResource(int index) const {
-    if (index < 0) return {};
-    if (!materials.empty()) return index < int(materials.size()) ? materials[size_t(index)] : Res<Material>();
-    return index == 0 ? material : Res<Material>();
+    const Res<Material>* r = SharedSlot(index);
+    return r ? *r : Res<Material>();
 }
 
 const Material& Renderer::Default() const {
     return RenderWorld::DefaultMaterial(DefaultShader());
 }
 
+const Res<Material>* Renderer::SharedSlot(int index) const {
+    if (index < 0) return nullptr;
+    if (!materials.empty()) return index < int(materials.size()) ? &materials[size_t(index)] : nullptr;
+    return index == 0 ? &material : nullptr;
+}
+
 const Material& Renderer::SharedMaterial(int index) const {
-    Res<Material> r = SharedMaterialResource(index);
-    return r ? *r : Default();
+    const Res<Material>* r = SharedSlot(index);
+    return r && *r ? **r : Default();
 }
 
 const Material& Renderer::DrawnMaterial(int index) const {

@@ -70,6 +70,7 @@ protected:
 private:
     friend class RenderWorld;
     const Material& Default() const;
+    const Res<Material>* SharedSlot(int index) const;
     std::vector<std::shared_ptr<Material>> instances_;
     int worldIndex_ = -1;  // slot in the render world's list while drawn
 };
