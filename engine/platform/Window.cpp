@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 
@@ -66,6 +68,14 @@ std::string Window::Open(const std::string& title, int width, int height, Mode m
     mode_ = mode;
     // Without this SDL tries Wayland and X11 first and complains about both.
     if (mode == Mode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (mode == Mode::Windowed && !std::getenv("SDL_VIDEODRIVER")) {
+        const bool x11 = std::getenv("DISPLAY") != nullptr, wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+        if (!x11 && !wayland) return "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless";
+        // Only the display that is there, so that SDL does not complain about the other.
+        if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
+#endif
     // Touch and mouse stay apart: the first finger is the pointer on phones, the mouse on desktops.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -75,6 +85,13 @@ std::string Window::Open(const std::string& title, int width, int height, Mode m
         return std::string("no display available (") + SDL_GetError() + "); run with --headless";
     }
     sdlInit_ = true;
+    if (mode == Mode::Windowed) {
+        // With no display SDL may still come up on a driver that shows nothing.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string name = driver ? driver : "";
+        if (name == "offscreen" || name == "dummy" || name == "evdev")
+            return "no display available (only the '" + name + "' video driver); run with --headless";
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
