@@ -127,6 +127,9 @@ public:
     bool KeyUp(Key key) const;    // released since the last frame
     // UTF-8 text typed since the last frame.
     const std::string& TextTyped() const { return text_; }
+    // A text field that wants typing asks for it (phones then show their keyboard).
+    void SetTextInputActive(bool active) { textInputActive_ = active; }
+    bool TextInputActive() const { return textInputActive_; }
 
     // ---- feeding (platform, tests, replays) ------------------------------------------
     void Feed(const InputEvent& event);
@@ -143,6 +146,7 @@ private:
     Vec2 pointerPosition_{0.0f};
     uint8_t keys_[int(Key::Count)] = {};  // bit 0 held, bit 1 down, bit 2 up
     std::string text_;
+    bool textInputActive_ = false;
     std::vector<InputEvent> events_;
 };
 

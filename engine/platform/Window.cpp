@@ -70,8 +70,10 @@ std::string Window::Open(const std::string& title, int width, int height, Mode m
     if (mode == Mode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
 #if defined(__linux__) && !defined(__ANDROID__)
     if (mode == Mode::Windowed && !std::getenv("SDL_VIDEODRIVER")) {
-        const bool x11 = std::getenv("DISPLAY") != nullptr, wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
-        if (!x11 && !wayland) return "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless";
+        const bool x11 = std::getenv("DISPLAY") != nullptr,
+                   wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+        if (!x11 && !wayland)
+            return "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless";
         // Only the display that is there, so that SDL does not complain about the other.
         if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
@@ -203,6 +205,12 @@ bool Window::Poll(Input* input, Screen* screen) {
             default:
                 break;
         }
+    }
+    if (input && input->TextInputActive() != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        if (input->TextInputActive())
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
     }
     RefreshSize();
     if (screen && (screen->WindowWidth() != width_ || screen->WindowHeight() != height_))

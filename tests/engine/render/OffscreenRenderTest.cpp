@@ -1,7 +1,6 @@
 // Real drawing through an offscreen GL context: the pixels a player would see.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "engine/core/Scene.h"
@@ -23,9 +22,9 @@ float Distance(Color a, Color b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
+// Where the build keeps what tests leave behind for people to look at.
 std::filesystem::path ArtefactDir() {
-    const char* dir = std::getenv("ORB_BINARY_DIR");
-    return dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
+    return ORB_BINARY_DIR;
 }
 
 struct SmallWorld {

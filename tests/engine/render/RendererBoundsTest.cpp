@@ -38,6 +38,10 @@ TEST(RendererBounds, FollowTheNodeAtOnce) {
     engine::Bounds b = r.WorldBounds();
     ExpectNear(b.center, Vec3(9999), 1e-2f, "moved");
     ExpectNear(b.Size(), Vec3(2 * std::sqrt(2.0f), 0.3f, 2 * std::sqrt(2.0f)), 1e-3f, "turned box");
+    // A measuring renderer that is switched off still knows its extent.
+    r.SetEnabled(false);
+    ExpectNear(r.WorldBounds().center, Vec3(9999), 1e-2f, "disabled");
+    r.SetEnabled(true);
     // A parent's move counts too.
     auto& parent = scene.CreateObject("Parent");
     o.Node().SetParent(&parent.Node(), false);
