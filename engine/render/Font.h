@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Fields.h"
 #include "engine/core/Math.h"
 #include "engine/render/Texture.h"
 
@@ -95,3 +96,8 @@ struct ResourceKind<Font> {
 };
 
 }  // namespace engine
+
+ORB_ENUM_NAMES(engine::TextAlign, {"Left", engine::TextAlign::Left}, {"Center", engine::TextAlign::Center},
+               {"Right", engine::TextAlign::Right});
+ORB_ENUM_NAMES(engine::TextAnchor, {"Top", engine::TextAnchor::Top}, {"Middle", engine::TextAnchor::Middle},
+               {"Bottom", engine::TextAnchor::Bottom}, {"Baseline", engine::TextAnchor::Baseline});

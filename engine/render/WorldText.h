@@ -68,8 +68,3 @@ private:
 };
 
 }  // namespace engine
-
-ORB_ENUM_NAMES(engine::TextAlign, {"Left", engine::TextAlign::Left}, {"Center", engine::TextAlign::Center},
-               {"Right", engine::TextAlign::Right});
-ORB_ENUM_NAMES(engine::TextAnchor, {"Top", engine::TextAnchor::Top}, {"Middle", engine::TextAnchor::Middle},
-               {"Bottom", engine::TextAnchor::Bottom}, {"Baseline", engine::TextAnchor::Baseline});
