@@ -9,6 +9,11 @@
 #include "game/character/CharAnimator.h"
 #include "game/core/AnimationManager.h"
 #include "game/core/EnemySO.h"
+#include "game/core/GameplayManager.h"
+#include "game/core/LevelManager.h"
+#include "game/economy/BestAdManager.h"
+#include "game/economy/ShopManager.h"
+#include "game/ui/GUIManager.h"
 #include "game/core/GameSettings.h"
 
 namespace game {
@@ -26,6 +31,11 @@ void RegisterGameTypes() {
     engine::RegisterRecordType<EnemySO>("EnemySO");
     engine::Types().Register<CharAnimator>("CharAnimator");
     engine::Types().Register<AnimationEventController>("AnimationEventController");
+    engine::Types().Register<GameplayManager>("GameplayManager");
+    engine::Types().Register<LevelManager>("LevelManager");
+    engine::Types().Register<GUIManager>("GUIManager");
+    engine::Types().Register<ShopManager>("ShopManager");
+    engine::Types().Register<BestAdManager>("BestAdManager");
 }
 
 }  // namespace game
