@@ -26,6 +26,17 @@ void RegisterRecordType(std::string name, std::function<void(Resources&, const s
     RecordTypes()[std::move(name)] = std::move(load);
 }
 
+namespace {
+std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>>& GlobalKinds() {
+    static std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>> kinds;
+    return kinds;
+}
+}  // namespace
+
+void RegisterResourceKind(std::type_index type, std::string suffix, Resources::Loader loader) {
+    GlobalKinds()[type] = {std::move(suffix), std::move(loader)};
+}
+
 Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
     RegisterLoader<Template>(".prefab.json", [](Resources& r, const std::string& path, const std::filesystem::path& f) {
         return LoadTemplateFile(r, path, f);
@@ -41,7 +52,16 @@ Resources::~Resources() = default;
 
 const Resources::Kind* Resources::KindFor(std::type_index type) const {
     auto it = kinds_.find(type);
-    return it == kinds_.end() ? nullptr : &it->second;
+    if (it != kinds_.end()) return &it->second;
+    // A process-wide kind is adopted by this store the first time it is asked for.
+    auto g = GlobalKinds().find(type);
+    if (g == GlobalKinds().end()) return nullptr;
+    return &(kinds_[type] = Kind{g->second.first, g->second.second});
+}
+
+void Resources::AdoptGlobalKinds() const {
+    for (const auto& [type, kind] : GlobalKinds())
+        if (!kinds_.count(type)) kinds_[type] = Kind{kind.first, kind.second};
 }
 
 std::string Resources::DisplayName(const std::filesystem::path& file) const {
@@ -130,6 +150,7 @@ std::vector<std::string> Resources::ListRecursive(std::string_view folder, std::
 }
 
 std::vector<std::string> Resources::RegisteredSuffixes() const {
+    AdoptGlobalKinds();
     std::vector<std::string> out;
     for (const auto& [t, k] : kinds_) out.push_back(k.suffix);
     out.push_back(".asset.json");
@@ -151,6 +172,7 @@ void Resources::LoadAny(const std::string& pathWithSuffix) {
         it->second(*this, pathWithSuffix.substr(0, pathWithSuffix.size() - 11));
         return;
     }
+    AdoptGlobalKinds();
     // The longest registered suffix that matches decides the kind.
     const std::pair<const std::type_index, Kind>* best = nullptr;
     for (const auto& entry : kinds_) {

@@ -99,9 +99,10 @@ private:
     std::string SuffixOf() const;
     std::shared_ptr<const void> LoadErased(std::type_index type, std::string_view path);
     const Kind* KindFor(std::type_index type) const;
+    void AdoptGlobalKinds() const;
 
     std::filesystem::path root_;
-    std::unordered_map<std::type_index, Kind> kinds_;
+    mutable std::unordered_map<std::type_index, Kind> kinds_;  // own kinds and the global ones adopted
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
     std::vector<std::string> loading_;  // paths being loaded, to catch cycles
 };
@@ -118,6 +119,18 @@ void RegisterRecordType(std::string name) {
     RegisterRecordType(std::move(name), [](Resources& r, const std::string& path) { (void)r.Load<S>(path); });
 }
 
+
+// Resource kinds that every store knows, registered once at start-up (services do it
+// from RegisterEngineTypes) so that templates and asset checks find them in any store.
+void RegisterResourceKind(std::type_index type, std::string suffix, Resources::Loader loader);
+template <class T>
+void RegisterResourceKind(std::string suffix, std::function<std::shared_ptr<T>(Resources&, const std::string&,
+                                                                               const std::filesystem::path&)> fn) {
+    RegisterResourceKind(typeid(T), std::move(suffix),
+                         [fn](Resources& r, const std::string& p, const std::filesystem::path& f) {
+                             return std::shared_ptr<const void>(fn(r, p, f));
+                         });
+}
 
 template <class T>
 std::string Resources::SuffixOf() const {
