@@ -1,6 +1,7 @@
 #include "engine/platform/EngineTypes.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/ui/UiTypes.h"
 
 namespace engine {
 
@@ -9,6 +10,7 @@ void RegisterEngineTypes() {
     if (done) return;
     done = true;
     // Each service adds its component types here.
+    ui::RegisterUiTypes();
 }
 
 }  // namespace engine

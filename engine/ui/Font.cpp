@@ -25,9 +25,9 @@ constexpr int OVERSAMPLE = 2;
 constexpr const char* DEFAULT_FONT_FILE = "Lato-Bold.ttf";
 
 const std::vector<std::string>& SystemFontFolders() {
-    static const std::vector<std::string> folders = {
-        "/usr/share/fonts/truetype/lato", "/usr/share/fonts/truetype", "/usr/share/fonts",
-        "/usr/local/share/fonts", "/system/fonts"};
+    static const std::vector<std::string> folders = {"/usr/share/fonts/truetype/lato",
+                                                     "/usr/share/fonts/truetype", "/usr/share/fonts",
+                                                     "/usr/local/share/fonts", "/system/fonts"};
     return folders;
 }
 
@@ -111,7 +111,8 @@ void DistanceTransform2D(std::vector<float>& grid, int w, int h) {
 // resolution (positive inside), in output pixels, `w` x `h` output pixels. One
 // transform serves both sides: the seeds are the inside samples that touch an
 // outside one, and the edge runs half a sample beyond them.
-std::vector<float> DistanceFromCoverage(const std::vector<uint8_t>& cov, int cw, int ch, int over, int w, int h) {
+std::vector<float> DistanceFromCoverage(const std::vector<uint8_t>& cov, int cw, int ch, int over, int w,
+                                        int h) {
     auto in = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < cw && y < ch && cov[size_t(y) * size_t(cw) + size_t(x)] >= 128;
     };
@@ -162,7 +163,8 @@ struct Font::Impl {
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::FromBytes(std::string bytes, const std::string& where, FontOptions options) {
-    if (options.bakeSize < 8 || options.bakeSize > 256) throw AssetError(where + ": bakeSize must be 8 to 256");
+    if (options.bakeSize < 8 || options.bakeSize > 256)
+        throw AssetError(where + ": bakeSize must be 8 to 256");
     if (options.padding < 1 || options.padding > 32) throw AssetError(where + ": padding must be 1 to 32");
     std::shared_ptr<Font> f(new Font());
     f->impl_ = std::make_unique<Impl>();
@@ -196,7 +198,8 @@ std::shared_ptr<Font> Font::FromFile(const std::filesystem::path& file, FontOpti
     return FromBytes(ReadAll(file), file.string(), options);
 }
 
-std::filesystem::path Font::FindSystemFont(const std::string& fileName, const std::vector<std::string>& folders) {
+std::filesystem::path Font::FindSystemFont(const std::string& fileName,
+                                           const std::vector<std::string>& folders) {
     std::error_code ec;
     auto look = [&](const std::vector<std::string>& list) -> std::filesystem::path {
         for (const auto& dir : list) {
@@ -214,16 +217,21 @@ std::shared_ptr<Font> Font::Default() {
     if (!font) {
         auto file = FindSystemFont(DEFAULT_FONT_FILE);
         if (file.empty())
-            throw AssetError(std::string("the interface font ") + DEFAULT_FONT_FILE +
-                             " was not found in the system font folders (install the Debian package fonts-lato)");
+            throw AssetError(
+                std::string("the interface font ") + DEFAULT_FONT_FILE +
+                " was not found in the system font folders (install the Debian package fonts-lato)");
         font = FromFile(file);
     }
     return font;
 }
 
-int Font::GlyphIndex(char32_t codepoint) const { return stbtt_FindGlyphIndex(&impl_->info, int(codepoint)); }
+int Font::GlyphIndex(char32_t codepoint) const {
+    return stbtt_FindGlyphIndex(&impl_->info, int(codepoint));
+}
 
-bool Font::HasGlyph(char32_t codepoint) const { return GlyphIndex(codepoint) != 0; }
+bool Font::HasGlyph(char32_t codepoint) const {
+    return GlyphIndex(codepoint) != 0;
+}
 
 const Glyph& Font::GetGlyph(char32_t codepoint) const {
     auto it = glyphs_.find(codepoint);
@@ -290,7 +298,8 @@ const Glyph& Font::Bake(char32_t codepoint) const {
         int dx = bx0 - int(ox), dy = by0 - int(oy);
         int bw = std::min(bx1 - bx0, cw - dx), bh = std::min(by1 - by0, ch - dy);
         if (dx >= 0 && dy >= 0 && bw > 0 && bh > 0)
-            stbtt_MakeGlyphBitmap(&impl_->info, &cov[size_t(dy) * size_t(cw) + size_t(dx)], bw, bh, cw, s, s, index);
+            stbtt_MakeGlyphBitmap(&impl_->info, &cov[size_t(dy) * size_t(cw) + size_t(dx)], bw, bh, cw, s, s,
+                                  index);
         std::vector<float> dist = DistanceFromCoverage(cov, cw, ch, OVERSAMPLE, w, h);
         int ax = 0, ay = 0;
         Place(w, h, ax, ay);
@@ -312,7 +321,8 @@ const Glyph& Font::Bake(char32_t codepoint) const {
     return glyphs_[codepoint] = g;
 }
 
-std::shared_ptr<Font> LoadFontFile(Resources& resources, const std::string&, const std::filesystem::path& file) {
+std::shared_ptr<Font> LoadFontFile(Resources& resources, const std::string&,
+                                   const std::filesystem::path& file) {
     LoadContext ctx;
     ctx.file = resources.DisplayName(file);
     ctx.resources = &resources;
@@ -325,7 +335,8 @@ std::shared_ptr<Font> LoadFontFile(Resources& resources, const std::string&, con
     auto found = Font::FindSystemFont(rec.file, rec.search);
     if (found.empty()) {
         LoadContext::Scope at(ctx, "file");
-        ctx.Fail("font file " + rec.file + " not found in the system font folders (is its font package installed?)");
+        ctx.Fail("font file " + rec.file +
+                 " not found in the system font folders (is its font package installed?)");
     }
     try {
         return Font::FromFile(found, FontOptions{rec.bakeSize, rec.padding});

@@ -41,7 +41,8 @@ struct FontOptions {
 class Font {
 public:
     // Throws AssetError (naming `where`) when the bytes are not a usable TrueType font.
-    static std::shared_ptr<Font> FromBytes(std::string bytes, const std::string& where, FontOptions options = {});
+    static std::shared_ptr<Font> FromBytes(std::string bytes, const std::string& where,
+                                           FontOptions options = {});
     static std::shared_ptr<Font> FromFile(const std::filesystem::path& file, FontOptions options = {});
     // The first file named `fileName` in `folders` (then the system font folders), or empty.
     static std::filesystem::path FindSystemFont(const std::string& fileName,
@@ -90,7 +91,7 @@ private:
     std::string name_;
     FontOptions options_;
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // per pixel of font size
-    float scale_ = 0;                                 // font units to bake pixels
+    float scale_ = 0;                               // font units to bake pixels
 
     mutable std::unordered_map<char32_t, Glyph> glyphs_;
     mutable std::vector<uint8_t> atlas_;
@@ -100,7 +101,8 @@ private:
 };
 
 // Loads a `.font.json` resource (see above).
-std::shared_ptr<Font> LoadFontFile(Resources& resources, const std::string& path, const std::filesystem::path& file);
+std::shared_ptr<Font> LoadFontFile(Resources& resources, const std::string& path,
+                                   const std::filesystem::path& file);
 
 // Decodes UTF-8; malformed bytes become U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);

@@ -23,8 +23,8 @@ glm::u8vec4 Sprite::Pixel(int x, int y) const {
 
 std::shared_ptr<Sprite> DecodePng(const std::string& bytes, const std::string& where) {
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &w, &h,
-                                          &channels, 4);
+    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
+                                          &w, &h, &channels, 4);
     if (!data) throw AssetError(where + ": not a readable PNG (" + stbi_failure_reason() + ")");
     auto s = std::make_shared<Sprite>();
     s->width = w;

@@ -57,7 +57,6 @@ struct Vec4f {
     float r, g, b, a;
 };
 
-
 // Signed distance to a polygon (negative inside), even-odd rule.
 float PolygonDistance(const std::vector<Vec2>& v, Vec2 p) {
     float d = glm::dot(p - v[0], p - v[0]);
@@ -68,7 +67,7 @@ float PolygonDistance(const std::vector<Vec2>& v, Vec2 p) {
         float len2 = glm::dot(e, e);
         Vec2 b = w - e * (len2 > 0 ? std::clamp(glm::dot(w, e) / len2, 0.0f, 1.0f) : 0.0f);
         d = std::min(d, glm::dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -215,7 +214,7 @@ public:
             Vec2 q = Local(p) + size_ * 0.5f;
             int n = int(s_.colors.size());
             float t = s_.direction == StripeDirection::Horizontal ? 1.0f - q.y / std::max(size_.y, 1e-3f)
-                                                                 : q.x / std::max(size_.x, 1e-3f);
+                                                                  : q.x / std::max(size_.x, 1e-3f);
             int i = std::clamp(int(std::floor(t * float(n))), 0, n - 1);
             const Color& c = s_.colors[size_t(i)];
             return {c.r, c.g, c.b, c.a};
@@ -317,7 +316,8 @@ Sprite Rasterise(const SpriteDesc& desc, LoadContext& ctx) {
         field.Bounds(fx0, fy0, fx1, fy1);
         int x0 = std::max(0, int(std::floor(fx0))), y0 = std::max(0, int(std::floor(fy0)));
         int x1 = std::min(w - 1, int(std::ceil(fx1))), y1 = std::min(h - 1, int(std::ceil(fy1)));
-        const bool hasFill = s.fill.a > 0 || s.gradient.kind != GradientKind::None || s.shape == ShapeKind::Stripes;
+        const bool hasFill =
+            s.fill.a > 0 || s.gradient.kind != GradientKind::None || s.shape == ShapeKind::Stripes;
         const bool hasStroke = s.strokeWidth > 0 && s.stroke.a > 0;
         float strokeOffset = s.strokeAlign == StrokeAlign::Inside    ? -s.strokeWidth * 0.5f
                              : s.strokeAlign == StrokeAlign::Outside ? s.strokeWidth * 0.5f

@@ -26,8 +26,8 @@ enum class StripeDirection : int { Horizontal = 0, Vertical = 1 };
 
 struct GradientDesc {
     GradientKind kind = GradientKind::None;
-    Vec2 from{0.0f};  // linear: start point; radial: centre
-    Vec2 to{0.0f};    // linear: end point
+    Vec2 from{0.0f};   // linear: start point; radial: centre
+    Vec2 to{0.0f};     // linear: end point
     float radius = 0;  // radial
     std::vector<Color> colors;
     static void Reflect(Fields<GradientDesc>& f);
@@ -75,9 +75,11 @@ Sprite Rasterise(const SpriteDesc& desc, LoadContext& ctx);
 }  // namespace engine::ui::detail
 
 ORB_ENUM_NAMES(engine::ui::detail::ShapeKind, {"Rect", engine::ui::detail::ShapeKind::Rect},
-               {"Circle", engine::ui::detail::ShapeKind::Circle}, {"Ellipse", engine::ui::detail::ShapeKind::Ellipse},
+               {"Circle", engine::ui::detail::ShapeKind::Circle},
+               {"Ellipse", engine::ui::detail::ShapeKind::Ellipse},
                {"Ring", engine::ui::detail::ShapeKind::Ring}, {"Star", engine::ui::detail::ShapeKind::Star},
-               {"Polygon", engine::ui::detail::ShapeKind::Polygon}, {"Line", engine::ui::detail::ShapeKind::Line},
+               {"Polygon", engine::ui::detail::ShapeKind::Polygon},
+               {"Line", engine::ui::detail::ShapeKind::Line},
                {"Stripes", engine::ui::detail::ShapeKind::Stripes});
 ORB_ENUM_NAMES(engine::ui::detail::StrokeAlign, {"Center", engine::ui::detail::StrokeAlign::Center},
                {"Inside", engine::ui::detail::StrokeAlign::Inside},
@@ -87,5 +89,6 @@ ORB_ENUM_NAMES(engine::ui::detail::BlendMode, {"Over", engine::ui::detail::Blend
 ORB_ENUM_NAMES(engine::ui::detail::GradientKind, {"None", engine::ui::detail::GradientKind::None},
                {"Linear", engine::ui::detail::GradientKind::Linear},
                {"Radial", engine::ui::detail::GradientKind::Radial});
-ORB_ENUM_NAMES(engine::ui::detail::StripeDirection, {"Horizontal", engine::ui::detail::StripeDirection::Horizontal},
+ORB_ENUM_NAMES(engine::ui::detail::StripeDirection,
+               {"Horizontal", engine::ui::detail::StripeDirection::Horizontal},
                {"Vertical", engine::ui::detail::StripeDirection::Vertical});

@@ -1,0 +1,262 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/GridLayout.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UiMeshBuilder.h"
+
+namespace engine::ui {
+
+UiSystem::UiSystem(Scene& scene) : scene_(scene) {
+    scene.AddPhaseHook(FramePhase::Input, this);
+    scene.AddPhaseHook(FramePhase::EndOfFrame, this);
+}
+
+UiSystem::~UiSystem() {
+    scene_.RemovePhaseHook(this);
+}
+
+Vec2 UiSystem::ScreenSize() const {
+    return input_ ? input_->ScreenSize() : screenSize_;
+}
+
+void UiSystem::SetCamera(const Mat4& viewProjection, Vec3 cameraPosition) {
+    viewProjection_ = viewProjection;
+    cameraPosition_ = cameraPosition;
+    hasCamera_ = true;
+}
+
+void UiSystem::Register(Canvas* canvas) {
+    if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) canvases_.push_back(canvas);
+}
+
+void UiSystem::Unregister(Canvas* canvas) {
+    std::erase(canvases_, canvas);
+}
+
+void UiSystem::RunPhase(FramePhase phase, float) {
+    if (phase == FramePhase::Input) {
+        UpdateLayout();
+        if (input_) {
+            RoutePointer(input_->Pointer());
+            RouteText();
+            input_->EndFrame();
+        }
+    } else if (phase == FramePhase::EndOfFrame) {
+        UpdateLayout();
+    }
+}
+
+// ---- layout ------------------------------------------------------------------------
+
+void UiSystem::LayoutTree(SceneNode& node) {
+    SceneObject& o = node.Object();
+    if (!o.ActiveInHierarchy() || o.Destroyed()) return;
+    for (const auto& c : o.Components()) {
+        if (c->Dead()) continue;
+        Component* comp = c.get();
+        if (auto* rt = dynamic_cast<RectTransform*>(comp)) {
+            rt->Sync();
+        } else if (auto* grid = dynamic_cast<GridLayout*>(comp)) {
+            if (grid->IsActiveAndEnabled()) grid->Arrange();
+        } else if (auto* slider = dynamic_cast<Slider*>(comp)) {
+            slider->UpdateVisuals();
+        }
+    }
+    for (SceneNode* child : node.Children()) LayoutTree(*child);
+}
+
+void UiSystem::UpdateLayout() {
+    for (Canvas* c : CanvasesInDrawOrder()) {
+        if (c->renderMode == CanvasMode::ScreenSpace) {
+            c->FitScreen();
+        } else if (c->faceCamera && hasCamera_) {
+            // The canvas's face (its -Z side) turns to the camera.
+            Vec3 away = c->Node().Position() - cameraPosition_;
+            if (glm::length(away) > 1e-5f) c->Node().SetRotation(LookRotation(glm::normalize(away)));
+        }
+        LayoutTree(c->Node());
+    }
+}
+
+std::vector<Canvas*> UiSystem::CanvasesInDrawOrder() const {
+    struct Entry {
+        Canvas* canvas;
+        std::vector<int> path;
+    };
+    std::vector<Entry> roots;
+    for (Canvas* c : canvases_) {
+        if (c->Dead() || !c->IsActiveAndEnabled() || !c->IsRoot()) continue;
+        Entry e{c, {}};
+        for (const SceneNode* n = &c->Node(); n; n = n->Parent())
+            e.path.push_back(n->Parent() ? n->SiblingIndex() : scene_.RootIndex(n->Object()));
+        std::reverse(e.path.begin(), e.path.end());
+        roots.push_back(std::move(e));
+    }
+    std::stable_sort(roots.begin(), roots.end(), [](const Entry& a, const Entry& b) {
+        if (a.canvas->sortOrder != b.canvas->sortOrder) return a.canvas->sortOrder < b.canvas->sortOrder;
+        return a.path < b.path;
+    });
+    std::vector<Canvas*> out;
+    out.reserve(roots.size());
+    for (auto& e : roots) out.push_back(e.canvas);
+    return out;
+}
+
+// ---- drawing -----------------------------------------------------------------------
+
+void UiSystem::DrawTree(SceneNode& node, UiMeshBuilder& b, const Mat4& visual) {
+    SceneObject& o = node.Object();
+    if (!o.ActiveInHierarchy() || o.Destroyed()) return;
+    Mat4 v = visual;
+    for (const auto& c : o.Components()) {
+        if (c->Dead()) continue;
+        if (auto* button = dynamic_cast<Button*>(c.get())) {
+            if (button->IsPressed() && button->pressedScale != 1.0f) {
+                // A pressed button draws smaller about its pivot, children and all.
+                Vec3 p = node.Position();
+                v = v * glm::translate(Mat4(1.0f), p) *
+                    glm::scale(Mat4(1.0f), Vec3(button->pressedScale, button->pressedScale, 1.0f)) *
+                    glm::translate(Mat4(1.0f), -p);
+            }
+        }
+    }
+    for (const auto& c : o.Components()) {
+        if (c->Dead() || !c->Enabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+            b.SetTransform(v * node.LocalToWorld());
+            g->Draw(b);
+        }
+    }
+    for (SceneNode* child : node.Children()) DrawTree(*child, b, v);
+}
+
+const UiDrawList& UiSystem::BuildDrawList() {
+    drawList_.Clear();
+    UiMeshBuilder b(drawList_, atlas_);
+    for (Canvas* c : CanvasesInDrawOrder()) {
+        b.SetCanvas(c, c->renderMode == CanvasMode::WorldSpace);
+        scene_.SafeCall(*c, "drawing", [&] { DrawTree(c->Node(), b, Mat4(1.0f)); });
+    }
+    return drawList_;
+}
+
+// ---- pointer -----------------------------------------------------------------------
+
+namespace {
+void CollectTargets(SceneNode& node, std::vector<Graphic*>& out) {
+    SceneObject& o = node.Object();
+    if (!o.ActiveInHierarchy() || o.Destroyed()) return;
+    for (const auto& c : o.Components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !c->Dead() && c->Enabled() && g->raycastTarget)
+            out.push_back(g);
+    for (SceneNode* child : node.Children()) CollectTargets(*child, out);
+}
+
+PointerHandler* AsHandler(Component* c) {
+    return dynamic_cast<PointerHandler*>(c);
+}
+}  // namespace
+
+Graphic* UiSystem::Raycast(Vec2 screen) {
+    hitList_.clear();
+    for (Canvas* c : CanvasesInDrawOrder())
+        if (c->renderMode == CanvasMode::ScreenSpace) CollectTargets(c->Node(), hitList_);
+    for (auto it = hitList_.rbegin(); it != hitList_.rend(); ++it) {
+        Graphic* g = *it;
+        auto* rt = g->GetComponent<RectTransform>();
+        Vec2 local;
+        if (rt && rt->ScreenToLocal(screen, local) && g->Raycast(local)) return g;
+    }
+    return nullptr;
+}
+
+Component* UiSystem::HandlerFor(Graphic* hit, bool drag) const {
+    for (SceneObject* o = hit ? &hit->Object() : nullptr; o; o = o->Parent()) {
+        for (const auto& c : o->Components()) {
+            if (c->Dead() || !c->IsActiveAndEnabled()) continue;
+            if (PointerHandler* h = AsHandler(c.get()); h && (drag ? h->TakesDrag() : h->TakesPress()))
+                return c.get();
+        }
+    }
+    return nullptr;
+}
+
+void UiSystem::SetFocus(Component* control) {
+    Component* old = focused_.Get();
+    if (old == control) return;
+    focused_ = Ref<Component>(control);
+    if (old)
+        if (PointerHandler* h = AsHandler(old)) scene_.SafeCall(*old, "OnBlur", [&] { h->OnBlur(); });
+    if (control)
+        if (PointerHandler* h = AsHandler(control))
+            scene_.SafeCall(*control, "OnFocus", [&] { h->OnFocus(); });
+}
+
+void UiSystem::RoutePointer(const PointerState& p) {
+    auto send = [&](Component* c, const char* what, auto fn) {
+        if (!c || c->Dead()) return;
+        if (PointerHandler* h = AsHandler(c)) scene_.SafeCall(*c, what, [&] { fn(*h); });
+    };
+    PointerEvent e{p.position, pressPosition_, p.position - lastPosition_};
+    if (p.down) {
+        pressPosition_ = e.pressPosition = p.position;
+        Graphic* hit = Raycast(p.position);
+        Component* press = HandlerFor(hit, false);
+        Component* drag = HandlerFor(hit, true);
+        PointerHandler* ph = press ? AsHandler(press) : nullptr;
+        SetFocus(ph && ph->TakesFocus() ? press : nullptr);
+        pressed_ = Ref<Component>(press);
+        dragged_ = Ref<Component>(drag);
+        pressedInside_ = true;
+        held_ = true;
+        send(press, "OnPointerDown", [&](PointerHandler& h) { h.OnPointerDown(e); });
+        if (drag && drag != press)
+            send(drag, "OnPointerDown", [&](PointerHandler& h) { h.OnPointerDown(e); });
+    } else if (held_ && p.held) {
+        if (p.position != lastPosition_)
+            send(dragged_.Get(), "OnDrag", [&](PointerHandler& h) { h.OnDrag(e); });
+        if (Component* press = pressed_.Get()) {
+            bool inside = HandlerFor(Raycast(p.position), false) == press;
+            if (inside != pressedInside_) {
+                pressedInside_ = inside;
+                send(press, inside ? "OnPointerEnter" : "OnPointerExit", [&](PointerHandler& h) {
+                    if (inside)
+                        h.OnPointerEnter(e);
+                    else
+                        h.OnPointerExit(e);
+                });
+            }
+        }
+    }
+    if (held_ && (p.up || !p.held)) {
+        Component* press = pressed_.Get();
+        Component* drag = dragged_.Get();
+        if (p.position != lastPosition_ && !p.down)
+            send(drag, "OnDrag", [&](PointerHandler& h) { h.OnDrag(e); });
+        send(press, "OnPointerUp", [&](PointerHandler& h) { h.OnPointerUp(e); });
+        if (drag) send(drag, "OnEndDrag", [&](PointerHandler& h) { h.OnEndDrag(e); });
+        // A click is a press and a release on the same control.
+        if (press && !press->Dead() && HandlerFor(Raycast(p.position), false) == press)
+            send(press, "OnPointerClick", [&](PointerHandler& h) { h.OnPointerClick(e); });
+        pressed_.Reset();
+        dragged_.Reset();
+        held_ = false;
+    }
+    lastPosition_ = p.position;
+}
+
+void UiSystem::RouteText() {
+    auto* field = dynamic_cast<InputField*>(focused_.Get());
+    if (!field || !input_) return;
+    scene_.SafeCall(*field, "text input", [&] { field->ApplyInput(*input_); });
+}
+
+}  // namespace engine::ui
