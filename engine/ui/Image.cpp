@@ -10,7 +10,7 @@ namespace engine::ui {
 void Image::Reflect(Fields<Image>& f) {
     f.Inherit<Graphic>()
         .Add("sprite", &Image::sprite)
-        .Add("type", &Image::type)
+        .Add("imageType", &Image::type)
         .Add("fillMethod", &Image::fillMethod)
         .Add("fillOrigin", &Image::fillOrigin)
         .Add("fillAmount", &Image::fillAmount)

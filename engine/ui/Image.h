@@ -14,7 +14,7 @@ enum class FillMethod : int { Horizontal = 0, Vertical = 1, Radial360 = 2 };
 class Image : public Graphic {
 public:
     Res<Sprite> sprite;
-    ImageType type = ImageType::Simple;
+    ImageType type = ImageType::Simple;  // "imageType" in templates ("type" names the component)
     FillMethod fillMethod = FillMethod::Horizontal;
     // Where the filled part begins. Horizontal: 0 left, 1 right. Vertical: 0 bottom,
     // 1 top. Radial360: 0 bottom, 1 right, 2 top, 3 left.

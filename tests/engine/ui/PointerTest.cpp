@@ -189,9 +189,12 @@ TEST(Pointer, TheJoystickFollowsTheFingerInsideItsBackgroundAndReleasesToZero) {
         Vec2 axes, handle;
     };
     const Case cases[] = {
-        {{30, 0}, {0.5f, 0}, {30, 0}},       {{0, -60}, {0, -1}, {0, -60}}, {{120, 0}, {1, 0}, {60, 0}},
-        {{90, 120}, {0.6f, 0.8f}, {36, 48}}, {{3, 4}, {0, 0}, {3, 4}},  // in the dead zone the handle moves,
-                                                                        // the axes do not
+        {{30, 0}, {0.5f, 0}, {30, 0}},
+        {{0, -60}, {0, -1}, {0, -60}},
+        {{120, 0}, {1, 0}, {60, 0}},
+        {{90, 120}, {0.6f, 0.8f}, {36, 48}},
+        {{3, 4}, {0, 0}, {3, 4}},     // in the dead zone the handle moves,
+                                      // the axes do not
         {{300, 0}, {1, 0}, {60, 0}},  // far outside, over another button: the drag stays
     };
     const Vec2 center(360, 640);
