@@ -7,7 +7,7 @@
 namespace engine::ui {
 
 namespace {
-constexpr int PADDING = 2;
+constexpr int PADDING = 4;
 constexpr int FIRST_HEIGHT = 256;
 constexpr int WHITE_SIZE = 4;
 }  // namespace
