@@ -42,7 +42,7 @@ void Image::Populate(UiMeshBuilder& b) {
     switch (type) {
         case ImageType::Sliced:
             if (sprite && sprite->HasBorder()) {
-                DrawSliced(b, r, region.uv, region.page, c);
+                DrawSliced(b, r, region.uv, region.page, c, nullptr);
                 return;
             }
             break;
@@ -55,7 +55,7 @@ void Image::Populate(UiMeshBuilder& b) {
     b.Quad(r.min, r.max, region.uv, c, region.page);
 }
 
-void Image::DrawSliced(UiMeshBuilder& b, const UiRect& r, Vec4 uv, int page, Color c) {
+void Image::DrawSliced(UiMeshBuilder& b, const UiRect& r, Vec4 uv, int page, Color c, const UiRect* clip) {
     const Sprite& s = *sprite;
     const Vec4 px = s.border;  // left, bottom, right, top
     Vec4 units = px / s.pixelsPerUnit;
@@ -71,9 +71,25 @@ void Image::DrawSliced(UiMeshBuilder& b, const UiRect& r, Vec4 uv, int page, Col
     const float ys[4] = {r.min.y, r.min.y + units.y, r.max.y - units.w, r.max.y};
     const float us[4] = {uv.x, uv.x + du * px.x / float(s.width), uv.z - du * px.z / float(s.width), uv.z};
     const float vs[4] = {uv.y, uv.y + dv * px.y / float(s.height), uv.w - dv * px.w / float(s.height), uv.w};
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i)
-            b.Quad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j], us[i + 1], vs[j + 1]}, c, page);
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            Vec2 mn(xs[i], ys[j]), mx(xs[i + 1], ys[j + 1]);
+            Vec4 q(us[i], vs[j], us[i + 1], vs[j + 1]);
+            if (clip) {
+                // A fill cuts the frame: trim the piece and its picture alike.
+                Vec2 cmn = glm::max(mn, clip->min), cmx = glm::min(mx, clip->max);
+                if (cmx.x <= cmn.x || cmx.y <= cmn.y) continue;
+                auto at = [](float a, float b, float ta, float tb, float v) {
+                    return b > a ? ta + (tb - ta) * (v - a) / (b - a) : ta;
+                };
+                q = Vec4(at(mn.x, mx.x, q.x, q.z, cmn.x), at(mn.y, mx.y, q.y, q.w, cmn.y),
+                         at(mn.x, mx.x, q.x, q.z, cmx.x), at(mn.y, mx.y, q.y, q.w, cmx.y));
+                mn = cmn;
+                mx = cmx;
+            }
+            b.Quad(mn, mx, q, c, page);
+        }
+    }
 }
 
 void Image::DrawFilled(UiMeshBuilder& b, const UiRect& r, Vec4 uv, int page, Color c) {
@@ -85,6 +101,15 @@ void Image::DrawFilled(UiMeshBuilder& b, const UiRect& r, Vec4 uv, int page, Col
         Vec4 puv = uv;
         const bool horizontal = fillMethod == FillMethod::Horizontal;
         const int axis = horizontal ? 0 : 1;
+        if (sprite && sprite->HasBorder()) {
+            // A framed picture (a rounded bar) keeps its ends; the fill cuts it.
+            if (fillOrigin == 0)
+                part.max[axis] = r.min[axis] + size[axis] * f;
+            else
+                part.min[axis] = r.max[axis] - size[axis] * f;
+            DrawSliced(b, r, uv, page, c, &part);
+            return;
+        }
         if (fillOrigin == 0) {
             part.max[axis] = r.min[axis] + size[axis] * f;
             (horizontal ? puv.z : puv.w) =

@@ -2,7 +2,8 @@
 // A picture of the interface: a sprite (none: plain colour) drawn over the element's
 // rectangle, either stretched (Simple), as a nine-slice frame that keeps its borders
 // (Sliced), or partly (Filled): the share `fillAmount` (0..1) of its width or height
-// from `fillOrigin`, or of a full turn about its centre (Radial360).
+// from `fillOrigin` (a sprite with borders keeps them, cut where the fill ends: bars
+// with rounded ends), or of a full turn about its centre (Radial360).
 #include "engine/core/Fields.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
@@ -35,7 +36,7 @@ protected:
     void Populate(UiMeshBuilder& builder) override;
 
 private:
-    void DrawSliced(UiMeshBuilder& b, const UiRect& r, Vec4 uv, int page, Color c);
+    void DrawSliced(UiMeshBuilder& b, const UiRect& r, Vec4 uv, int page, Color c, const UiRect* clip);
     void DrawFilled(UiMeshBuilder& b, const UiRect& r, Vec4 uv, int page, Color c);
 };
 

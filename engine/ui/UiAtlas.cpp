@@ -8,6 +8,7 @@ namespace engine::ui {
 
 namespace {
 constexpr int PADDING = 4;
+constexpr int EXTRUDE = PADDING / 2;
 constexpr int FIRST_HEIGHT = 256;
 constexpr int WHITE_SIZE = 4;
 }  // namespace
@@ -32,13 +33,13 @@ UiAtlas::UiAtlas() {
 }
 
 bool UiAtlas::Place(Page& page, int w, int h, int& x, int& y, bool canGrow) {
-    if (w + PADDING > page.width) return false;
-    if (page.shelfX + w + PADDING > page.width) {
+    if (w + 2 * PADDING > page.width) return false;
+    if (page.shelfX + w + 2 * PADDING > page.width) {
         page.shelfX = 0;
         page.shelfY += page.shelfH;
         page.shelfH = 0;
     }
-    while (page.shelfY + h + PADDING > page.height) {
+    while (page.shelfY + h + 2 * PADDING > page.height) {
         if (!canGrow || page.height * 2 > MAX_PAGE_HEIGHT) return false;
         // Rows are bottom first: growing upwards keeps every picture where it is.
         int pageIndex = int(&page - pages_.data());
@@ -90,6 +91,23 @@ const UiAtlas::Region& UiAtlas::RegionOf(const std::shared_ptr<const Sprite>& sp
             d[1] = uint8_t((s[1] * a + 127) / 255);
             d[2] = uint8_t((s[2] * a + 127) / 255);
             d[3] = uint8_t(a);
+        }
+    }
+    // Repeat the edge pixels into the gap around the picture, so that filtering at its
+    // edge never mixes in the empty atlas (a stretched backdrop keeps a clean border).
+    auto texel = [&](int px, int py) {
+        return &page.pixels[(size_t(py) * size_t(page.width) + size_t(px)) * 4];
+    };
+    for (int e = 1; e <= EXTRUDE; ++e) {
+        for (int j = 0; j < h; ++j) {
+            std::copy_n(texel(x, y + j), 4, texel(x - e, y + j));
+            std::copy_n(texel(x + w - 1, y + j), 4, texel(x + w - 1 + e, y + j));
+        }
+    }
+    for (int e = 1; e <= EXTRUDE; ++e) {
+        for (int i = -EXTRUDE; i < w + EXTRUDE; ++i) {
+            std::copy_n(texel(x + i, y), 4, texel(x + i, y - e));
+            std::copy_n(texel(x + i, y + h - 1), 4, texel(x + i, y + h - 1 + e));
         }
     }
     keep_.push_back(sprite);

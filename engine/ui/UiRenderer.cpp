@@ -135,16 +135,19 @@ std::string UiRenderer::Init() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     const GLsizei stride = sizeof(UiVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<void*>(offsetof(UiVertex, outline)));
     glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, params)));
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(UiVertex, params)));
     glBindVertexArray(0);
 
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -194,7 +197,8 @@ unsigned UiRenderer::FontTexture(const Font& font) {
     return t.id;
 }
 
-void UiRenderer::Draw(const UiDrawList& list, const UiAtlas& atlas, Vec2 viewport, const Mat4& viewProjection) {
+void UiRenderer::Draw(const UiDrawList& list, const UiAtlas& atlas, Vec2 viewport,
+                      const Mat4& viewProjection) {
     drawCalls_ = 0;
     if (!program_ || list.indices.empty()) return;
     for (size_t i = 0; i < atlas.Pages().size(); ++i) UploadPage(i, atlas.Pages()[i]);
@@ -205,8 +209,8 @@ void UiRenderer::Draw(const UiDrawList& list, const UiAtlas& atlas, Vec2 viewpor
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(),
                  GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)), list.indices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)),
+                 list.indices.data(), GL_STREAM_DRAW);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -230,7 +234,8 @@ void UiRenderer::Draw(const UiDrawList& list, const UiAtlas& atlas, Vec2 viewpor
         const UiMaterial* m = cmd.material;
         glUniform1f(uSaturation_, m ? m->saturation : 1.0f);
         glUniform1f(uBrightness_, m ? m->brightness : 1.0f);
-        glUniform4f(uTint_, m ? m->tint.r : 1.0f, m ? m->tint.g : 1.0f, m ? m->tint.b : 1.0f, m ? m->tint.a : 1.0f);
+        glUniform4f(uTint_, m ? m->tint.r : 1.0f, m ? m->tint.g : 1.0f, m ? m->tint.b : 1.0f,
+                    m ? m->tint.a : 1.0f);
         glUniform1f(uAdditive_, m && m->blend == UiBlend::Additive ? 1.0f : 0.0f);
         glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(uintptr_t(cmd.firstIndex) * sizeof(uint32_t)));

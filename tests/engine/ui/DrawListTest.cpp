@@ -112,6 +112,31 @@ TEST(DrawList, SlicedImagesKeepTheirBordersAtAnySize) {
     EXPECT_EQ(ys, (std::set<float>{590, 610, 670, 690}));
 }
 
+// A health bar with rounded ends: the fill cuts the nine-slice frame, so the left end
+// keeps its rounding and the bar ends where the fill says.
+TEST(DrawList, FilledFramesKeepTheirEndsAndCutWhereTheFillEnds) {
+    UiWorld w;
+    w.dir.Write("Sprites/Pill.sprite.json", R"({"size": [64, 64], "border": [31, 31, 31, 31],
+        "shapes": [{"shape": "Rect", "radius": 32}]})");
+    auto& root =
+        w.Spawn(ImageJson(R"(, "sprite": "res:Sprites/Pill", "imageType": "Filled", "fillAmount": 0.5)"));
+    w.Step();
+    const UiDrawList& d = w.Ui().BuildDrawList();
+    std::set<float> xs;
+    for (const UiVertex& v : d.vertices) xs.insert(v.position.x);
+    // The left end is the 31-unit border; the fill of half the 200 units cuts at 360.
+    EXPECT_EQ(*xs.begin(), 260);
+    EXPECT_EQ(*xs.rbegin(), 360);
+    EXPECT_TRUE(xs.count(291)) << "the rounded end keeps its width";
+    EXPECT_TRUE(Covered(d, {300, 640}));
+    EXPECT_FALSE(Covered(d, {370, 640}));
+    w.Get<Image>(root, "I").SetFillAmount(0.1f);
+    const UiDrawList& d2 = w.Ui().BuildDrawList();
+    float maxX = 0;
+    for (const UiVertex& v : d2.vertices) maxX = std::max(maxX, v.position.x);
+    EXPECT_EQ(maxX, 280) << "a fill shorter than the end cuts into the end itself";
+}
+
 TEST(DrawList, ShadowsColoursMaterialsAndDrawOrder) {
     UiWorld w;
     w.dir.Write("Materials/Grey.asset.json", R"({"type": "UiMaterial", "saturation": 0})");
