@@ -16,7 +16,12 @@ void RectTransform::Reflect(Fields<RectTransform>& f) {
 
 RectTransform* RectTransform::ParentRect() const {
     SceneNode* p = Node().Parent();
-    return p ? p->Object().GetComponent<RectTransform>() : nullptr;
+    if (!p) return nullptr;
+    if (p == parentNode_)
+        if (RectTransform* r = parentRect_.Get()) return r;
+    parentNode_ = p;
+    parentRect_ = Ref<RectTransform>(p->Object().GetComponent<RectTransform>());
+    return parentRect_.Get();
 }
 
 Vec2 RectTransform::Size() const {

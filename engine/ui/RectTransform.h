@@ -87,6 +87,8 @@ private:
     mutable Vec3 lastWorld_{0.0f};
     mutable const SceneNode* lastParent_ = nullptr;
     mutable bool placed_ = false;
+    mutable const SceneNode* parentNode_ = nullptr;  // the parent's layout rectangle, looked up once
+    mutable Ref<RectTransform> parentRect_;
 };
 
 }  // namespace engine::ui

@@ -6,7 +6,7 @@
 namespace engine::ui {
 
 uint32_t PackColor(Color c) {
-    auto b = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto b = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
 }
 
@@ -43,13 +43,14 @@ UiDrawCommand& UiMeshBuilder::Command(int page, const Font* font) {
 
 uint32_t UiMeshBuilder::Emit(Vec2 local, Vec2 uv, uint32_t color, uint32_t outline, Vec2 params) {
     if (shadow_) local += shadowOffset_;
-    UiVertex v;
-    v.position = Vec3(transform_ * Vec4(local, 0.0f, 1.0f));
+    // Interface geometry is flat: only the x and y columns of the transform matter.
+    const Mat4& m = transform_;
+    UiVertex& v = list_.vertices.emplace_back();
+    v.position = Vec3(m[0]) * local.x + Vec3(m[1]) * local.y + Vec3(m[3]);
     v.uv = uv;
     v.color = color;
     v.outline = outline;
     v.params = params;
-    list_.vertices.push_back(v);
     return uint32_t(list_.vertices.size() - 1);
 }
 

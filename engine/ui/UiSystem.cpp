@@ -74,7 +74,10 @@ void UiSystem::LayoutTree(SceneNode& node) {
 }
 
 void UiSystem::UpdateLayout() {
-    for (Canvas* c : CanvasesInDrawOrder()) {
+    // A copy: layout code may enable or disable canvases.
+    layoutOrder_ = CanvasesInDrawOrder();
+    for (Canvas* c : layoutOrder_) {
+        if (c->Dead()) continue;
         if (c->renderMode == CanvasMode::ScreenSpace) {
             c->FitScreen();
         } else if (c->faceCamera && hasCamera_) {
@@ -86,28 +89,33 @@ void UiSystem::UpdateLayout() {
     }
 }
 
-std::vector<Canvas*> UiSystem::CanvasesInDrawOrder() const {
-    struct Entry {
-        Canvas* canvas;
-        std::vector<int> path;
-    };
-    std::vector<Entry> roots;
+const std::vector<Canvas*>& UiSystem::CanvasesInDrawOrder() const {
+    size_t n = 0;
     for (Canvas* c : canvases_) {
         if (c->Dead() || !c->IsActiveAndEnabled() || !c->IsRoot()) continue;
-        Entry e{c, {}};
-        for (const SceneNode* n = &c->Node(); n; n = n->Parent())
-            e.path.push_back(n->Parent() ? n->SiblingIndex() : scene_.RootIndex(n->Object()));
+        if (ordered_.size() <= n) ordered_.emplace_back();
+        Ordered& e = ordered_[n++];
+        e.canvas = c;
+        e.path.clear();
+        for (const SceneNode* node = &c->Node(); node; node = node->Parent())
+            e.path.push_back(node->Parent() ? node->SiblingIndex() : scene_.RootIndex(node->Object()));
         std::reverse(e.path.begin(), e.path.end());
-        roots.push_back(std::move(e));
     }
-    std::stable_sort(roots.begin(), roots.end(), [](const Entry& a, const Entry& b) {
-        if (a.canvas->sortOrder != b.canvas->sortOrder) return a.canvas->sortOrder < b.canvas->sortOrder;
-        return a.path < b.path;
-    });
-    std::vector<Canvas*> out;
-    out.reserve(roots.size());
-    for (auto& e : roots) out.push_back(e.canvas);
-    return out;
+    // Few canvases: an insertion sort, stable, without allocating.
+    for (size_t i = 1; i < n; ++i) {
+        for (size_t j = i; j > 0; --j) {
+            const Ordered& a = ordered_[j - 1];
+            const Ordered& b = ordered_[j];
+            bool before = b.canvas->sortOrder != a.canvas->sortOrder
+                              ? b.canvas->sortOrder < a.canvas->sortOrder
+                              : b.path < a.path;
+            if (!before) break;
+            std::swap(ordered_[j - 1], ordered_[j]);
+        }
+    }
+    drawOrder_.clear();
+    for (size_t i = 0; i < n; ++i) drawOrder_.push_back(ordered_[i].canvas);
+    return drawOrder_;
 }
 
 // ---- drawing -----------------------------------------------------------------------
@@ -116,9 +124,13 @@ void UiSystem::DrawTree(SceneNode& node, UiMeshBuilder& b, const Mat4& visual) {
     SceneObject& o = node.Object();
     if (!o.ActiveInHierarchy() || o.Destroyed()) return;
     Mat4 v = visual;
+    Graphic* graphics[4];
+    int count = 0;
     for (const auto& c : o.Components()) {
-        if (c->Dead()) continue;
-        if (auto* button = dynamic_cast<Button*>(c.get())) {
+        if (c->Dead() || dynamic_cast<RectTransform*>(c.get())) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+            if (c->Enabled() && count < 4) graphics[count++] = g;
+        } else if (auto* button = dynamic_cast<Button*>(c.get())) {
             if (button->IsPressed() && button->pressedScale != 1.0f) {
                 // A pressed button draws smaller about its pivot, children and all.
                 Vec3 p = node.Position();
@@ -128,12 +140,9 @@ void UiSystem::DrawTree(SceneNode& node, UiMeshBuilder& b, const Mat4& visual) {
             }
         }
     }
-    for (const auto& c : o.Components()) {
-        if (c->Dead() || !c->Enabled()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c.get())) {
-            b.SetTransform(v * node.LocalToWorld());
-            g->Draw(b);
-        }
+    if (count > 0) {
+        b.SetTransform(v * node.LocalToWorld());
+        for (int i = 0; i < count; ++i) graphics[i]->Draw(b);
     }
     for (SceneNode* child : node.Children()) DrawTree(*child, b, v);
 }
@@ -141,7 +150,8 @@ void UiSystem::DrawTree(SceneNode& node, UiMeshBuilder& b, const Mat4& visual) {
 const UiDrawList& UiSystem::BuildDrawList() {
     drawList_.Clear();
     UiMeshBuilder b(drawList_, atlas_);
-    for (Canvas* c : CanvasesInDrawOrder()) {
+    layoutOrder_ = CanvasesInDrawOrder();
+    for (Canvas* c : layoutOrder_) {
         b.SetCanvas(c, c->renderMode == CanvasMode::WorldSpace);
         scene_.SafeCall(*c, "drawing", [&] { DrawTree(c->Node(), b, Mat4(1.0f)); });
     }
@@ -167,7 +177,8 @@ PointerHandler* AsHandler(Component* c) {
 
 Graphic* UiSystem::Raycast(Vec2 screen) {
     hitList_.clear();
-    for (Canvas* c : CanvasesInDrawOrder())
+    layoutOrder_ = CanvasesInDrawOrder();
+    for (Canvas* c : layoutOrder_)
         if (c->renderMode == CanvasMode::ScreenSpace) CollectTargets(c->Node(), hitList_);
     for (auto it = hitList_.rbegin(); it != hitList_.rend(); ++it) {
         Graphic* g = *it;

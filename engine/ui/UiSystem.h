@@ -42,8 +42,9 @@ public:
 
     // ---- layout and drawing ------------------------------------------------------------
     void UpdateLayout();
-    // Root canvases in drawing order: by sort order, then hierarchy order.
-    std::vector<Canvas*> CanvasesInDrawOrder() const;
+    // Root canvases in drawing order: by sort order, then hierarchy order. The list is
+    // valid until the next call.
+    const std::vector<Canvas*>& CanvasesInDrawOrder() const;
     // The geometry of the frame, rebuilt on each call.
     const UiDrawList& BuildDrawList();
     const UiDrawList& DrawList() const { return drawList_; }
@@ -76,6 +77,13 @@ private:
     Vec3 cameraPosition_{0.0f, 0.0f, -10.0f};
     bool hasCamera_ = false;
     std::vector<Canvas*> canvases_;
+    struct Ordered {
+        Canvas* canvas = nullptr;
+        std::vector<int> path;  // sibling indices from the top of the scene
+    };
+    mutable std::vector<Ordered> ordered_;  // reused buffers of CanvasesInDrawOrder
+    mutable std::vector<Canvas*> drawOrder_;
+    std::vector<Canvas*> layoutOrder_;
     UiAtlas atlas_;
     UiDrawList drawList_;
     std::vector<Graphic*> hitList_;
