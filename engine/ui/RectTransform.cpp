@@ -45,6 +45,15 @@ Vec2 RectTransform::AnchorReference() const {
 
 void RectTransform::Sync() const {
     SceneNode& node = Node();
+    if (!ParentRect()) {
+        // Without a layout parent the node's own place is the element's (a canvas, a
+        // piece instantiated on its own); the authored anchored position waits for one.
+        lastReference_ = Vec2(0.0f);
+        lastLocal_ = node.LocalPosition();
+        lastParent_ = node.Parent();
+        lastWorld_ = node.Position();
+        return;
+    }
     Vec2 ref = AnchorReference();
     Vec3 local = node.LocalPosition();
     const SceneNode* parent = node.Parent();

@@ -206,3 +206,31 @@ TEST(DrawList, TextsDrawTheirGlyphsWithOutlineAndFollowTheirColour) {
     w.Get<engine::ui::Text>(root, "T").SetTint({0.5f, 0.5f, 0.5f, 1});
     EXPECT_EQ(w.Ui().BuildDrawList().vertices[0].color, engine::ui::PackColor({0.5f, 0.5f, 0.5f, 0.5f}));
 }
+
+// A health bar's canvas in the world: its geometry is in world units (its node's
+// scale), it draws with the camera's view, and it turns to face the camera.
+TEST(DrawList, WorldCanvasesDrawInWorldUnitsAndFaceTheCamera) {
+    UiWorld w;
+    auto& bar = w.Spawn(R"({"name": "Bar", "position": [2, 3, 0], "scale": 0.01, "components": [
+        {"type": "RectTransform", "sizeDelta": [200, 40]}, {"type": "Canvas", "renderMode": "WorldSpace",
+         "faceCamera": true}, {"type": "Image"}]})");
+    w.Ui().SetCamera(engine::Mat4(1.0f), {2, 3, -10});
+    w.Step();
+    EXPECT_NEAR(glm::length(bar.Node().Forward() - engine::Vec3(0, 0, 1)), 0, 1e-5) << "straight ahead";
+    const UiDrawList& d = w.Ui().BuildDrawList();
+    ASSERT_EQ(d.commands.size(), 1u);
+    EXPECT_TRUE(d.commands[0].worldSpace);
+    float minX = 1e9f, maxX = -1e9f;
+    for (const UiVertex& v : d.vertices) {
+        minX = std::min(minX, v.position.x);
+        maxX = std::max(maxX, v.position.x);
+    }
+    EXPECT_NEAR(minX, 1, 1e-4);
+    EXPECT_NEAR(maxX, 3, 1e-4);
+
+    // The camera moves to the right: the bar turns its face towards it.
+    w.Ui().SetCamera(engine::Mat4(1.0f), {12, 3, 0});
+    w.Step();
+    EXPECT_NEAR(glm::length(bar.Node().Forward() - engine::Vec3(-1, 0, 0)), 0, 1e-4);
+    EXPECT_EQ(w.Ui().Raycast({360, 640}), nullptr) << "world canvases take no screen hits";
+}
