@@ -14,6 +14,7 @@ void Canvas::Reflect(Fields<Canvas>& f) {
 
 void Canvas::Awake() {
     system_ = &UiSystem::Of(Scene());
+    (void)Rect();
     FitScreen();
 }
 

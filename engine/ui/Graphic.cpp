@@ -26,6 +26,10 @@ void Graphic::Draw(UiMeshBuilder& builder) {
     Populate(builder);
 }
 
+void Graphic::Awake() {
+    (void)Rect();
+}
+
 void Graphic::OnEnable() {
     shadow_ = GetComponent<Shadow>();
 }

@@ -42,6 +42,7 @@ public:
     // Writes the geometry (with its drop shadow first, if any) in local space.
     void Draw(UiMeshBuilder& builder);
 
+    void Awake() override;
     void OnEnable() override;
 
     static void Reflect(Fields<Graphic>& f) {

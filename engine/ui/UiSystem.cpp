@@ -126,8 +126,13 @@ void UiSystem::DrawTree(SceneNode& node, UiMeshBuilder& b, const Mat4& visual) {
     Mat4 v = visual;
     Graphic* graphics[4];
     int count = 0;
+    bool hasRect = false;
     for (const auto& c : o.Components()) {
-        if (c->Dead() || dynamic_cast<RectTransform*>(c.get())) continue;
+        if (c->Dead()) continue;
+        if (dynamic_cast<RectTransform*>(c.get())) {
+            hasRect = true;
+            continue;
+        }
         if (auto* g = dynamic_cast<Graphic*>(c.get())) {
             if (c->Enabled() && count < 4) graphics[count++] = g;
         } else if (auto* button = dynamic_cast<Button*>(c.get())) {
@@ -140,7 +145,8 @@ void UiSystem::DrawTree(SceneNode& node, UiMeshBuilder& b, const Mat4& visual) {
             }
         }
     }
-    if (count > 0) {
+    // A graphic without a layout rectangle was reported when it was made; it draws nothing.
+    if (count > 0 && hasRect) {
         b.SetTransform(v * node.LocalToWorld());
         for (int i = 0; i < count; ++i) graphics[i]->Draw(b);
     }

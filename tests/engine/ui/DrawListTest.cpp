@@ -234,3 +234,15 @@ TEST(DrawList, WorldCanvasesDrawInWorldUnitsAndFaceTheCamera) {
     EXPECT_NEAR(glm::length(bar.Node().Forward() - engine::Vec3(-1, 0, 0)), 0, 1e-4);
     EXPECT_EQ(w.Ui().Raycast({360, 640}), nullptr) << "world canvases take no screen hits";
 }
+
+// A picture placed without a layout rectangle is a broken template: it is reported
+// with its object's name when made, draws nothing, and the rest of the screen draws.
+TEST(DrawList, APictureWithoutARectangleIsReportedAndTheRestDraws) {
+    UiWorld w;
+    w.Spawn(uitest::CanvasJson(R"({"name": "Loose", "components": [{"type": "Image"}]},
+        {"name": "Fine", "components": [{"type": "RectTransform"}, {"type": "Image"}]})"));
+    w.Step();
+    EXPECT_TRUE(w.log.Contains("Loose")) << w.log.All();
+    EXPECT_TRUE(w.log.Contains("no RectTransform")) << w.log.All();
+    EXPECT_EQ(w.Ui().BuildDrawList().vertices.size(), 4u);
+}
