@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/ui/InputField.h"
@@ -24,6 +25,11 @@ void Text::SetText(std::string text) {
     if (text == text_) return;
     text_ = std::move(text);
     ++textVersion_;
+}
+
+glm::u8vec4 Text::OutlineColorBytes() const {
+    auto b = [](float v) { return uint8_t(std::lround(Clamp01(v) * 255.0f)); };
+    return {b(outlineColor.r), b(outlineColor.g), b(outlineColor.b), b(outlineColor.a)};
 }
 
 const Font& Text::UsedFont() const {

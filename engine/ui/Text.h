@@ -30,6 +30,11 @@ public:
 
     const std::string& GetText() const { return text_; }
     void SetText(std::string text);
+    // The outline colour in 8-bit channels (0-255), as outline colours are often given.
+    glm::u8vec4 OutlineColorBytes() const;
+    void SetOutlineColorBytes(glm::u8vec4 rgba) {
+        outlineColor = Color::Bytes(rgba.x, rgba.y, rgba.z, rgba.w);
+    }
 
     // Lays the text out now if anything changed since the last layout.
     void Rebuild();

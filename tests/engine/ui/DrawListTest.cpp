@@ -201,6 +201,8 @@ TEST(DrawList, TextsDrawTheirGlyphsWithOutlineAndFollowTheirColour) {
     EXPECT_EQ(v.color >> 24, 128u);
     EXPECT_EQ(v.outline, engine::ui::PackColor({0, 0.02f, 0, 0.5f})) << "the outline fades with the text";
     EXPECT_NE(d.commands.back().font, nullptr);
+    auto& text = w.Get<engine::ui::Text>(root, "T");
+    EXPECT_EQ(text.OutlineColorBytes(), (glm::u8vec4{0, 5, 0, 255})) << "0.02 of 255 reads back as 5";
 
     // The press tint reaches glyphs too, and the text's alpha.
     w.Get<engine::ui::Text>(root, "T").SetTint({0.5f, 0.5f, 0.5f, 1});
