@@ -22,22 +22,21 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
 }
 }  // namespace
 
-void RegisterRecordType(std::string name, std::function<void(Resources&, const std::string& path)> load) {
-    RecordTypes()[std::move(name)] = std::move(load);
-}
-
-namespace {
-std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>>& GlobalKinds() {
+static std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>>& GlobalKinds() {
     static std::unordered_map<std::type_index, std::pair<std::string, Resources::Loader>> kinds;
     return kinds;
 }
-}  // namespace
 
 void RegisterResourceKind(std::type_index type, std::string suffix, Resources::Loader loader) {
     GlobalKinds()[type] = {std::move(suffix), std::move(loader)};
 }
 
+void RegisterRecordType(std::string name, std::function<void(Resources&, const std::string& path)> load) {
+    RecordTypes()[std::move(name)] = std::move(load);
+}
+
 Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
+    for (const auto& [type, kind] : GlobalKinds()) kinds_[type] = Kind{kind.first, kind.second};
     RegisterLoader<Template>(".prefab.json", [](Resources& r, const std::string& path, const std::filesystem::path& f) {
         return LoadTemplateFile(r, path, f);
     });
@@ -52,16 +51,7 @@ Resources::~Resources() = default;
 
 const Resources::Kind* Resources::KindFor(std::type_index type) const {
     auto it = kinds_.find(type);
-    if (it != kinds_.end()) return &it->second;
-    // A process-wide kind is adopted by this store the first time it is asked for.
-    auto g = GlobalKinds().find(type);
-    if (g == GlobalKinds().end()) return nullptr;
-    return &(kinds_[type] = Kind{g->second.first, g->second.second});
-}
-
-void Resources::AdoptGlobalKinds() const {
-    for (const auto& [type, kind] : GlobalKinds())
-        if (!kinds_.count(type)) kinds_[type] = Kind{kind.first, kind.second};
+    return it == kinds_.end() ? nullptr : &it->second;
 }
 
 std::string Resources::DisplayName(const std::filesystem::path& file) const {
@@ -94,7 +84,8 @@ std::shared_ptr<const void> Resources::LoadErased(std::type_index type, std::str
     auto key = std::make_pair(type, std::string(path));
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     const Kind* kind = KindFor(type);
-    if (!kind) throw std::logic_error("no loader registered for the resource kind of '" + std::string(path) + "'");
+    if (!kind)
+        throw std::logic_error("no loader registered for the resource kind of '" + std::string(path) + "'");
     std::string withSuffix = std::string(path) + kind->suffix;
     std::filesystem::path file = FileFor(withSuffix);
     if (!FileExists(withSuffix)) {
@@ -150,7 +141,6 @@ std::vector<std::string> Resources::ListRecursive(std::string_view folder, std::
 }
 
 std::vector<std::string> Resources::RegisteredSuffixes() const {
-    AdoptGlobalKinds();
     std::vector<std::string> out;
     for (const auto& [t, k] : kinds_) out.push_back(k.suffix);
     out.push_back(".asset.json");
@@ -165,14 +155,15 @@ void Resources::LoadAny(const std::string& pathWithSuffix) {
         std::shared_ptr<const void> keep;
         JsonView j = ParseJsonFile(*this, file, keep);
         JsonView type = j.Get("type");
-        if (!type.IsString()) throw AssetError(DisplayName(file) + ": a settings record needs a \"type\" text");
+        if (!type.IsString())
+            throw AssetError(DisplayName(file) + ": a settings record needs a \"type\" text");
         auto it = RecordTypes().find(std::string(type.String()));
         if (it == RecordTypes().end())
-            throw AssetError(DisplayName(file) + ": unknown settings record type '" + std::string(type.String()) + "'");
+            throw AssetError(DisplayName(file) + ": unknown settings record type '" +
+                             std::string(type.String()) + "'");
         it->second(*this, pathWithSuffix.substr(0, pathWithSuffix.size() - 11));
         return;
     }
-    AdoptGlobalKinds();
     // The longest registered suffix that matches decides the kind.
     const std::pair<const std::type_index, Kind>* best = nullptr;
     for (const auto& entry : kinds_) {
@@ -194,7 +185,8 @@ JsonView ParseJsonFile(Resources& r, const std::filesystem::path& file, std::sha
         // nlohmann's text is "[json.exception.parse_error.101] parse error at line L, column C: ..."
         std::string what = e.what();
         auto pos = what.find("parse error");
-        throw AssetError(r.DisplayName(file) + ": invalid JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
+        throw AssetError(r.DisplayName(file) +
+                         ": invalid JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
     }
     keep = doc;
     return JsonView(doc.get());

@@ -121,9 +121,15 @@ void Scene::RunList(std::vector<Component*>& list, uint8_t bit) {
             if (c->Dead() || !c->enabledCalled_) continue;
         }
         switch (bit) {
-            case detail::CbUpdate: SafeCall(*c, "Update", [c] { c->Update(); }); break;
-            case detail::CbFixedUpdate: SafeCall(*c, "FixedUpdate", [c] { c->FixedUpdate(); }); break;
-            default: SafeCall(*c, "LateUpdate", [c] { c->LateUpdate(); }); break;
+            case detail::CbUpdate:
+                SafeCall(*c, "Update", [c] { c->Update(); });
+                break;
+            case detail::CbFixedUpdate:
+                SafeCall(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
+                break;
+            default:
+                SafeCall(*c, "LateUpdate", [c] { c->LateUpdate(); });
+                break;
         }
     }
 }
@@ -133,7 +139,9 @@ void Scene::RunPhase(FramePhase phase, float dt) {
     for (size_t i = 0; i < list.size(); ++i) list[i]->RunPhase(phase, dt);
 }
 
-void Scene::AddPhaseHook(FramePhase phase, SceneService* service) { hooks_[int(phase)].push_back(service); }
+void Scene::AddPhaseHook(FramePhase phase, SceneService* service) {
+    hooks_[int(phase)].push_back(service);
+}
 
 void Scene::RemovePhaseHook(SceneService* service) {
     for (auto& list : hooks_) std::erase(list, service);
@@ -171,32 +179,15 @@ void Scene::AttachCloned(Template::Clone& clone) {
 }
 
 SceneObject& Scene::Instantiate(const Template& tpl, SceneObject* parent) {
-    ORB_ASSERT(!tpl.Empty(), "instantiating an empty template");
-    Template::Clone clone;
-    tpl.CloneTree(
-        clone,
-        [this](std::unique_ptr<SceneObject> o, SceneObject* p) {
-            SceneObject* raw = o.get();
-            raw->scene_ = this;
-            objects_.push_back(std::move(o));
-            if (p) {
-                raw->node_.parent_ = &p->node_;
-                p->node_.children_.push_back(&raw->node_);
-                raw->activeInHierarchy_ = p->activeInHierarchy_ && raw->activeSelf_;
-            } else {
-                roots_.push_back(raw);
-                raw->activeInHierarchy_ = raw->activeSelf_;
-            }
-        },
-        parent);
-    AttachCloned(clone);
-    SceneObject& root = *clone.objects.front();
-    AwakeSubtree(root);
-    return root;
+    return InstantiateAt(tpl, parent, nullptr, nullptr);
 }
 
 SceneObject& Scene::Instantiate(const Template& tpl, Vec3 position, Quat rotation, SceneObject* parent) {
-    // Place before Awake so creation steps see the final transform.
+    return InstantiateAt(tpl, parent, &position, &rotation);
+}
+
+SceneObject& Scene::InstantiateAt(const Template& tpl, SceneObject* parent, const Vec3* position,
+                                  const Quat* rotation) {
     ORB_ASSERT(!tpl.Empty(), "instantiating an empty template");
     Template::Clone clone;
     tpl.CloneTree(
@@ -217,7 +208,8 @@ SceneObject& Scene::Instantiate(const Template& tpl, Vec3 position, Quat rotatio
         parent);
     AttachCloned(clone);
     SceneObject& root = *clone.objects.front();
-    root.Node().SetPositionAndRotation(position, rotation);
+    // Placed before Awake, so creation steps see the final transform.
+    if (position) root.Node().SetPositionAndRotation(*position, *rotation);
     AwakeSubtree(root);
     return root;
 }
@@ -246,7 +238,9 @@ void Scene::OnComponentAdded(Component& c) {
     RefreshEnabled(c);
 }
 
-void Scene::OnComponentEnableChanged(Component& c) { RefreshEnabled(c); }
+void Scene::OnComponentEnableChanged(Component& c) {
+    RefreshEnabled(c);
+}
 
 void Scene::RefreshEnabled(Component& c) {
     if (c.Dead()) return;
@@ -447,8 +441,12 @@ void Scene::SetRootIndex(SceneObject& o, int index) {
     roots_.insert(roots_.begin() + index, &o);
 }
 
-void Scene::AddRoot(SceneObject& o) { roots_.push_back(&o); }
-void Scene::RemoveRoot(SceneObject& o) { std::erase(roots_, &o); }
+void Scene::AddRoot(SceneObject& o) {
+    roots_.push_back(&o);
+}
+void Scene::RemoveRoot(SceneObject& o) {
+    std::erase(roots_, &o);
+}
 
 // ---- routines ----------------------------------------------------------------------
 
@@ -525,8 +523,12 @@ void Scene::RunRoutines() {
         auto& p = e.handle.promise();
         bool ready = false;
         switch (p.wait) {
-            case Routine::Wait::Frame: ready = clock_.frameCount > p.suspendedFrame; break;
-            case Routine::Wait::Time: ready = clock_.time + TIME_EPSILON >= p.wakeTime; break;
+            case Routine::Wait::Frame:
+                ready = clock_.frameCount > p.suspendedFrame;
+                break;
+            case Routine::Wait::Time:
+                ready = clock_.time + TIME_EPSILON >= p.wakeTime;
+                break;
             case Routine::Wait::Until: {
                 try {
                     ready = p.until && p.until();
@@ -536,7 +538,9 @@ void Scene::RunRoutines() {
                 }
                 break;
             }
-            case Routine::Wait::None: ready = true; break;
+            case Routine::Wait::None:
+                ready = true;
+                break;
         }
         if (e.dead) {
             owner->routineCount_--;

@@ -40,15 +40,14 @@ class RenderWorld;
 class AnimatorSystem;
 class CameraSystem;
 
-
 // Points in the frame where engine services run.
 enum class FramePhase : int {
     PhysicsStep = 0,  // once per fixed step, after FixedUpdate (dt = fixed step)
     Tweens = 1,
     Animators = 2,
-    Cameras = 3,      // after LateUpdate
-    EndOfFrame = 4,   // after destruction
-    Input = 5,        // first in the frame, before the fixed steps (input polled before Frame)
+    Cameras = 3,     // after LateUpdate
+    EndOfFrame = 4,  // after destruction
+    Input = 5,       // first in the frame, before the fixed steps (input polled before Frame)
     Count = 6
 };
 
@@ -80,7 +79,8 @@ public:
     // is placed there (under `parent` by derived local values); without them the
     // template's own local values are kept under `parent`. Awake runs inside.
     SceneObject& Instantiate(const Template& tpl, SceneObject* parent = nullptr);
-    SceneObject& Instantiate(const Template& tpl, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+    SceneObject& Instantiate(const Template& tpl, Vec3 position, Quat rotation,
+                             SceneObject* parent = nullptr);
     // Takes effect at the end of the frame; handles read as none from now on.
     void Destroy(SceneObject& object);
     void Destroy(SceneObject& object, float seconds);
@@ -118,7 +118,6 @@ public:
     RenderWorld& Render();
     AnimatorSystem& Animators();
     CameraSystem& Cameras();
-
 
     // ---- routines and invocations (through Component) ----------------------------
     RoutineHandle StartRoutine(Component& owner, Routine routine);
@@ -158,6 +157,7 @@ private:
     void DestroyNow(SceneObject& o);
     void KillSubtree(SceneObject& o);
     void AttachCloned(Template::Clone& clone);
+    SceneObject& InstantiateAt(const Template& tpl, SceneObject* parent, const Vec3* position, const Quat* rotation);
     void AwakeSubtree(SceneObject& o);
     void RefreshEnabled(Component& c);
     void CompactLists();
@@ -232,4 +232,3 @@ std::vector<T*> Scene::FindComponents(bool includeInactive) const {
 }
 
 }  // namespace engine
-

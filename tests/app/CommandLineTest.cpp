@@ -16,6 +16,7 @@ TEST(CommandLine, GoodAndBadArguments) {
         {{"--log-level", "loud"}, "--log-level must be debug, info, warning, error or off, not 'loud'"},
         {{"--fly"}, "unknown option '--fly' (see --help)"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--record-audio"}, "--record-audio needs a value FILE"},
     };
     for (const auto& c : cases) {
         auto r = app::ParseCommandLine(c.args);
@@ -29,6 +30,7 @@ TEST(CommandLine, GoodAndBadArguments) {
 
 TEST(CommandLine, HelpListsEveryFlag) {
     std::string help = app::HelpText();
-    for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets", "--log-level", "--help"})
+    for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets", "--log-level",
+                             "--record-audio", "--help"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }

@@ -1,13 +1,16 @@
 #pragma once
-// A headless game for tests: the real resource store, a seeded scene, a temporary
-// data directory and captured log lines. Time moves only when a test steps frames
-// (exactly 1/60 s each, as in a headless run).
+// A headless game for tests: the real resource store, a seeded scene, a fresh
+// preference store in a temporary data directory and captured log lines. The store is
+// the one PlayerPreferences uses; its instance is created by the first access, as in a
+// first run. Time moves only when a test steps frames (exactly 1/60 s each, as in a
+// headless run).
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/prefs/PrefsStore.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -26,6 +29,7 @@ public:
     engine::Scene& Scene() { return *scene_; }
     engine::Resources& Assets() { return *resources_; }
     const std::filesystem::path& DataDir() const { return data_.Path(); }
+    engine::PrefsStore& Prefs() { return *prefs_; }
     LogCapture& Log() { return log_; }
 
     static constexpr float FRAME = 1.0f / 60.0f;
@@ -45,6 +49,7 @@ public:
 private:
     LogCapture log_;
     TempDir data_;
+    std::unique_ptr<engine::PrefsStore> prefs_;
     std::unique_ptr<engine::Resources> resources_;
     std::unique_ptr<engine::Scene> scene_;
 };

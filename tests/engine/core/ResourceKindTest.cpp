@@ -1,51 +1,43 @@
+// A resource kind that brings its own loader works with any store without set-up.
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "engine/assets/Resources.h"
 #include "support/TempDir.h"
 
 namespace {
-struct Shout {
+struct Greeting {
     std::string text;
+    int loads = 0;
 };
-struct Whisper {
-    std::string text;
-};
+int g_loads = 0;
 }  // namespace
 
-// A kind registered for the whole process is known to every store, including ones
-// made before it was registered, both by type and by suffix alone (asset checks).
-TEST(ResourceKinds, ProcessWideKindsReachEveryStore) {
-    testing_support::TempDir dir{"orbcast-kinds"};
-    dir.Write("Words/hello.shout.txt", "hello");
-    dir.Write("Words/hello.whisper", "psst");
-    engine::Resources early(dir.Path());
-    engine::RegisterResourceKind<Shout>(
-        ".shout.txt", [](engine::Resources& r, const std::string&, const std::filesystem::path& f) {
-            auto s = std::make_shared<Shout>();
-            for (char c : r.ReadFile(f)) s->text += char(std::toupper(static_cast<unsigned char>(c)));
-            return s;
-        });
-    engine::Resources late(dir.Path());
-    EXPECT_EQ(early.Load<Shout>("Words/hello")->text, "HELLO");
-    EXPECT_EQ(late.Load<Shout>("Words/hello")->text, "HELLO");
+template <>
+struct engine::ResourceKind<Greeting> {
+    static constexpr const char* suffix = ".greeting";
+    static std::shared_ptr<Greeting> Load(Resources& r, const std::string&,
+                                          const std::filesystem::path& file) {
+        auto g = std::make_shared<Greeting>();
+        g->text = r.ReadFile(file);
+        g->loads = ++g_loads;
+        return g;
+    }
+};
 
-    // The longest suffix decides: ".shout.txt" wins over the store's own ".txt".
-    engine::Resources checker(dir.Path());
-    EXPECT_NO_THROW(checker.LoadAny("Words/hello.shout.txt"));
-    EXPECT_EQ(checker.Load<Shout>("Words/hello")->text, "HELLO");
-    auto suffixes = checker.RegisteredSuffixes();
-    EXPECT_NE(std::find(suffixes.begin(), suffixes.end(), ".shout.txt"), suffixes.end());
-
-    // A store's own loader for a kind stays in force over the process-wide one.
-    engine::RegisterResourceKind<Whisper>(
-        ".whisper", [](engine::Resources&, const std::string&, const std::filesystem::path&) {
-            return std::make_shared<Whisper>(Whisper{"global"});
-        });
-    engine::Resources own(dir.Path());
-    own.RegisterLoader<Whisper>(".whisper",
-                                [](engine::Resources&, const std::string&, const std::filesystem::path&) {
-                                    return std::make_shared<Whisper>(Whisper{"own"});
-                                });
-    EXPECT_EQ(own.Load<Whisper>("Words/hello")->text, "own");
-    EXPECT_EQ(late.Load<Whisper>("Words/hello")->text, "global");
+TEST(ResourceKind, SelfRegisteringKindLoadsOnceAndReportsMissingFiles) {
+    testing_support::TempDir dir("orbcast-kind");
+    std::ofstream(dir.Path() / "Hello.greeting") << "hi";
+    engine::Resources store(dir.Path());
+    auto a = store.Load<Greeting>("Hello");
+    auto b = store.Load<Greeting>("Hello");
+    EXPECT_EQ(a->text, "hi");
+    EXPECT_EQ(a.Get(), b.Get());
+    EXPECT_EQ(g_loads, 1);
+    EXPECT_TRUE(store.Exists<Greeting>("Hello"));
+    EXPECT_THROW(store.Load<Greeting>("Missing"), engine::ResourceNotFound);
+    // A second store registers the kind again on its own.
+    engine::Resources other(dir.Path());
+    EXPECT_EQ(other.Load<Greeting>("Hello")->text, "hi");
 }

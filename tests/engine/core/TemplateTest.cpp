@@ -200,3 +200,22 @@ TEST_F(Templates, SettingsRecordsLoadIntoPlainStructs) {
     Write("Settings/Bad.asset.json", R"({"type": "Tuning", "gravty": 1})");
     EXPECT_THROW((void)res.Load<Tuning>("Settings/Bad"), engine::AssetError);
 }
+
+namespace {
+struct Shout {
+    std::string text;
+};
+}  // namespace
+
+TEST_F(Templates, KindsRegisteredAtStartUpAreKnownToEveryStore) {
+    engine::RegisterResourceKind<Shout>(".shout", [](engine::Resources& r, const std::string&, const std::filesystem::path& f) {
+        auto s = std::make_shared<Shout>();
+        s->text = r.ReadFile(f) + "!";
+        return s;
+    });
+    Write("Words/hello.shout", "hello");
+    engine::Resources fresh(dir.Path());
+    EXPECT_EQ(fresh.Load<Shout>("Words/hello")->text, "hello!");
+    EXPECT_NO_THROW(fresh.LoadAny("Words/hello.shout"));
+    EXPECT_THROW(fresh.LoadAny("Words/hello.unknown"), engine::AssetError);
+}

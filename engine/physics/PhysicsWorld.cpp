@@ -1,0 +1,1138 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Assert.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Ragdoll.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/PhysicsRuntime.h"
+
+namespace engine {
+
+using detail::FromBt;
+using detail::ObjectKind;
+using detail::ToBt;
+
+PhysicsWorld& Scene::Physics() {
+    return Service<PhysicsWorld>();
+}
+
+SceneObject& Collision::Object() const {
+    return collider->Object();
+}
+
+namespace {
+// Points closer than this count as touching (Bullet keeps points a little longer).
+constexpr float TOUCH_DISTANCE = 0.001f;
+// Rays longer than the world are cut where they leave it (plus this margin).
+constexpr float RAY_WORLD_MARGIN = 1.0f;
+constexpr int BODY_GROUP = btBroadphaseProxy::DefaultFilter;
+constexpr int STATIC_GROUP = btBroadphaseProxy::StaticFilter;
+constexpr int ALL_GROUPS = btBroadphaseProxy::AllFilter;
+
+enum EventType : int { Enter = 0, Stay = 1, Exit = 2 };
+
+btScalar AverageFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getFriction() + b->getFriction()) * btScalar(0.5);
+}
+btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getRestitution() + b->getRestitution()) * btScalar(0.5);
+}
+
+Vec3 AbsScale(const SceneNode& n) {
+    return glm::abs(n.LossyScale());
+}
+
+bool SameScale(Vec3 a, Vec3 b) {
+    return glm::all(glm::lessThanEqual(glm::abs(a - b), Vec3(1e-5f)));
+}
+
+bool SameTransform(const btTransform& a, const btTransform& b) {
+    if ((a.getOrigin() - b.getOrigin()).length2() > 1e-10f) return false;
+    btQuaternion qa = a.getRotation(), qb = b.getRotation();
+    return std::fabs(qa.dot(qb)) > 1.0f - 1e-7f;
+}
+
+// The collider's shape pose in the world: the node's pose with the scaled centre.
+btTransform ColliderPose(const SceneNode& n, Vec3 center, Vec3 scale) {
+    Quat r = n.Rotation();
+    return ToBt(n.Position() + r * (center * scale), r);
+}
+
+btTransform NodePose(const SceneNode& n) {
+    return ToBt(n.Position(), n.Rotation());
+}
+
+// Where a body is for its node, and the other way round: the body sits at its centre
+// of mass.
+btTransform BodyPose(const detail::BodyRuntime& rt, const SceneNode& n) {
+    return NodePose(n) * btTransform(btQuaternion::getIdentity(), ToBt(rt.centerOfMass));
+}
+btTransform NodePoseOf(const detail::BodyRuntime& rt, const btTransform& body) {
+    return body * btTransform(btQuaternion::getIdentity(), -ToBt(rt.centerOfMass));
+}
+
+float BoundsVolume(const btCollisionShape& shape) {
+    btVector3 mn, mx;
+    shape.getAabb(btTransform::getIdentity(), mn, mx);
+    const btVector3 e = mx - mn;
+    return std::max(e.x() * e.y() * e.z(), 1e-9f);
+}
+
+// Parts of an object's subtree on their way out (destroyed, deactivated, disabled).
+bool GoingAway(const Collider& c) {
+    if (c.Dead() || !c.Enabled()) return true;
+    for (const SceneObject* o = &c.Object(); o; o = o->Parent())
+        if (o->Destroyed() || !o->ActiveSelf()) return true;
+    return false;
+}
+
+int DepthOf(const SceneNode& n) {
+    int d = 0;
+    for (const SceneNode* p = n.Parent(); p; p = p->Parent()) ++d;
+    return d;
+}
+}  // namespace
+
+// Bullet's parts, destroyed world first.
+struct PhysicsWorldBullet {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+};
+
+// A touching pair of colliders; `a` has the lower id. Contact normals point towards a.
+struct PhysicsWorld::Pair {
+    uint64_t lo = 0, hi = 0;
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    uint32_t first = 0, count = 0;
+    bool trigger = false;
+    bool announced = false;  // its enter was sent
+    bool live = true;        // false once one side left the world
+    bool SameKey(const Pair& o) const { return lo == o.lo && hi == o.hi; }
+    bool operator<(const Pair& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+};
+
+static_assert(MANIFOLD_CACHE_SIZE <= 4, "a manifold holds more points than the world measures");
+
+struct PhysicsWorld::Event {
+    uint32_t index;  // into pairs_ (enter, stay) or exits_ (exit)
+    uint8_t type;
+    bool trigger;
+};
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), bullet_(std::make_unique<PhysicsWorldBullet>()) {
+    world_ = &bullet_->world;
+    world_->setGravity(ToBt(gravity_));
+    // Surfaces in contact average their friction and bounciness.
+    gCalculateCombinedFrictionCallback = &AverageFriction;
+    gCalculateCombinedRestitutionCallback = &AverageRestitution;
+    scene_.AddPhaseHook(FramePhase::PhysicsStep, this);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    scene_.RemovePhaseHook(this);
+    ORB_ASSERT(bodies_.empty() && colliders_.empty(), "physics components outlived their world");
+    for (const Joint& j : joints_) world_->removeConstraint(j.joint);
+    joints_.clear();
+}
+
+void PhysicsWorld::SetGravity(Vec3 gravity) {
+    gravity_ = gravity;
+    world_->setGravity(ToBt(gravity));
+    for (Rigidbody* b : bodies_) {
+        btRigidBody& r = *b->rt_->body;
+        if (b->useGravity_ && !b->isKinematic_) {
+            r.setGravity(ToBt(gravity));
+            r.activate(true);
+        }
+    }
+}
+
+size_t PhysicsWorld::CollisionObjectCount() const {
+    return size_t(world_->getNumCollisionObjects());
+}
+size_t PhysicsWorld::ConstraintCount() const {
+    return size_t(world_->getNumConstraints());
+}
+size_t PhysicsWorld::TouchingPairCount() const {
+    return pairs_.size();
+}
+
+// ---- joining and leaving ------------------------------------------------------------
+
+Rigidbody* PhysicsWorld::FindBodyFor(const Collider& c, const Rigidbody* skip) const {
+    for (const SceneObject* o = &c.Object(); o; o = o->Parent()) {
+        for (const auto& comp : o->Components()) {
+            auto* rb = dynamic_cast<Rigidbody*>(comp.get());
+            if (!rb || rb == skip || rb->Dead() || rb->world_ != this) continue;
+            if (rb->rt_ && rb->rt_->registered) return rb;
+        }
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::AddCollider(Collider& c) {
+    if (!c.rt_) c.rt_.Emplace();
+    auto& rt = *c.rt_;
+    if (rt.registered) return;
+    c.world_ = this;
+    rt.node = &c.Node();
+    rt.registered = true;
+    rt.id = nextColliderId_++;
+    colliders_.push_back(&c);
+    Attach(c, nullptr);
+}
+
+void PhysicsWorld::Attach(Collider& c, Rigidbody* skip) {
+    auto& rt = *c.rt_;
+    Rigidbody* body = FindBodyFor(c, skip);
+    rt.body = body;
+    if (body) {
+        auto& brt = *body->rt_;
+        (c.isTrigger_ ? brt.triggers : brt.solids).push_back(&c);
+        BodyChanged(*body, true);
+    } else if (!rt.queued) {
+        rt.queued = true;
+        dirtyColliders_.push_back(&c);
+    }
+}
+
+void PhysicsWorld::Detach(Collider& c) {
+    auto& rt = *c.rt_;
+    const bool listedStatic = !rt.body && rt.inWorld;
+    if (rt.body) {
+        Rigidbody& body = *rt.body;
+        auto& brt = *body.rt_;
+        bool solid = std::find(brt.solids.begin(), brt.solids.end(), &c) != brt.solids.end();
+        std::erase(brt.solids, &c);
+        std::erase(brt.triggers, &c);
+        if (solid) {
+            // The body's shape holds this collider's shape: out of the world until rebuilt.
+            TakeOutOfWorld(body);
+            brt.body->setCollisionShape(&brt.empty);
+        }
+        BodyChanged(body, true);
+        rt.body = nullptr;
+    }
+    if (rt.object) {
+        if (rt.inWorld) world_->removeCollisionObject(rt.object.get());
+        rt.object.reset();
+    }
+    if (listedStatic) std::erase(statics_, &c);
+    rt.inWorld = false;
+    if (rt.queued) {
+        std::erase(dirtyColliders_, &c);
+        rt.queued = false;
+    }
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    if (!c.rt_ || !c.rt_->registered) return;
+    ++removalDepth_;
+    WakeTouching(c);
+    Detach(c);
+    c.rt_->registered = false;
+    std::erase(colliders_, &c);
+
+    // Its contacts end now, while both colliders still exist.
+    std::vector<Pair> ending;
+    for (Pair& p : pairs_) {
+        if (!p.live || (p.a != &c && p.b != &c)) continue;
+        p.live = false;
+        pairsNeedCompact_ = true;
+        if (p.announced) ending.push_back(p);
+    }
+    if (dispatching_) {
+        for (Pair& p : exits_) {
+            if (!p.live || (p.a != &c && p.b != &c)) continue;
+            p.live = false;
+            ending.push_back(p);
+        }
+    }
+    for (const Pair& p : ending) Deliver(p, Exit, true);
+
+    if (--removalDepth_ == 0 && !dispatching_ && pairsNeedCompact_) {
+        std::erase_if(pairs_, [](const Pair& p) { return !p.live; });
+        pairsNeedCompact_ = false;
+    }
+}
+
+void PhysicsWorld::ColliderChanged(Collider& c) {
+    if (!c.rt_ || !c.rt_->registered) {
+        if (c.rt_) c.rt_->shape.reset();
+        return;
+    }
+    Detach(c);
+    c.rt_->shape.reset();
+    Attach(c, nullptr);
+}
+
+void PhysicsWorld::AddBody(Rigidbody& b) {
+    if (!b.rt_) b.rt_.Emplace();
+    auto& rt = *b.rt_;
+    if (rt.registered) return;
+    b.world_ = this;
+    rt.node = &b.Node();
+    if (!rt.body) {
+        btRigidBody::btRigidBodyConstructionInfo info(b.mass_, nullptr, &rt.empty, btVector3(0, 0, 0));
+        rt.body = std::make_unique<btRigidBody>(info);
+        rt.body->setUserPointer(&b);
+        rt.body->setUserIndex(int(ObjectKind::Body));
+        rt.body->setLinearVelocity(ToBt(b.velocity_));
+        rt.body->setAngularVelocity(ToBt(b.angularVelocity_));
+    }
+    rt.registered = true;
+    bodies_.push_back(&b);
+    bodyOrderDirty_ = true;
+    BodyChanged(b, true);
+    // Colliders below that were static or part of a body further up now belong here.
+    for (Collider* c : b.Object().GetComponentsInChildren<Collider>()) {
+        if (!c->rt_ || !c->rt_->registered || c->rt_->body == &b) continue;
+        if (FindBodyFor(*c, nullptr) != &b) continue;
+        Detach(*c);
+        Attach(*c, nullptr);
+    }
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& b) {
+    if (!b.rt_ || !b.rt_->registered) return;
+    auto& rt = *b.rt_;
+    for (size_t i = joints_.size(); i-- > 0;) {
+        if (i >= joints_.size()) continue;
+        Joint j = joints_[i];
+        if (j.a != &b && j.b != &b) continue;
+        world_->removeConstraint(j.joint);
+        joints_.erase(joints_.begin() + ptrdiff_t(i));
+        j.owner->JointLost(j.joint);
+    }
+    TakeOutOfWorld(b);
+    rt.registered = false;
+    std::erase(bodies_, &b);
+    // Its colliders go to the next body up, or become static, unless they are leaving too.
+    std::vector<Collider*> parts = rt.solids;
+    parts.insert(parts.end(), rt.triggers.begin(), rt.triggers.end());
+    for (Collider* c : parts) {
+        WakeTouching(*c);
+        Detach(*c);
+        if (!GoingAway(*c)) Attach(*c, &b);
+    }
+    rt.solids.clear();
+    rt.triggers.clear();
+    if (rt.queued) {
+        std::erase(dirtyBodies_, &b);
+        rt.queued = false;
+    }
+    rt.body->setCollisionShape(&rt.empty);
+    rt.compound.reset();
+}
+
+void PhysicsWorld::BodyChanged(Rigidbody& b, bool rebuild) {
+    if (!b.rt_ || !b.rt_->registered) return;
+    auto& rt = *b.rt_;
+    if (!rebuild && rt.inWorld) {
+        b.ApplyFactors();
+        return;
+    }
+    if (!rt.queued) {
+        rt.queued = true;
+        dirtyBodies_.push_back(&b);
+    }
+}
+
+void PhysicsWorld::TakeOutOfWorld(Rigidbody& b) {
+    auto& rt = *b.rt_;
+    if (rt.inWorld) {
+        world_->removeRigidBody(rt.body.get());
+        rt.inWorld = false;
+    }
+    for (Collider* t : rt.triggers) {
+        auto& trt = *t->rt_;
+        if (trt.inWorld) world_->removeCollisionObject(trt.object.get());
+        trt.inWorld = false;
+    }
+}
+
+void PhysicsWorld::AddJoint(btTypedConstraint& joint, Rigidbody& a, Rigidbody& b, Ragdoll& owner) {
+    world_->addConstraint(&joint, true);
+    joints_.push_back({&joint, &a, &b, &owner});
+    a.WakeUp();
+    b.WakeUp();
+}
+
+void PhysicsWorld::RemoveJoint(btTypedConstraint& joint) {
+    for (size_t i = 0; i < joints_.size(); ++i) {
+        if (joints_[i].joint != &joint) continue;
+        world_->removeConstraint(&joint);
+        joints_.erase(joints_.begin() + ptrdiff_t(i));
+        return;
+    }
+}
+
+void PhysicsWorld::NodeWritten(Rigidbody& b) {
+    if (!b.rt_ || !b.rt_->registered) return;
+    auto& rt = *b.rt_;
+    rt.nodeVersion = b.Node().WorldVersion();
+    rt.writeBack = false;
+    for (Collider* c : rt.solids) c->rt_->nodeVersion = c->Node().WorldVersion();
+    for (Collider* c : rt.triggers) c->rt_->nodeVersion = c->Node().WorldVersion();
+}
+
+// ---- building -----------------------------------------------------------------------
+
+void PhysicsWorld::Flush() {
+    // Rebuilding may queue nothing new; walk by index all the same.
+    for (size_t i = 0; i < dirtyBodies_.size(); ++i) {
+        Rigidbody* b = dirtyBodies_[i];
+        b->rt_->queued = false;
+        if (b->rt_->registered) BuildBody(*b);
+    }
+    dirtyBodies_.clear();
+    for (size_t i = 0; i < dirtyColliders_.size(); ++i) {
+        Collider* c = dirtyColliders_[i];
+        c->rt_->queued = false;
+        if (c->rt_->registered && !c->rt_->body) PlaceStatic(*c);
+    }
+    dirtyColliders_.clear();
+    if (bodyOrderDirty_) {
+        for (Rigidbody* b : bodies_) b->rt_->depth = DepthOf(b->Node());
+        std::stable_sort(bodies_.begin(), bodies_.end(), [](const Rigidbody* x, const Rigidbody* y) {
+            return x->rt_->depth < y->rt_->depth;
+        });
+        bodyOrderDirty_ = false;
+    }
+}
+
+void PhysicsWorld::EnsureShape(Collider& c, Vec3 scale) {
+    auto& rt = *c.rt_;
+    if (rt.shape && SameScale(rt.builtScale, scale)) return;
+    rt.shape = c.CreateShape(scale);
+    rt.builtScale = scale;
+}
+
+void PhysicsWorld::BuildBody(Rigidbody& b) {
+    auto& rt = *b.rt_;
+    btRigidBody& body = *rt.body;
+    TakeOutOfWorld(b);
+
+    const btTransform toNode = NodePose(b.Node()).inverse();
+    rt.compound.reset();
+    btCollisionShape* shape = &rt.empty;
+    auto shapeOf = [this](Collider& c) {
+        auto& crt = *c.rt_;
+        Vec3 scale = AbsScale(c.Node());
+        EnsureShape(c, scale);
+        crt.offset = ColliderPose(c.Node(), c.center_, scale);
+        crt.nodeVersion = c.Node().WorldVersion();
+        return crt.shape.get();
+    };
+    std::vector<Collider*>& solids = rt.solids;
+    // The body turns about the centre of its parts, each weighing by its volume. A
+    // collider that cannot make a shape (a flat hull) takes no part.
+    size_t usable = 0;
+    float volume = 0;
+    btVector3 center(0, 0, 0);
+    for (Collider* c : solids) {
+        shapeOf(*c);
+        c->rt_->offset = toNode * c->rt_->offset;
+        if (!c->rt_->shape) continue;
+        ++usable;
+        const float v = BoundsVolume(*c->rt_->shape);
+        center += c->rt_->offset.getOrigin() * v;
+        volume += v;
+    }
+    rt.centerOfMass = volume > 0 ? FromBt(center / volume) : Vec3(0.0f);
+    const btTransform toCenter(btQuaternion::getIdentity(), -ToBt(rt.centerOfMass));
+    for (Collider* c : solids) c->rt_->offset = toCenter * c->rt_->offset;
+    const btTransform pose = BodyPose(rt, b.Node());
+    const btTransform toBody = pose.inverse();
+
+    rt.usesCompound = false;
+    if (usable == 1 && solids.size() == 1 &&
+        SameTransform(solids[0]->rt_->offset, btTransform::getIdentity())) {
+        shape = solids[0]->rt_->shape.get();
+    } else if (usable > 0) {
+        rt.compound = std::make_unique<btCompoundShape>(true, int(solids.size()));
+        for (Collider* c : solids) {
+            // Keep child indices equal to positions in `solids`; a missing shape is a tiny empty one.
+            btCollisionShape* s =
+                c->rt_->shape ? c->rt_->shape.get() : static_cast<btCollisionShape*>(&rt.empty);
+            rt.compound->addChildShape(c->rt_->offset, s);
+        }
+        shape = rt.compound.get();
+        rt.usesCompound = true;
+    }
+    body.setCollisionShape(shape);
+
+    const bool kinematic = b.isKinematic_;
+    const float mass = std::max(b.mass_, 1e-4f);  // data may say 0
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    btVector3 inertia(0, 0, 0);
+    if (kinematic) {
+        body.setMassProps(0, inertia);
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    } else {
+        if (rt.usesCompound) {
+            // Each part's own inertia, turned into the body's frame, plus its distance
+            // from the centre (parallel axes).
+            for (Collider* c : solids) {
+                if (!c->rt_->shape) continue;
+                const float m = mass * BoundsVolume(*c->rt_->shape) / volume;
+                btVector3 own;
+                c->rt_->shape->calculateLocalInertia(m, own);
+                const btMatrix3x3& r = c->rt_->offset.getBasis();
+                const btVector3 d = c->rt_->offset.getOrigin();
+                for (int k = 0; k < 3; ++k) {
+                    const btVector3 row = r.getRow(k);
+                    inertia[k] += row.x() * row.x() * own.x() + row.y() * row.y() * own.y() +
+                                  row.z() * row.z() * own.z() + m * (d.length2() - d[k] * d[k]);
+                }
+            }
+        } else if (shape != &rt.empty) {
+            shape->calculateLocalInertia(mass, inertia);
+        } else {
+            inertia = btVector3(1, 1, 1) * (mass / 6.0f);
+        }
+        body.setMassProps(mass, inertia);
+    }
+    body.setCollisionFlags(flags);
+    body.setFlags(b.useGravity_ ? (body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY)
+                                : (body.getFlags() | BT_DISABLE_WORLD_GRAVITY));
+    if (!b.useGravity_) body.setGravity(btVector3(0, 0, 0));
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    body.setDamping(0, 0);  // drag is applied by the world, the game's way
+    body.setSleepingThresholds(0.1f, 0.15f);
+    if (!solids.empty()) {
+        body.setFriction(solids[0]->friction_);
+        body.setRestitution(solids[0]->bounciness_);
+    }
+    // Fast parts (a thrown limb) sweep instead of passing through thin platforms.
+    btVector3 mn, mx;
+    shape->getAabb(btTransform::getIdentity(), mn, mx);
+    btVector3 half = (mx - mn) * 0.5f;
+    float smallest = std::max(0.01f, std::min({half.x(), half.y(), half.z()}));
+    body.setCcdMotionThreshold(smallest);
+    body.setCcdSweptSphereRadius(smallest * 0.8f);
+    body.updateInertiaTensor();
+
+    world_->addRigidBody(&body, BODY_GROUP, shape == &rt.empty ? 0 : ALL_GROUPS);
+    rt.inWorld = true;
+    if (kinematic) {
+        body.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        body.forceActivationState(ACTIVE_TAG);
+        body.setDeactivationTime(0);
+    }
+    b.ApplyFactors();
+    rt.nodeVersion = b.Node().WorldVersion();
+
+    for (Collider* t : rt.triggers) {
+        shapeOf(*t);
+        t->rt_->offset = toBody * t->rt_->offset;
+        PlaceTrigger(*t);
+    }
+}
+
+void PhysicsWorld::PlaceTrigger(Collider& c) {
+    auto& rt = *c.rt_;
+    Rigidbody& b = *rt.body;
+    if (rt.inWorld) world_->removeCollisionObject(rt.object.get());
+    rt.inWorld = false;
+    if (!rt.shape) return;
+    if (!rt.object) rt.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *rt.object;
+    o.setCollisionShape(rt.shape.get());
+    o.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    o.setUserPointer(&c);
+    o.setUserIndex(int(ObjectKind::Trigger));
+    o.setWorldTransform(b.rt_->body->getWorldTransform() * rt.offset);
+    o.setIgnoreCollisionCheck(b.rt_->body.get(), true);
+    world_->addCollisionObject(&o, BODY_GROUP, ALL_GROUPS);
+    o.forceActivationState(DISABLE_DEACTIVATION);
+    rt.inWorld = true;
+}
+
+void PhysicsWorld::PlaceStatic(Collider& c) {
+    auto& rt = *c.rt_;
+    // statics_ keeps its order while a static is replaced in the world.
+    const bool listed = rt.inWorld;
+    if (rt.inWorld) world_->removeCollisionObject(rt.object.get());
+    rt.inWorld = false;
+    Vec3 scale = AbsScale(c.Node());
+    EnsureShape(c, scale);
+    rt.nodeVersion = c.Node().WorldVersion();
+    if (!rt.shape) {
+        if (listed) std::erase(statics_, &c);
+        return;
+    }
+    if (!rt.object) rt.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *rt.object;
+    o.setCollisionShape(rt.shape.get());
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (c.isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.setCollisionFlags(flags);
+    o.setUserPointer(&c);
+    o.setUserIndex(int(ObjectKind::Static));
+    o.setFriction(c.friction_);
+    o.setRestitution(c.bounciness_);
+    o.setWorldTransform(ColliderPose(c.Node(), c.center_, scale));
+    world_->addCollisionObject(&o, STATIC_GROUP, ALL_GROUPS ^ STATIC_GROUP);
+    rt.inWorld = true;
+    if (!listed) statics_.push_back(&c);
+}
+
+// ---- moved nodes --------------------------------------------------------------------
+
+void PhysicsWorld::SyncTransforms() {
+    Flush();
+    // Called before every query: the common case, nothing moved, must be cheap.
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        Rigidbody* b = bodies_[i];
+        auto& rt = *b->rt_;
+        if (!rt.inWorld) continue;
+        bool moved = rt.node->WorldVersion() != rt.nodeVersion;
+        for (size_t k = 0; k < rt.solids.size() && !moved; ++k) {
+            const auto& crt = *rt.solids[k]->rt_;
+            moved = crt.node != rt.node && crt.node->WorldVersion() != crt.nodeVersion;
+        }
+        for (size_t k = 0; k < rt.triggers.size() && !moved; ++k) {
+            const auto& crt = *rt.triggers[k]->rt_;
+            moved = crt.node != rt.node && crt.node->WorldVersion() != crt.nodeVersion;
+        }
+        if (moved) SyncBody(*b);
+    }
+    for (size_t i = 0; i < statics_.size(); ++i) {
+        Collider* c = statics_[i];
+        if (c->rt_->node->WorldVersion() != c->rt_->nodeVersion) SyncStatic(*c);
+    }
+    // A scale change may have queued a rebuild.
+    if (!dirtyBodies_.empty() || !dirtyColliders_.empty()) Flush();
+}
+
+void PhysicsWorld::SyncBody(Rigidbody& b) {
+    auto& rt = *b.rt_;
+    SceneNode& node = b.Node();
+    const bool moved = node.WorldVersion() != rt.nodeVersion;
+
+    if (!b.followsNode_ && !b.isKinematic_) {
+        // The body drives the node: put the node back after the step.
+        rt.writeBack = true;
+        NodeWritten(b);
+        rt.writeBack = true;
+        return;
+    }
+    // Colliders scaled, or moved against the body: rebuild the shape.
+    const btTransform pose = BodyPose(rt, node);
+    const btTransform toBody = pose.inverse();
+    bool rebuild = false;
+    for (size_t i = 0; i < rt.solids.size() && !rebuild; ++i) {
+        Collider& c = *rt.solids[i];
+        if (c.Node().WorldVersion() == c.rt_->nodeVersion) continue;
+        Vec3 scale = AbsScale(c.Node());
+        if (!SameScale(scale, c.rt_->builtScale)) {
+            rebuild = true;
+            break;
+        }
+        btTransform offset = toBody * ColliderPose(c.Node(), c.center_, scale);
+        if (SameTransform(offset, c.rt_->offset)) continue;
+        c.rt_->offset = offset;
+        if (rt.usesCompound) {
+            rt.compound->updateChildTransform(int(i), offset, true);
+        } else {
+            rebuild = true;
+        }
+    }
+    for (Collider* t : rt.triggers) {
+        if (t->Node().WorldVersion() == t->rt_->nodeVersion) continue;
+        Vec3 scale = AbsScale(t->Node());
+        if (!SameScale(scale, t->rt_->builtScale)) {
+            rebuild = true;
+            break;
+        }
+        t->rt_->offset = toBody * ColliderPose(t->Node(), t->center_, scale);
+    }
+    if (rebuild) {
+        BuildBody(b);
+        return;
+    }
+    btRigidBody& body = *rt.body;
+    if (moved) {
+        body.setWorldTransform(pose);
+        if (!b.isKinematic_) {
+            // A teleport: keep the velocity, drop the swept motion.
+            body.setInterpolationWorldTransform(pose);
+            body.activate(true);
+        }
+        world_->updateSingleAabb(&body);
+    }
+    for (Collider* t : rt.triggers) {
+        auto& trt = *t->rt_;
+        if (!trt.inWorld) continue;
+        trt.object->setWorldTransform(pose * trt.offset);
+        world_->updateSingleAabb(trt.object.get());
+    }
+    NodeWritten(b);
+}
+
+void PhysicsWorld::SyncStatic(Collider& c) {
+    auto& rt = *c.rt_;
+    Vec3 scale = AbsScale(c.Node());
+    WakeTouching(c);
+    if (!SameScale(scale, rt.builtScale)) {
+        PlaceStatic(c);
+        return;
+    }
+    rt.object->setWorldTransform(ColliderPose(c.Node(), c.center_, scale));
+    world_->updateSingleAabb(rt.object.get());
+    rt.nodeVersion = c.Node().WorldVersion();
+}
+
+void PhysicsWorld::WakeTouching(const Collider& c) {
+    for (const Pair& p : pairs_) {
+        if (!p.live || (p.a != &c && p.b != &c)) continue;
+        const Collider* other = p.a == &c ? p.b : p.a;
+        if (Rigidbody* rb = other->rt_->body) rb->WakeUp();
+    }
+}
+
+// ---- the step -----------------------------------------------------------------------
+
+void PhysicsWorld::RunPhase(FramePhase phase, float dt) {
+    if (phase == FramePhase::PhysicsStep) Step(dt);
+}
+
+void PhysicsWorld::Step(float dt) {
+    if (!(dt > 0)) return;
+    SyncTransforms();
+    for (Rigidbody* b : bodies_) {
+        auto& rt = *b->rt_;
+        btRigidBody& body = *rt.body;
+        btVector3 v = body.getLinearVelocity();
+        rt.preStepVelocity = FromBt(v);
+        if (b->isKinematic_ || !body.isActive()) continue;
+        const float keep = std::max(0.0f, 1.0f - b->drag * dt);
+        const float keepAngular = std::max(0.0f, 1.0f - b->angularDrag * dt);
+        if (keep != 1.0f) body.setLinearVelocity(v * keep);
+        if (keepAngular != 1.0f) body.setAngularVelocity(body.getAngularVelocity() * keepAngular);
+        if (Any(b->constraints_)) {
+            body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+            body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
+        }
+    }
+    world_->stepSimulation(dt, 0);
+    WriteBack();
+    CollectPairs();
+    Dispatch();
+}
+
+void PhysicsWorld::WriteBack() {
+    // Parents first, so that a child body's node is placed after its parent's.
+    for (Rigidbody* b : bodies_) {
+        auto& rt = *b->rt_;
+        if (!rt.inWorld || b->isKinematic_) continue;
+        btRigidBody& body = *rt.body;
+        if (!body.isActive() && !rt.writeBack) continue;
+        const btTransform t = NodePoseOf(rt, body.getWorldTransform());
+        b->Node().SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+        rt.writeBack = true;  // marks "written this step" until the second pass
+    }
+    for (Rigidbody* b : bodies_) {
+        auto& rt = *b->rt_;
+        if (!rt.writeBack) continue;
+        const btTransform& t = rt.body->getWorldTransform();
+        for (Collider* tr : rt.triggers) {
+            auto& trt = *tr->rt_;
+            if (!trt.inWorld) continue;
+            trt.object->setWorldTransform(t * trt.offset);
+            world_->updateSingleAabb(trt.object.get());
+        }
+        NodeWritten(*b);
+    }
+}
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) const {
+    switch (ObjectKind(object->getUserIndex())) {
+        case ObjectKind::Body: {
+            auto* b = static_cast<Rigidbody*>(object->getUserPointer());
+            const auto& solids = b->rt_->solids;
+            if (b->rt_->usesCompound) {
+                return childIndex >= 0 && size_t(childIndex) < solids.size() ? solids[size_t(childIndex)]
+                                                                             : nullptr;
+            }
+            return solids.empty() ? nullptr : solids.front();
+        }
+        case ObjectKind::Static:
+        case ObjectKind::Trigger:
+            return static_cast<Collider*>(object->getUserPointer());
+        default:
+            return nullptr;
+    }
+}
+
+void PhysicsWorld::CollectPairs() {
+    building_.clear();
+    buildingPoints_.clear();
+    btDispatcher& dispatcher = *world_->getDispatcher();
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int m = 0; m < manifolds; ++m) {
+        const btPersistentManifold& man = *dispatcher.getManifoldByIndexInternal(m);
+        const int n = man.getNumContacts();
+        if (n == 0) continue;
+        // Bullet measured the points before the bodies moved; measure them again where
+        // the bodies are now.
+        const btTransform& t0 = man.getBody0()->getWorldTransform();
+        const btTransform& t1 = man.getBody1()->getWorldTransform();
+        int touchingCount = 0;
+        for (int i = 0; i < n; ++i) {
+            const btManifoldPoint& pt = man.getContactPoint(i);
+            const btVector3 onA = t0 * pt.m_localPointA;
+            const btVector3 onB = t1 * pt.m_localPointB;
+            const float separation = (onA - onB).dot(pt.m_normalWorldOnB);
+            // A bounce within the step leaves them apart again, yet they met.
+            if (separation >= TOUCH_DISTANCE && !(pt.getAppliedImpulse() > 0)) continue;
+            touching_[touchingCount++] = {i, separation, FromBt((onA + onB) * 0.5f)};
+        }
+        if (touchingCount == 0) continue;
+        const btManifoldPoint& first = man.getContactPoint(touching_[0].index);
+        Collider* c0 = ColliderOf(man.getBody0(), first.m_index0);
+        Collider* c1 = ColliderOf(man.getBody1(), first.m_index1);
+        if (!c0 || !c1 || c0 == c1) continue;
+        Rigidbody* b0 = c0->rt_->body;
+        Rigidbody* b1 = c1->rt_->body;
+        if (b0 && b0 == b1) continue;
+        const bool trigger = c0->isTrigger_ || c1->isTrigger_;
+        if (trigger ? (!b0 && !b1) : !((b0 && !b0->isKinematic_) || (b1 && !b1->isKinematic_))) continue;
+
+        Pair p;
+        const bool zeroIsA = c0->rt_->id < c1->rt_->id;
+        p.a = zeroIsA ? c0 : c1;
+        p.b = zeroIsA ? c1 : c0;
+        p.lo = p.a->rt_->id;
+        p.hi = p.b->rt_->id;
+        p.trigger = trigger;
+        p.first = uint32_t(buildingPoints_.size());
+        if (!trigger) {
+            for (int i = 0; i < touchingCount; ++i) {
+                const btManifoldPoint& pt = man.getContactPoint(touching_[i].index);
+                ContactPoint cp;
+                cp.point = touching_[i].point;
+                // Bullet's normal points from body 1 towards body 0.
+                const Vec3 normal = FromBt(pt.m_normalWorldOnB);
+                cp.normal = zeroIsA ? normal : -normal;
+                cp.separation = touching_[i].separation;
+                cp.thisCollider = p.a;
+                cp.otherCollider = p.b;
+                buildingPoints_.push_back(cp);
+            }
+        }
+        p.count = uint32_t(buildingPoints_.size()) - p.first;
+        building_.push_back(p);
+    }
+    std::sort(building_.begin(), building_.end());
+
+    // Merge manifolds of the same pair, with their points side by side.
+    merged_.clear();
+    mergedPoints_.clear();
+    for (size_t i = 0; i < building_.size();) {
+        Pair pair = building_[i];
+        pair.first = uint32_t(mergedPoints_.size());
+        size_t j = i;
+        for (; j < building_.size() && building_[j].SameKey(pair); ++j) {
+            const Pair& part = building_[j];
+            mergedPoints_.insert(mergedPoints_.end(), buildingPoints_.begin() + part.first,
+                                 buildingPoints_.begin() + part.first + part.count);
+        }
+        pair.count = uint32_t(mergedPoints_.size()) - pair.first;
+        pair.announced = false;
+        pair.live = true;
+        merged_.push_back(pair);
+        i = j;
+    }
+
+    // Against the pairs of the last step: new ones enter, kept ones stay, gone ones exit.
+    exits_.clear();
+    events_.clear();
+    const std::vector<Pair>& old = pairs_;
+    size_t o = 0, k = 0;
+    while (o < old.size() || k < merged_.size()) {
+        if (o < old.size() && !old[o].live) {
+            ++o;
+        } else if (k >= merged_.size() || (o < old.size() && old[o] < merged_[k])) {
+            exits_.push_back(old[o++]);
+        } else if (o >= old.size() || merged_[k] < old[o]) {
+            events_.push_back({uint32_t(k), Enter, merged_[k].trigger});
+            ++k;
+        } else {
+            if (old[o].trigger == merged_[k].trigger) {
+                merged_[k].announced = old[o].announced;
+                events_.push_back({uint32_t(k), Stay, merged_[k].trigger});
+            } else {
+                // A trigger became solid or the other way round.
+                exits_.push_back(old[o]);
+                events_.push_back({uint32_t(k), Enter, merged_[k].trigger});
+            }
+            ++o;
+            ++k;
+        }
+    }
+    pairs_.swap(merged_);
+    points_.swap(mergedPoints_);
+    pairsNeedCompact_ = false;
+    for (size_t i = 0; i < exits_.size(); ++i) events_.push_back({uint32_t(i), Exit, exits_[i].trigger});
+}
+
+void PhysicsWorld::Dispatch() {
+    if (events_.empty()) return;
+    dispatching_ = true;
+    // Triggers first, then contacts.
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool triggers = pass == 0;
+        for (size_t i = 0; i < events_.size(); ++i) {
+            const Event e = events_[i];
+            if (e.trigger != triggers) continue;
+            if (e.type == Exit) {
+                Pair& p = exits_[e.index];
+                if (!p.live) continue;
+                p.live = false;
+                Deliver(p, Exit, false);
+            } else {
+                Pair& p = pairs_[e.index];
+                if (!p.live) continue;
+                // A collider destroyed this frame hears and causes nothing more but its exit.
+                if (p.a->Dead() || p.b->Dead()) continue;
+                p.announced = true;
+                Deliver(p, e.type, false);
+            }
+        }
+    }
+    dispatching_ = false;
+    exits_.clear();
+    events_.clear();
+    if (pairsNeedCompact_) {
+        // Points stay where they are; only the list of pairs shrinks.
+        std::erase_if(pairs_, [](const Pair& p) { return !p.live; });
+        pairsNeedCompact_ = false;
+    }
+}
+
+void PhysicsWorld::Deliver(const Pair& p, int type, bool fromRemoval) {
+    Collider& a = *p.a;
+    Collider& b = *p.b;
+    std::span<const ContactPoint> pointsA, pointsB;
+    Vec3 va{0.0f}, vb{0.0f};
+    if (type != Exit && !p.trigger && !fromRemoval) {
+        pointsA = std::span<const ContactPoint>(points_.data() + p.first, p.count);
+        if (Rigidbody* rb = a.rt_->body) va = rb->rt_->preStepVelocity;
+        if (Rigidbody* rb = b.rt_->body) vb = rb->rt_->preStepVelocity;
+    }
+    DeliverSide(a, b, type, p.trigger, pointsA, vb - va);
+    // A callback on a's side may have taken one of the two out (its exit is sent).
+    if (type != Exit && (!p.live || a.Dead() || b.Dead())) return;
+    if (!pointsA.empty()) {
+        // The same points seen from b. pointsA may not be used after this.
+        sidePoints_.clear();
+        for (const ContactPoint& cp : pointsA) {
+            ContactPoint flipped = cp;
+            flipped.normal = -cp.normal;
+            flipped.thisCollider = &b;
+            flipped.otherCollider = &a;
+            sidePoints_.push_back(flipped);
+        }
+        pointsB = std::span<const ContactPoint>(sidePoints_.data(), sidePoints_.size());
+    }
+    DeliverSide(b, a, type, p.trigger, pointsB, va - vb);
+}
+
+void PhysicsWorld::DeliverSide(Collider& self, Collider& other, int type, bool trigger,
+                               std::span<const ContactPoint> points, Vec3 relativeVelocity) {
+    Collision collision;
+    collision.collider = &other;
+    collision.rigidbody = other.rt_->body;
+    collision.thisCollider = &self;
+    collision.contacts = points;
+    collision.relativeVelocity = relativeVelocity;
+
+    static constexpr const char* CONTACT_NAMES[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
+    static constexpr const char* TRIGGER_NAMES[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
+    auto send = [&](SceneObject& o) {
+        if (o.Destroyed() || !o.ActiveInHierarchy()) return;
+        const auto& components = o.Components();
+        // Callbacks may add components; the list is re-read each time.
+        for (size_t i = 0; i < components.size(); ++i) {
+            Component* comp = components[i].get();
+            if (comp->Dead() || !comp->Enabled()) continue;
+            const char* name = trigger ? TRIGGER_NAMES[type] : CONTACT_NAMES[type];
+            scene_.SafeCall(*comp, name, [&] {
+                if (trigger) {
+                    if (type == Enter)
+                        comp->OnTriggerEnter(other);
+                    else if (type == Stay)
+                        comp->OnTriggerStay(other);
+                    else
+                        comp->OnTriggerExit(other);
+                } else {
+                    if (type == Enter)
+                        comp->OnCollisionEnter(collision);
+                    else if (type == Stay)
+                        comp->OnCollisionStay(collision);
+                    else
+                        comp->OnCollisionExit(collision);
+                }
+            });
+        }
+    };
+    SceneObject& own = self.Object();
+    send(own);
+    // The body's object hears about the contacts of colliders below it.
+    if (Rigidbody* rb = self.rt_->body; rb && &rb->Object() != &own) send(rb->Object());
+}
+
+// ---- queries ------------------------------------------------------------------------
+
+namespace {
+struct RayCollector final : btCollisionWorld::RayResultCallback {
+    const PhysicsWorld* world;
+    Collider* (PhysicsWorld::*resolve)(const btCollisionObject*, int) const;
+    std::vector<RaycastHit>* out;
+    Vec3 origin, direction;
+    float length = 0;
+    bool hitTriggers = true;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!RayResultCallback::needsCollision(proxy)) return false;
+        if (hitTriggers) return true;
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        m_collisionObject = r.m_collisionObject;
+        // A ray that starts inside a shape does not hit it.
+        if (r.m_hitFraction <= 0) return m_closestHitFraction;
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = (world->*resolve)(r.m_collisionObject, child);
+        if (!c) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        RaycastHit hit;
+        hit.distance = float(r.m_hitFraction) * length;
+        hit.point = origin + direction * hit.distance;
+        hit.normal = glm::normalize(FromBt(n));
+        hit.collider = c;
+        hit.rigidbody = c->AttachedRigidbody();
+        out->push_back(hit);
+        return m_closestHitFraction;  // stays 1: every hit is wanted
+    }
+};
+
+struct BallCollector final : btCollisionWorld::ContactResultCallback {
+    const PhysicsWorld* world;
+    Collider* (PhysicsWorld::*resolve)(const btCollisionObject*, int) const;
+    const btCollisionObject* probe = nullptr;
+    std::vector<Collider*>* out;
+    uint32_t stamp = 0;
+    uint32_t& (*stampOf)(Collider&);
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        const bool probeFirst = w0->getCollisionObject() == probe;
+        const btCollisionObject* other = probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+        Collider* c = (world->*resolve)(other, probeFirst ? index1 : index0);
+        if (!c) return 0;
+        uint32_t& s = stampOf(*c);
+        if (s == stamp) return 0;
+        s = stamp;
+        out->push_back(c);
+        return 0;
+    }
+};
+
+// Where a ray leaves a box, or a negative value when it misses it.
+float RayExit(Vec3 origin, Vec3 dir, Vec3 mn, Vec3 mx) {
+    float t0 = 0.0f, t1 = std::numeric_limits<float>::max();
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(dir[i]) < 1e-12f) {
+            if (origin[i] < mn[i] || origin[i] > mx[i]) return -1.0f;
+            continue;
+        }
+        float a = (mn[i] - origin[i]) / dir[i];
+        float b = (mx[i] - origin[i]) / dir[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return -1.0f;
+    }
+    return t1;
+}
+}  // namespace
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 bool hitTriggers) {
+    std::vector<RaycastHit> hits;
+    RaycastAll(origin, direction, maxDistance, hits, hitTriggers);
+    return hits;
+}
+
+size_t PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RaycastHit>& out,
+                                bool hitTriggers) {
+    out.clear();
+    const float len = glm::length(direction);
+    if (!(len > 1e-12f) || !(maxDistance > 0)) return 0;
+    SyncTransforms();
+    const Vec3 dir = direction / len;
+    btVector3 mn, mx;
+    world_->getBroadphase()->getBroadphaseAabb(mn, mx);
+    const float exit =
+        RayExit(origin, dir, FromBt(mn) - Vec3(RAY_WORLD_MARGIN), FromBt(mx) + Vec3(RAY_WORLD_MARGIN));
+    if (exit <= 0) return 0;
+    const float length = std::min(maxDistance, exit);
+
+    RayCollector cb;
+    cb.world = this;
+    cb.resolve = &PhysicsWorld::ColliderOf;
+    cb.out = &out;
+    cb.origin = origin;
+    cb.direction = dir;
+    cb.length = length;
+    cb.hitTriggers = hitTriggers;
+    world_->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    return out.size();
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius) {
+    std::vector<Collider*> found;
+    OverlapSphere(center, radius, found);
+    return found;
+}
+
+size_t PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out) {
+    out.clear();
+    if (!(radius >= 0)) return 0;
+    SyncTransforms();
+    btSphereShape ball(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&ball);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+
+    BallCollector cb;
+    cb.world = this;
+    cb.resolve = &PhysicsWorld::ColliderOf;
+    cb.probe = &probe;
+    cb.out = &out;
+    cb.stamp = ++queryStamp_;
+    cb.stampOf = [](Collider& c) -> uint32_t& { return c.rt_->queryStamp; };
+    world_->contactTest(&probe, cb);
+    return out.size();
+}
+
+}  // namespace engine

@@ -1,0 +1,156 @@
+#pragma once
+// The scene's physics world (Bullet). One step per fixed step of 0.02 s, after every
+// FixedUpdate: pending changes and moved nodes are taken in, drag and locks applied,
+// the world stepped, dynamic bodies place their nodes, and then the trigger callbacks
+// and the contact callbacks (enter, stay, exit) are sent to the components on both
+// objects of each pair (and on the body's object when the collider sits below it).
+//
+// Contacts need a non-kinematic body on one side, triggers a body (of any kind) on one
+// side. Stay repeats every step while the pair touches, sleeping or not. Callbacks may
+// create, move, disable and destroy anything; a collider taken out of the world sends
+// its exits at once.
+//
+// Queries see every move made so far in the frame.
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Collision.h"
+
+class btCollisionObject;
+class btDiscreteDynamicsWorld;
+class btTypedConstraint;
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class Ragdoll;
+
+struct RaycastHit {
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f};      // unit, world space, facing the ray
+    float distance = 0.0f;  // from the ray's origin, world units
+    Collider* collider = nullptr;
+    Rigidbody* rigidbody = nullptr;  // the collider's body, nullptr for a static collider
+};
+
+class PhysicsWorld final : public SceneService {
+    static constexpr int MAX_MANIFOLD_POINTS = 4;  // Bullet keeps at most four per manifold
+
+public:
+    static constexpr float INFINITE_DISTANCE = std::numeric_limits<float>::infinity();
+
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    Vec3 Gravity() const { return gravity_; }
+    void SetGravity(Vec3 gravity);
+
+    // Every collider the ray meets within maxDistance, one hit per collider, in no
+    // promised order. A collider that holds the origin is not hit. `direction` need
+    // not be unit length; a zero direction hits nothing.
+    std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = INFINITE_DISTANCE,
+                                       bool hitTriggers = true);
+    // The same into `out` (cleared first), without allocating once it has grown.
+    size_t RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RaycastHit>& out,
+                      bool hitTriggers = true);
+    // Every enabled collider touching or inside the ball, triggers included, each once.
+    std::vector<Collider*> OverlapSphere(Vec3 center, float radius);
+    size_t OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out);
+
+    // Takes in pending changes and moved nodes now (queries and steps do this).
+    void SyncTransforms();
+    // One step of `dt` seconds with its callbacks (the scene calls it each fixed step).
+    void Step(float dt);
+    void RunPhase(FramePhase phase, float dt) override;
+
+    // Bookkeeping, for tools and tests.
+    size_t CollisionObjectCount() const;
+    size_t ConstraintCount() const;
+    size_t TouchingPairCount() const;
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    friend class Ragdoll;
+    struct Pair;
+    struct Event;
+
+    // Components join and leave (OnEnable / OnDisable).
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddBody(Rigidbody& b);
+    void RemoveBody(Rigidbody& b);
+    void ColliderChanged(Collider& c);             // shape or trigger flag
+    void BodyChanged(Rigidbody& b, bool rebuild);  // mass, kinematic, gravity, locks
+    void AddJoint(btTypedConstraint& joint, Rigidbody& a, Rigidbody& b, Ragdoll& owner);
+    void RemoveJoint(btTypedConstraint& joint);
+    // The node of `b` was just written by its owner; do not treat it as moved.
+    void NodeWritten(Rigidbody& b);
+
+    Rigidbody* FindBodyFor(const Collider& c, const Rigidbody* skip) const;
+    void Attach(Collider& c, Rigidbody* skip);
+    void Detach(Collider& c);
+    void Flush();
+    void EnsureShape(Collider& c, Vec3 scale);
+    void BuildBody(Rigidbody& b);
+    void TakeOutOfWorld(Rigidbody& b);
+    void PlaceStatic(Collider& c);
+    void PlaceTrigger(Collider& c);
+    void SyncBody(Rigidbody& b);
+    void SyncStatic(Collider& c);
+    void WakeTouching(const Collider& c);
+    void WriteBack();
+    void CollectPairs();
+    void Dispatch();
+    void Deliver(const Pair& p, int type, bool fromRemoval);
+    void DeliverSide(Collider& self, Collider& other, int type, bool trigger,
+                     std::span<const ContactPoint> points, Vec3 relativeVelocity);
+    Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
+
+    Scene& scene_;
+    std::unique_ptr<struct PhysicsWorldBullet> bullet_;
+    btDiscreteDynamicsWorld* world_ = nullptr;
+    Vec3 gravity_{0.0f, -9.81f, 0.0f};
+
+    std::vector<Rigidbody*> bodies_;    // parents before children
+    std::vector<Collider*> colliders_;  // every registered collider
+    std::vector<Collider*> statics_;    // those in the world without a body
+    std::vector<Rigidbody*> dirtyBodies_;
+    std::vector<Collider*> dirtyColliders_;
+    bool bodyOrderDirty_ = false;
+    uint64_t nextColliderId_ = 1;
+    uint32_t queryStamp_ = 0;
+
+    struct Joint {
+        btTypedConstraint* joint;
+        Rigidbody* a;
+        Rigidbody* b;
+        Ragdoll* owner;
+    };
+    std::vector<Joint> joints_;
+
+    // Touching pairs after the last step, by key; contact points in points_.
+    std::vector<Pair> pairs_, building_, merged_;
+    std::vector<ContactPoint> points_, buildingPoints_, mergedPoints_, sidePoints_;
+    struct Touching {
+        int index;
+        float separation;
+        Vec3 point;
+    };
+    Touching touching_[MAX_MANIFOLD_POINTS];
+    std::vector<Event> events_;
+    std::vector<Pair> exits_;
+    bool dispatching_ = false;
+    int removalDepth_ = 0;
+    bool pairsNeedCompact_ = false;
+};
+
+}  // namespace engine

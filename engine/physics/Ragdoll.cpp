@@ -1,0 +1,279 @@
+#include "engine/physics/Ragdoll.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/Format.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/PhysicsRuntime.h"
+
+namespace engine {
+
+using detail::ToBt;
+
+namespace detail {
+struct RagdollRuntime {
+    struct Part {
+        Ref<Rigidbody> connected;
+        int depth = 0;
+        btTransform frameInBody = btTransform::getIdentity();
+        btTransform frameInConnected = btTransform::getIdentity();
+        std::unique_ptr<btTypedConstraint> joint;
+        Vec3 animPos{0.0f};  // the local pose the animation gives the bone
+        Quat animRot{1, 0, 0, 0};
+        Vec3 fromPos{0.0f};  // the local pose when the blend began
+        Quat fromRot{1, 0, 0, 0};
+        Vec3 lastPos{0.0f};  // what the blend wrote last
+        Quat lastRot{1, 0, 0, 0};
+    };
+    std::vector<Part> parts;    // one per muscle, same order
+    std::vector<size_t> order;  // parents first
+    PhysicsWorld* world = nullptr;
+    double blendStart = 0.0;
+    bool blending = false;
+    bool jointsPending = false;
+    bool ready = false;
+};
+}  // namespace detail
+
+void Muscle::Reflect(Fields<Muscle>& f) {
+    f.Add("node", &Muscle::node)
+        .Add("joint", &Muscle::joint)
+        .Add("connectedBody", &Muscle::connectedBody)
+        .Add("anchor", &Muscle::anchor)
+        .Add("axis", &Muscle::axis)
+        .Add("swing1", &Muscle::swing1)
+        .Add("swing2", &Muscle::swing2)
+        .Add("twist", &Muscle::twist)
+        .Add("lowAngle", &Muscle::lowAngle)
+        .Add("highAngle", &Muscle::highAngle);
+}
+
+void Ragdoll::Reflect(Fields<Ragdoll>& f) {
+    f.Add("state", &Ragdoll::state_).Add("muscles", &Ragdoll::muscles).Add("blendTime", &Ragdoll::blendTime);
+}
+
+Ragdoll::Ragdoll() = default;
+Ragdoll::Ragdoll(const Ragdoll& other)
+    : Component(other), muscles(other.muscles), blendTime(other.blendTime), state_(other.state_) {
+    for (Muscle& m : muscles) m.rigidbody.Reset();
+}
+
+Ragdoll::~Ragdoll() {
+    ReleaseJoints();
+}
+
+namespace {
+constexpr float JOINT_ERP = 0.5f;
+
+// Turns `from` onto the unit vector `to`.
+Quat TurnOnto(Vec3 from, Vec3 to) {
+    float len = glm::length(to);
+    if (len < 1e-6f) return Quat(1, 0, 0, 0);
+    return glm::rotation(from, to / len);
+}
+}  // namespace
+
+void Ragdoll::Awake() {
+    auto& rt = rt_.Emplace();
+    rt.world = &Scene().Physics();
+    rt.parts.resize(muscles.size());
+    for (size_t i = 0; i < muscles.size(); ++i) {
+        Muscle& m = muscles[i];
+        SceneNode* node = m.node.Get();
+        if (!node) throw std::runtime_error(Format("ragdoll muscle {} names no bone", i));
+        auto* body = node->Object().GetComponent<Rigidbody>();
+        if (!body)
+            throw std::runtime_error(Format("ragdoll bone '{}' has no Rigidbody", node->Object().Name()));
+        m.rigidbody = body;
+    }
+    for (size_t i = 0; i < muscles.size(); ++i) {
+        Muscle& m = muscles[i];
+        auto& part = rt.parts[i];
+        SceneNode& node = *m.node;
+        for (const SceneNode* p = node.Parent(); p; p = p->Parent()) ++part.depth;
+        part.connected = m.connectedBody;
+        for (const SceneNode* p = node.Parent(); p && !part.connected; p = p->Parent()) {
+            for (const Muscle& above : muscles)
+                if (above.node.Get() == p) part.connected = above.rigidbody;
+        }
+        part.animPos = part.lastPos = node.LocalPosition();
+        part.animRot = part.lastRot = node.LocalRotation();
+        if (m.joint == JointType::None || !part.connected) continue;
+        // The joint's frame: twist (cone) along X, hinge about Z, at the anchor, with the
+        // template's pose as the neutral one.
+        const Vec3 frameAxis = m.joint == JointType::Hinge ? Vec3(0, 0, 1) : Vec3(1, 0, 0);
+        const Vec3 anchor = m.anchor * glm::abs(node.LossyScale());
+        part.frameInBody = ToBt(anchor, TurnOnto(frameAxis, m.axis));
+        const SceneNode& above = part.connected->Node();
+        const btTransform bonePose = ToBt(node.Position(), node.Rotation());
+        const btTransform abovePose = ToBt(above.Position(), above.Rotation());
+        part.frameInConnected = abovePose.inverse() * bonePose * part.frameInBody;
+    }
+    rt.order.resize(muscles.size());
+    for (size_t i = 0; i < rt.order.size(); ++i) rt.order[i] = i;
+    std::stable_sort(rt.order.begin(), rt.order.end(),
+                     [&rt](size_t a, size_t b) { return rt.parts[a].depth < rt.parts[b].depth; });
+    rt.ready = true;
+}
+
+void Ragdoll::OnEnable() {
+    ApplyState();
+}
+
+void Ragdoll::OnDisable() {
+    ReleaseJoints();
+}
+
+void Ragdoll::Start() {
+    ApplyState();
+}
+
+bool Ragdoll::IsBlending() const {
+    return rt_ && rt_->blending;
+}
+
+size_t Ragdoll::JointCount() const {
+    if (!rt_) return 0;
+    size_t n = 0;
+    for (const auto& p : rt_->parts) n += p.joint ? 1 : 0;
+    return n;
+}
+
+void Ragdoll::SetState(RagdollState state) {
+    if (state == state_) return;
+    if (rt_ && rt_->ready) {
+        auto& rt = *rt_;
+        for (size_t i = 0; i < muscles.size(); ++i) {
+            SceneNode* node = muscles[i].node.Get();
+            if (!node) continue;
+            auto& part = rt.parts[i];
+            if (state == RagdollState::Dead) {
+                // The pose to come back to; mid-blend that is the animation's, not the blend's.
+                if (!rt.blending) {
+                    part.animPos = node->LocalPosition();
+                    part.animRot = node->LocalRotation();
+                }
+            } else {
+                part.fromPos = part.lastPos = node->LocalPosition();
+                part.fromRot = part.lastRot = node->LocalRotation();
+            }
+        }
+        rt.blending = state == RagdollState::Alive;
+        rt.blendStart = InScene() ? Scene().Time().time : 0.0;
+    }
+    state_ = state;
+    if (IsActiveAndEnabled()) ApplyState();
+}
+
+void Ragdoll::ApplyState() {
+    if (!rt_ || !rt_->ready) return;
+    const bool alive = state_ == RagdollState::Alive;
+    for (Muscle& m : muscles) {
+        Rigidbody* body = m.rigidbody.Get();
+        if (!body) continue;
+        body->followsNode_ = alive;
+        body->SetKinematic(alive);
+    }
+    if (alive) {
+        ReleaseJoints();
+    } else {
+        BuildJoints();
+    }
+}
+
+void Ragdoll::BuildJoints() {
+    auto& rt = *rt_;
+    rt.jointsPending = false;
+    PhysicsWorld& world = *rt.world;
+    world.SyncTransforms();  // bodies built, centres of mass known
+    for (size_t i = 0; i < muscles.size(); ++i) {
+        const Muscle& m = muscles[i];
+        auto& part = rt.parts[i];
+        if (part.joint || m.joint == JointType::None) continue;
+        Rigidbody* body = m.rigidbody.Get();
+        Rigidbody* above = part.connected.Get();
+        if (!body || !above) continue;
+        if (!body->InWorld() || !above->InWorld()) {
+            // Bodies below this component join the world after it does.
+            rt.jointsPending = true;
+            continue;
+        }
+        btRigidBody& a = *above->rt_->body;
+        btRigidBody& b = *body->rt_->body;
+        // The frames were taken from the bones; Bullet's bodies sit at their centres of mass.
+        const btTransform inA =
+            btTransform(btQuaternion::getIdentity(), -ToBt(above->rt_->centerOfMass)) * part.frameInConnected;
+        const btTransform inB =
+            btTransform(btQuaternion::getIdentity(), -ToBt(body->rt_->centerOfMass)) * part.frameInBody;
+        if (m.joint == JointType::ConeTwist) {
+            auto cone = std::make_unique<btConeTwistConstraint>(a, b, inA, inB);
+            cone->setLimit(m.swing1 * DEG2RAD, m.swing2 * DEG2RAD, m.twist * DEG2RAD);
+            part.joint = std::move(cone);
+        } else {
+            auto hinge = std::make_unique<btHingeConstraint>(a, b, inA, inB);
+            hinge->setLimit(m.lowAngle * DEG2RAD, m.highAngle * DEG2RAD);
+            part.joint = std::move(hinge);
+        }
+        // Limbs are light against the trunk: pull joints back together harder than
+        // contacts are (limits keep their default, stiffer ones make the limbs buzz).
+        for (int axis = 0; axis < 6; ++axis) part.joint->setParam(BT_CONSTRAINT_ERP, JOINT_ERP, axis);
+        world.AddJoint(*part.joint, *above, *body, *this);
+    }
+}
+
+void Ragdoll::ReleaseJoints() {
+    if (!rt_) return;
+    auto& rt = *rt_;
+    rt.jointsPending = false;
+    for (auto& part : rt.parts) {
+        if (!part.joint) continue;
+        if (rt.world) rt.world->RemoveJoint(*part.joint);
+        part.joint.reset();
+    }
+}
+
+void Ragdoll::JointLost(btTypedConstraint* joint) {
+    if (!rt_) return;
+    for (auto& part : rt_->parts)
+        if (part.joint.get() == joint) part.joint.reset();
+}
+
+void Ragdoll::LateUpdate() {
+    if (!rt_ || !rt_->ready) return;
+    auto& rt = *rt_;
+    if (state_ == RagdollState::Dead) {
+        if (rt.jointsPending) BuildJoints();
+        // The bodies win over whatever animated the bones this frame.
+        for (size_t i : rt.order) {
+            Rigidbody* body = muscles[i].rigidbody.Get();
+            SceneNode* node = muscles[i].node.Get();
+            if (!body || !node || !body->rt_ || !body->rt_->inWorld) continue;
+            node->SetPositionAndRotation(body->Position(), body->Rotation());
+            rt.world->NodeWritten(*body);
+        }
+        return;
+    }
+    if (!rt.blending) return;
+    const float t = blendTime > 0 ? Clamp01(float((Time().time - rt.blendStart) / double(blendTime))) : 1.0f;
+    const float w = t * t * (3.0f - 2.0f * t);
+    for (size_t i : rt.order) {
+        SceneNode* node = muscles[i].node.Get();
+        if (!node) continue;
+        auto& part = rt.parts[i];
+        // A bone that changed since the blend wrote it was animated: that is the new target.
+        if (node->LocalPosition() != part.lastPos || node->LocalRotation() != part.lastRot) {
+            part.animPos = node->LocalPosition();
+            part.animRot = node->LocalRotation();
+        }
+        node->SetLocalPosition(glm::mix(part.fromPos, part.animPos, w));
+        node->SetLocalRotation(glm::slerp(part.fromRot, part.animRot, w));
+        part.lastPos = node->LocalPosition();
+        part.lastRot = node->LocalRotation();
+    }
+    if (t >= 1.0f) rt.blending = false;
+}
+
+}  // namespace engine

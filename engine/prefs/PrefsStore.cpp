@@ -1,0 +1,318 @@
+#include "engine/prefs/PrefsStore.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/DataDir.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What opening a database file found.
+enum class Verdict {
+    Ready,   // a store of ours, or an empty file now holding the schema
+    Broken,  // unreadable or not ours: to be moved aside
+    Failed,  // cannot be used now for a reason that is not the file's content
+};
+
+struct Check {
+    Verdict verdict = Verdict::Ready;
+    std::string reason;
+};
+
+// A prepared statement, finalised on every way out.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
+    ~Statement() { sqlite3_finalize(s); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    int rc = SQLITE_OK;
+    sqlite3_stmt* s = nullptr;
+};
+
+std::string Message(sqlite3* db) {
+    return sqlite3_errmsg(db);
+}
+
+Check Classify(sqlite3* db, int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+            return {Verdict::Broken, "it is not a database"};
+        case SQLITE_CORRUPT:
+            return {Verdict::Broken, "it is damaged (" + Message(db) + ")"};
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return {Verdict::Failed, "it is in use by another program (" + Message(db) + ")"};
+        default:
+            return {Verdict::Failed, Message(db)};
+    }
+}
+
+// Runs a statement with no parameters to its end; `firstText` gets the first column of
+// the first row when asked for.
+Check Run(sqlite3* db, const char* sql, std::string* firstText = nullptr) {
+    Statement st(db, sql);
+    if (st.rc != SQLITE_OK) return Classify(db, st.rc);
+    bool first = true;
+    for (;;) {
+        int rc = sqlite3_step(st.s);
+        if (rc == SQLITE_DONE) return {};
+        if (rc != SQLITE_ROW) return Classify(db, rc);
+        if (first && firstText) {
+            const unsigned char* text = sqlite3_column_text(st.s, 0);
+            *firstText = text ? reinterpret_cast<const char*>(text) : "";
+        }
+        first = false;
+    }
+}
+
+Check RunInt(sqlite3* db, const char* sql, int64_t& out) {
+    Statement st(db, sql);
+    if (st.rc != SQLITE_OK) return Classify(db, st.rc);
+    int rc = sqlite3_step(st.s);
+    if (rc != SQLITE_ROW) return Classify(db, rc == SQLITE_DONE ? SQLITE_ERROR : rc);
+    out = sqlite3_column_int64(st.s, 0);
+    return {};
+}
+
+// Checks an open database and readies it for use: WAL journal, NORMAL syncing, and the
+// schema written into an empty file. Nothing in the file changes before it has passed
+// the checks, so a file found broken can be moved aside exactly as it was found.
+Check Ready(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, PrefsStore::BUSY_TIMEOUT_MS);
+    // Closing must not fold a journal into a file that turns out to be broken (or delete
+    // it): the pair is kept together.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    std::string verdict;
+    if (Check c = Run(db, "PRAGMA quick_check", &verdict); c.verdict != Verdict::Ready) return c;
+    if (verdict != "ok") return {Verdict::Broken, "it fails its integrity check (" + verdict + ")"};
+
+    int64_t version = 0;
+    int64_t objects = 0;
+    if (Check c = RunInt(db, "PRAGMA user_version", version); c.verdict != Verdict::Ready) return c;
+    if (Check c = RunInt(db, "SELECT count(*) FROM sqlite_master", objects); c.verdict != Verdict::Ready)
+        return c;
+    const bool empty = version == 0 && objects == 0;
+    if (!empty && version != PrefsStore::SCHEMA_VERSION) {
+        return {Verdict::Broken, "its user_version is " + std::to_string(version) + ", not " +
+                                     std::to_string(PrefsStore::SCHEMA_VERSION)};
+    }
+    if (!empty) {
+        Statement probe(db, "SELECT key, int_value, text_value FROM prefs");
+        if (probe.rc != SQLITE_OK) {
+            Check c = Classify(db, probe.rc);
+            if (c.verdict == Verdict::Failed && (probe.rc & 0xff) == SQLITE_ERROR) {
+                return {Verdict::Broken, "it has no prefs table of keys and values (" + Message(db) + ")"};
+            }
+            return c;
+        }
+    }
+
+    std::string mode;
+    if (Check c = Run(db, "PRAGMA journal_mode = WAL", &mode); c.verdict != Verdict::Ready) return c;
+    if (mode != "wal") Log::Warning("saved data: the WAL journal is not available here, using '{}'", mode);
+    if (Check c = Run(db, "PRAGMA synchronous = NORMAL"); c.verdict != Verdict::Ready) return c;
+
+    if (empty) {
+        if (Check c = Run(db, "BEGIN IMMEDIATE"); c.verdict != Verdict::Ready) return c;
+        Check c = Run(db,
+                      "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, "
+                      "text_value TEXT)");
+        if (c.verdict == Verdict::Ready) c = Run(db, "PRAGMA user_version = 1");
+        if (c.verdict == Verdict::Ready) c = Run(db, "COMMIT");
+        if (c.verdict != Verdict::Ready) {
+            (void)Run(db, "ROLLBACK");
+            return c;
+        }
+    }
+    // A good store folds its journal back into the file when the game closes it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return {};
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Renames `file` (with its -wal and -shm companions, so the pair stays readable) to
+// FILE.broken-YYYYMMDD-HHMMSS, never over an existing file. Returns the new name, or
+// empty with `error` set.
+fs::path MoveAside(const fs::path& file, std::string& error) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string from = file.string();
+    const std::string base = from + ".broken-" + stamp;
+    std::string to = base;
+    for (int n = 2; Exists(to) || Exists(to + "-wal") || Exists(to + "-shm"); ++n) {
+        to = base + "-" + std::to_string(n);
+    }
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        error = std::strerror(errno);
+        return {};
+    }
+    for (const char* companion : {"-wal", "-shm"}) {
+        if (Exists(from + companion) &&
+            std::rename((from + companion).c_str(), (to + companion).c_str()) != 0) {
+            error = std::strerror(errno);
+            return {};
+        }
+    }
+    return to;
+}
+
+const char* Bytes(std::string_view s) {
+    return s.data() ? s.data() : "";
+}
+
+}  // namespace
+
+PrefsStore::OpenResult PrefsStore::Open(const fs::path& dataDir) {
+    OpenResult result;
+    if (std::string error = PrepareDataDir(dataDir); !error.empty()) {
+        result.error = error;
+        return result;
+    }
+    const fs::path file = dataDir / FILE_NAME;
+    // A broken file is moved aside once; a fresh file that still cannot be opened is an error.
+    for (int attempt = 0;; ++attempt) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        Check check =
+            rc == SQLITE_OK ? Ready(db) : Check{Verdict::Failed, db ? Message(db) : "out of memory"};
+        if (check.verdict == Verdict::Ready) {
+            std::unique_ptr<PrefsStore> store(new PrefsStore(db, file));
+            if (std::string error = store->Prepare(); !error.empty()) {
+                result.error = "cannot open the saved data " + file.string() + ": " + error;
+                return result;
+            }
+            Log::Info("saved data: {} ({} keys)", file.string(), store->Size());
+            result.store = std::move(store);
+            return result;
+        }
+        sqlite3_close_v2(db);
+        if (check.verdict == Verdict::Failed || attempt > 0) {
+            result.error = "cannot open the saved data " + file.string() + ": " + check.reason;
+            return result;
+        }
+        std::string error;
+        fs::path aside = MoveAside(file, error);
+        if (aside.empty()) {
+            result.error = "the saved data " + file.string() + " cannot be read (" + check.reason +
+                           ") nor moved aside: " + error;
+            return result;
+        }
+        Log::Warning("saved data {} could not be read: {}; it was moved to {} and a fresh store started",
+                     file.string(), check.reason, aside.string());
+        result.movedAside = aside;
+    }
+}
+
+PrefsStore::PrefsStore(sqlite3* db, fs::path file) : db_(db), file_(std::move(file)) {}
+
+PrefsStore::~PrefsStore() {
+    sqlite3_finalize(setInt_);
+    sqlite3_finalize(setText_);
+    sqlite3_close_v2(db_);
+}
+
+std::string PrefsStore::Prepare() {
+    static constexpr const char* SET_INT =
+        "INSERT INTO prefs (key, int_value, text_value) VALUES (?1, ?2, NULL) "
+        "ON CONFLICT (key) DO UPDATE SET int_value = excluded.int_value, text_value = NULL";
+    static constexpr const char* SET_TEXT =
+        "INSERT INTO prefs (key, int_value, text_value) VALUES (?1, NULL, ?2) "
+        "ON CONFLICT (key) DO UPDATE SET int_value = NULL, text_value = excluded.text_value";
+    if (sqlite3_prepare_v3(db_, SET_INT, -1, SQLITE_PREPARE_PERSISTENT, &setInt_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v3(db_, SET_TEXT, -1, SQLITE_PREPARE_PERSISTENT, &setText_, nullptr) != SQLITE_OK) {
+        return Message(db_);
+    }
+
+    Statement all(db_, "SELECT key, int_value, text_value FROM prefs");
+    if (all.rc != SQLITE_OK) return Message(db_);
+    for (;;) {
+        int rc = sqlite3_step(all.s);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) return Message(db_);
+        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(all.s, 0));
+        std::string key(keyText ? keyText : "", size_t(sqlite3_column_bytes(all.s, 0)));
+        const int intType = sqlite3_column_type(all.s, 1);
+        const int textType = sqlite3_column_type(all.s, 2);
+        if (intType == SQLITE_INTEGER && textType == SQLITE_NULL) {
+            cache_.emplace(std::move(key), sqlite3_column_int64(all.s, 1));
+        } else if (intType == SQLITE_NULL && textType == SQLITE_TEXT) {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(all.s, 2));
+            cache_.emplace(std::move(key), std::string(text, size_t(sqlite3_column_bytes(all.s, 2))));
+        } else {
+            // Written by some other tool: kept in the file untouched, read as absent.
+            Log::Warning(
+                "saved data {}: key \"{}\" holds neither one integer nor one text; it reads as unset",
+                file_.string(), key);
+        }
+    }
+    return {};
+}
+
+int64_t PrefsStore::GetInt(std::string_view key, int64_t defaultValue) const {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return defaultValue;
+    const int64_t* value = std::get_if<int64_t>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+std::string PrefsStore::GetText(std::string_view key, std::string_view defaultValue) const {
+    auto it = cache_.find(key);
+    if (it != cache_.end()) {
+        if (const std::string* value = std::get_if<std::string>(&it->second)) return *value;
+    }
+    return std::string(defaultValue);
+}
+
+void PrefsStore::Commit(sqlite3_stmt* statement, std::string_view key) {
+    int rc = sqlite3_step(statement);
+    std::string why = rc == SQLITE_DONE ? std::string() : Message(db_);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (rc != SQLITE_DONE) {
+        throw PrefsError("cannot save \"" + std::string(key) + "\" in " + file_.string() + ": " + why);
+    }
+}
+
+void PrefsStore::SetInt(std::string_view key, int64_t value) {
+    sqlite3_bind_text(setInt_, 1, Bytes(key), int(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(setInt_, 2, value);
+    Commit(setInt_, key);
+    if (auto it = cache_.find(key); it != cache_.end()) {
+        it->second = value;
+    } else {
+        cache_.emplace(std::string(key), value);
+    }
+}
+
+void PrefsStore::SetText(std::string_view key, std::string_view value) {
+    sqlite3_bind_text(setText_, 1, Bytes(key), int(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(setText_, 2, Bytes(value), int(value.size()), SQLITE_STATIC);
+    Commit(setText_, key);
+    if (auto it = cache_.find(key); it != cache_.end()) {
+        it->second = std::string(value);
+    } else {
+        cache_.emplace(std::string(key), std::string(value));
+    }
+}
+
+}  // namespace engine

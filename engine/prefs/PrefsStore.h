@@ -1,0 +1,86 @@
+#pragma once
+// The preference store: integers and texts under text keys, in one SQLite database
+// (prefs.sqlite in the data directory). Every write is its own committed transaction
+// and survives a crash or kill of the game; reads come from a copy of the whole store
+// loaded when it opens. Main thread only.
+//
+// Outside tools can read a save: the table is
+//   CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)
+// where an integer key has int_value set and text_value NULL, a text key the reverse,
+// and PRAGMA user_version is 1.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// A write that did not reach the database (disk full, I/O error, file taken away).
+// The store's content, cached and saved, is as it was before the write.
+class PrefsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class PrefsStore {
+public:
+    static constexpr const char* FILE_NAME = "prefs.sqlite";
+    static constexpr int SCHEMA_VERSION = 1;
+    // How long a write waits for another program holding the database, in milliseconds.
+    static constexpr int BUSY_TIMEOUT_MS = 2000;
+
+    struct [[nodiscard]] OpenResult {
+        std::unique_ptr<PrefsStore> store;  // none when opening failed
+        std::string error;                  // one line naming the folder or file; empty on success
+        // A save that could not be read and was renamed prefs.sqlite.broken-YYYYMMDD-HHMMSS
+        // before a fresh store started; empty when none was.
+        std::filesystem::path movedAside;
+        explicit operator bool() const { return store != nullptr; }
+    };
+
+    // Opens (or starts) the store in `dataDir`, creating the folder if needed. A file that
+    // is not a database, fails its quick check or has an unknown schema version is moved
+    // aside (never overwritten), a warning naming the new name is logged, and a fresh store
+    // starts. A folder that cannot be created or written, or a database that cannot be
+    // opened for another reason (in use, I/O error), is an error.
+    [[nodiscard]] static OpenResult Open(const std::filesystem::path& dataDir);
+
+    ~PrefsStore();
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    // The integer under `key`; `defaultValue` when it is absent or holds a text.
+    int64_t GetInt(std::string_view key, int64_t defaultValue) const;
+    // The text under `key`; `defaultValue` when it is absent or holds an integer.
+    std::string GetText(std::string_view key, std::string_view defaultValue) const;
+    // Stores `value` under `key` (replacing a value of either type) and commits it before
+    // returning. Throws PrefsError when the database refuses the write.
+    void SetInt(std::string_view key, int64_t value);
+    void SetText(std::string_view key, std::string_view value);
+
+    // Number of keys readable through GetInt/GetText.
+    size_t Size() const { return cache_.size(); }
+    const std::filesystem::path& File() const { return file_; }
+
+private:
+    using Value = std::variant<int64_t, std::string>;
+
+    PrefsStore(sqlite3* db, std::filesystem::path file);
+    [[nodiscard]] std::string Prepare();
+    void Commit(sqlite3_stmt* statement, std::string_view key);
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* setInt_ = nullptr;
+    sqlite3_stmt* setText_ = nullptr;
+    std::filesystem::path file_;
+    std::map<std::string, Value, std::less<>> cache_;
+};
+
+}  // namespace engine

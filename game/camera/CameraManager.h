@@ -1,0 +1,59 @@
+#pragma once
+// Gives each virtual camera of the scene a role (from its object name), points all of
+// them at the current character, switches roles by priorities, and shakes the default
+// camera through its noise.
+#include <vector>
+
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Ref.h"
+#include "game/camera/CameraState.h"
+
+namespace game {
+
+// One entry of the camera table.
+struct CameraClass {
+    CameraState state = CameraState::Default;
+    engine::Ref<engine::VirtualCamera> camera;
+};
+
+class CameraManager final : public engine::Component {
+public:
+    // One entry per virtual camera found at start-up, in the order found.
+    std::vector<CameraClass> cameras;
+    // The role last switched to.
+    CameraState currentCameraState = CameraState::Default;
+
+    // Registers in RootManager, then SetupCameras().
+    void Awake() override;
+
+    // Builds the table from every active virtual camera of the scene, muting each one's
+    // noise. A camera named other than "Default", "Win", "Lose" or "Extra", or one
+    // without a CameraNoise, throws std::invalid_argument; the table then holds the
+    // cameras set up before it.
+    void SetupCameras();
+
+    // The first camera in the table with that role; std::out_of_range when none has it.
+    engine::VirtualCamera& Camera(CameraState cameraState) const;
+
+    // Every camera follows and looks at `cameraOwner`; then switches to
+    // `switchToState` unless that is already the current role.
+    void BindAllCameras(engine::Ref<engine::SceneNode> cameraOwner, CameraState switchToState);
+
+    // Cameras of that role get priority 1, all others 0. With no camera of that role
+    // all become 0 and the current role stays.
+    void SwitchCameraTo(CameraState desiredState);
+
+    // Shakes the Default camera through its noise: frequency gain = shakeSpeed / 100,
+    // amplitude eased in-out up to shakePower over half the duration, then both gains
+    // eased back to 0 over the other half.
+    void CameraShake(float shakePower, float shakeDuration, float shakeSpeed);
+
+    static void Reflect(engine::Fields<CameraManager>&) {}
+
+private:
+    float shakeValue_ = 0.0f;
+};
+
+}  // namespace game

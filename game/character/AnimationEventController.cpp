@@ -1,0 +1,33 @@
+#include "game/character/AnimationEventController.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/Template.h"
+#include "game/core/ResourceLoader.h"
+
+namespace game {
+
+void AnimationEventController::OnAnimationEvent(std::string_view name, int intParameter) {
+    if (name == "FeetTouch") {
+        FeetTouch(intParameter);
+    } else if (name == "JumpAttackStarted") {
+        JumpAttackStarted();
+    } else if (name == "JumpAttackEnded") {
+        JumpAttackEnded();
+    }
+}
+
+void AnimationEventController::FeetTouch(int lOrR) {
+    if (!isPlayer) return;  // enemies leave no footprints
+    engine::SceneObject& foot = lOrR == 1 ? *leftF : *rightF;
+    engine::Vec3 at = foot.Node().Position() + engine::Vec3(0.0f, 0.1f, 0.0f);
+    // At the top of the scene, not under the level's world.
+    engine::SceneObject& print =
+        Scene().Instantiate(FootprintTemplate(), at, engine::QuatIdentity(), nullptr);
+    Scene().Destroy(print, FOOTPRINT_LIFETIME);
+}
+
+const engine::Template& AnimationEventController::FootprintTemplate() {
+    return *ResourceLoader::LoadPrefab(FOOTPRINT_PATH);
+}
+
+}  // namespace game

@@ -1,0 +1,76 @@
+#include "game/core/AnimationManager.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "game/core/RootManager.h"
+
+namespace game {
+
+const char* const AnimationManager::SAFE_MODE_MESSAGE = "<color=#EED202><b>AnimManager Safe Mode: </b></color> {0}";
+
+namespace {
+std::string CurrentExceptionType() {
+    std::type_info* t = abi::__cxa_current_exception_type();
+    if (!t) return "unknown";
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(t->name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(t->name());
+}
+}  // namespace
+
+void AnimationManager::Awake() { RootManager::animManager = engine::Ref<AnimationManager>(this); }
+
+void AnimationManager::RunSafely(const std::function<void()>& callThis) {
+    try {
+        callThis();
+    } catch (const std::exception& e) {
+        engine::Log::Info(SAFE_MODE_MESSAGE, CurrentExceptionType() + ": " + e.what());
+    } catch (...) {
+        engine::Log::Info(SAFE_MODE_MESSAGE, CurrentExceptionType());
+    }
+}
+
+engine::Routine AnimationManager::DelayedCall(std::function<void()> callThis, float delayTime,
+                                              std::optional<int> tag, uint64_t serial) {
+    if (delayTime > 0) co_await engine::Seconds{delayTime};
+    // A replaced or stopped call never gets here: its routine was stopped.
+    if (callThis) RunSafely(callThis);
+    if (tag) {
+        auto it = tagSerials_.find(*tag);
+        if (it != tagSerials_.end() && it->second == serial) {
+            tagSerials_.erase(it);
+            activeCoroutines.erase(*tag);
+        }
+    }
+}
+
+void AnimationManager::CallAfter(std::function<void()> callThis, float delayTime, std::optional<int> tag) {
+    if (!tag) {
+        StartRoutine(DelayedCall(std::move(callThis), delayTime, std::nullopt, 0));
+        return;
+    }
+    StopCall(*tag);
+    const uint64_t serial = nextSerial_++;
+    // Entered before the routine starts, so that a call without delay finds its own
+    // entry, runs, and leaves none behind.
+    tagSerials_[*tag] = serial;
+    activeCoroutines[*tag] = engine::RoutineHandle{};
+    engine::RoutineHandle h = StartRoutine(DelayedCall(std::move(callThis), delayTime, tag, serial));
+    auto it = tagSerials_.find(*tag);
+    if (it != tagSerials_.end() && it->second == serial) activeCoroutines[*tag] = h;
+}
+
+void AnimationManager::StopCall(int callTag) {
+    auto it = activeCoroutines.find(callTag);
+    if (it == activeCoroutines.end()) return;
+    StopRoutine(it->second);
+    activeCoroutines.erase(it);
+    tagSerials_.erase(callTag);
+}
+
+}  // namespace game

@@ -1,0 +1,28 @@
+#include "game/core/ResourceLoader.h"
+
+#include <stdexcept>
+
+namespace game {
+
+namespace {
+engine::Resources* g_store = nullptr;
+}
+
+void ResourceLoader::Bind(engine::Resources* store) { g_store = store; }
+
+engine::Resources& ResourceLoader::Store() {
+    if (!g_store) throw std::logic_error("the game's resource store is not bound");
+    return *g_store;
+}
+
+engine::Res<engine::Template> ResourceLoader::LoadPrefab(const std::string& path) {
+    return Load<engine::Template>(path);
+}
+
+engine::Res<EnemySO> ResourceLoader::LoadEnemySetting(const std::string& path) { return Load<EnemySO>(path); }
+
+std::vector<engine::Res<engine::Template>> ResourceLoader::LoadHatObjects() {
+    return LoadAll<engine::Template>("Prefabs/Shop/Hats", ".prefab.json");
+}
+
+}  // namespace game

@@ -1,0 +1,419 @@
+#include "engine/prefs/PrefsStore.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <regex>
+#include <sstream>
+
+#include "engine/prefs/DataDir.h"
+#include "support/LogCapture.h"
+#include "support/RawSqlite.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::PrefsStore;
+using testing_support::LogCapture;
+using testing_support::RawSqlite;
+using testing_support::TempDir;
+
+std::unique_ptr<PrefsStore> OpenStore(const fs::path& dir) {
+    auto opened = PrefsStore::Open(dir);
+    EXPECT_TRUE(opened) << opened.error;
+    EXPECT_TRUE(opened.movedAside.empty()) << opened.movedAside;
+    return std::move(opened.store);
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+unsigned Mode(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 07777;
+}
+
+TEST(PrefsStore, ValuesSurviveReopeningAndAreStoredInTheOpenFormat) {
+    LogCapture log;
+    TempDir dir;
+    struct IntCase {
+        std::string key;
+        int64_t value;
+    };
+    struct TextCase {
+        std::string key;
+        std::string value;
+    };
+    // Keys and values that would break SQL built from text, and the ends of the ranges.
+    const std::vector<IntCase> ints = {
+        {"coin", 0},
+        {"level", -1},
+        {"big", std::numeric_limits<int64_t>::max()},
+        {"small", std::numeric_limits<int64_t>::min()},
+        {"it's; DROP TABLE prefs; --", 7},
+        {"", 3},
+    };
+    const std::vector<TextCase> texts = {
+        {"player_name", "Zoë «the Brave»"},
+        {"empty", ""},
+        {"quote", "'); DELETE FROM prefs; --"},
+        {"nul", std::string("a\0b", 3)},
+    };
+    {
+        auto store = OpenStore(dir.Path());
+        for (const auto& c : ints) store->SetInt(c.key, c.value);
+        for (const auto& c : texts) store->SetText(c.key, c.value);
+        EXPECT_EQ(store->Size(), ints.size() + texts.size());
+    }
+    auto store = OpenStore(dir.Path());
+    EXPECT_EQ(store->Size(), ints.size() + texts.size());
+    RawSqlite raw(dir.Path() / "prefs.sqlite");
+    for (const auto& c : ints) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store->GetInt(c.key, 42), c.value);
+        EXPECT_EQ(raw.Row(c.key), std::to_string(c.value) + "|NULL");
+    }
+    for (const auto& c : texts) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store->GetText(c.key, "default"), c.value);
+        EXPECT_EQ(raw.Row(c.key), "NULL|" + c.value);
+    }
+    EXPECT_EQ(raw.Query("SELECT sql FROM sqlite_master"),
+              "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)\n"
+              "NULL");  // the primary key's automatic index
+    EXPECT_EQ(raw.Query("PRAGMA user_version"), "1");
+    EXPECT_EQ(raw.Query("PRAGMA journal_mode"), "wal");
+}
+
+TEST(PrefsStore, EachWriteIsCommittedBeforeItReturns) {
+    LogCapture log;
+    TempDir dir;
+    auto store = OpenStore(dir.Path());
+    RawSqlite outside(dir.Path() / "prefs.sqlite");
+    for (int64_t v : {1, 2, 3}) {
+        store->SetInt("coin", v);
+        EXPECT_EQ(outside.Row("coin"), std::to_string(v) + "|NULL");
+    }
+    store->SetText("player_name", "Ada");
+    EXPECT_EQ(outside.Row("player_name"), "NULL|Ada");
+}
+
+TEST(PrefsStore, ReadingTheOtherTypeOrAnAbsentKeyGivesTheDefault) {
+    LogCapture log;
+    TempDir dir;
+    auto store = OpenStore(dir.Path());
+    RawSqlite raw(dir.Path() / "prefs.sqlite");
+    store->SetInt("number", 5);
+    store->SetText("name", "Ada");
+    EXPECT_EQ(store->GetText("number", "none"), "none");
+    EXPECT_EQ(store->GetInt("name", -9), -9);
+    EXPECT_EQ(store->GetInt("absent", 11), 11);
+    EXPECT_EQ(store->GetText("absent", "x"), "x");
+
+    // A write of the other type replaces the value and clears the old column.
+    store->SetText("number", "five");
+    store->SetInt("name", 1);
+    EXPECT_EQ(store->GetInt("number", -1), -1);
+    EXPECT_EQ(store->GetText("number", ""), "five");
+    EXPECT_EQ(store->GetText("name", "none"), "none");
+    EXPECT_EQ(store->GetInt("name", -1), 1);
+    EXPECT_EQ(raw.Row("number"), "NULL|five");
+    EXPECT_EQ(raw.Row("name"), "1|NULL");
+    EXPECT_EQ(store->Size(), 2u);
+}
+
+TEST(PrefsStore, RowsWrittenByAnotherToolThatAreNeitherTypeReadAsUnsetAndAreKept) {
+    TempDir dir;
+    LogCapture log;
+    OpenStore(dir.Path());
+    {
+        RawSqlite raw(dir.Path() / "prefs.sqlite");
+        raw.Query(
+            "INSERT INTO prefs VALUES ('both', 1, 'one'), ('neither', NULL, NULL), ('real', 2.5, NULL), "
+            "('ok', 4, NULL)");
+    }
+    log.Clear();
+    auto store = OpenStore(dir.Path());
+    EXPECT_EQ(store->GetInt("both", -1), -1);
+    EXPECT_EQ(store->GetText("both", "-"), "-");
+    EXPECT_EQ(store->GetInt("neither", -1), -1);
+    EXPECT_EQ(store->GetInt("real", -1), -1);
+    EXPECT_EQ(store->GetInt("ok", -1), 4);
+    EXPECT_EQ(store->Size(), 1u);
+    for (const char* key : {"\"both\"", "\"neither\"", "\"real\""}) EXPECT_TRUE(log.Contains(key)) << key;
+    RawSqlite raw(dir.Path() / "prefs.sqlite");
+    EXPECT_EQ(raw.Row("both"), "1|one");
+    // Overwriting such a key through the store makes it a proper one.
+    store->SetInt("both", 9);
+    EXPECT_EQ(raw.Row("both"), "9|NULL");
+}
+
+TEST(PrefsStore, AFailedWriteThrowsNamingTheKeyAndChangesNothing) {
+    LogCapture log;
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.sqlite";
+    OpenStore(dir.Path())->SetInt("coin", 5);
+    // Another program forbids changing "coin": every write of it fails inside SQLite.
+    RawSqlite(file).Query(
+        "CREATE TRIGGER refuse_coin BEFORE UPDATE ON prefs WHEN OLD.key = 'coin' "
+        "BEGIN SELECT RAISE(ABORT, 'coin is read-only'); END");
+    auto store = OpenStore(dir.Path());
+    try {
+        store->SetInt("coin", 6);
+        FAIL() << "the write went through";
+    } catch (const engine::PrefsError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"coin\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("coin is read-only"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(store->SetText("coin", "six"), engine::PrefsError);
+    EXPECT_EQ(store->GetInt("coin", -1), 5);
+    EXPECT_EQ(RawSqlite(file).Row("coin"), "5|NULL");
+    // The statements are usable again after a failure.
+    store->SetInt("level", 2);
+    EXPECT_EQ(RawSqlite(file).Row("level"), "2|NULL");
+}
+
+// ---- the data directory -------------------------------------------------------------
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DataDir, FlagThenXdgDataHomeThenHome) {
+    struct Case {
+        const char* requested;
+        const char* xdg;  // nullptr: unset
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/given", "/xdg", "/home/p", "/given"},
+        {"relative/dir", "/xdg", "/home/p", "relative/dir"},
+        {"", "/xdg", "/home/p", "/xdg/orbcast"},
+        {"", nullptr, "/home/p", "/home/p/.local/share/orbcast"},
+        {"", "", "/home/p", "/home/p/.local/share/orbcast"},
+        // A relative XDG_DATA_HOME is to be ignored.
+        {"", "xdg", "/home/p", "/home/p/.local/share/orbcast"},
+        {"", nullptr, nullptr, ""},
+        {"", "/xdg", nullptr, "/xdg/orbcast"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.requested) + " xdg=" + (c.xdg ? c.xdg : "(unset)") +
+                     " home=" + (c.home ? c.home : "(unset)"));
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(engine::ResolveDataDir(c.requested), fs::path(c.expected));
+    }
+}
+
+TEST(DataDir, MissingFoldersAreCreatedPrivateAndExistingOnesKeepTheirMode) {
+    LogCapture log;
+    TempDir dir;
+    fs::create_directory(dir.Path() / "shared");
+    fs::permissions(dir.Path() / "shared", fs::perms(0755));
+    const fs::path data = dir.Path() / "shared/new/orbcast";
+    auto opened = PrefsStore::Open(data);
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_TRUE(fs::exists(data / "prefs.sqlite"));
+    EXPECT_EQ(Mode(data), 0700u);
+    EXPECT_EQ(Mode(dir.Path() / "shared/new"), 0700u);
+    EXPECT_EQ(Mode(dir.Path() / "shared"), 0755u);
+}
+
+TEST(DataDir, AFolderThatCannotBeUsedIsAnErrorNamingIt) {
+    TempDir dir;
+    dir.Write("a-file", "x");
+    fs::create_directories(dir.Path() / "taken/prefs.sqlite");  // a folder where the database should be
+    struct Case {
+        fs::path dataDir;
+        std::string mentions;  // besides the folder or file itself
+    };
+    const Case cases[] = {
+        {dir.Path() / "a-file/orbcast", "cannot be created"},
+        {dir.Path() / "a-file", "is not a folder"},
+        {dir.Path() / "taken", (dir.Path() / "taken/prefs.sqlite").string()},
+        {"", "--data-dir"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataDir.string());
+        LogCapture log;
+        auto opened = PrefsStore::Open(c.dataDir);
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(opened.store, nullptr);
+        EXPECT_NE(opened.error.find(c.dataDir.string()), std::string::npos) << opened.error;
+        EXPECT_NE(opened.error.find(c.mentions), std::string::npos) << opened.error;
+        EXPECT_EQ(opened.error.find('\n'), std::string::npos) << opened.error;
+        EXPECT_TRUE(opened.movedAside.empty());
+    }
+    EXPECT_EQ(ReadFile(dir.Path() / "a-file"), "x");
+    EXPECT_TRUE(fs::is_directory(dir.Path() / "taken/prefs.sqlite"));
+}
+
+// ---- unreadable saves -----------------------------------------------------------------
+
+// A store holding `keys` integer keys, closed cleanly (everything in the main file).
+void MakeStore(const fs::path& dir, int keys) {
+    auto store = OpenStore(dir);
+    for (int i = 0; i < keys; ++i) store->SetInt("key" + std::to_string(i), i);
+}
+
+void Truncate(const fs::path& file, uintmax_t size) {
+    fs::resize_file(file, size);
+}
+
+TEST(PrefsStore, AnUnreadableSaveIsMovedAsideWithAWarningAndAFreshStoreStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& dir, const fs::path& file)> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"garbage bytes",
+         [](const fs::path& dir, const fs::path&) {
+             std::string junk;
+             for (int i = 0; i < 300; ++i) junk += "this is not a database ";
+             WriteFile(dir / "prefs.sqlite", junk);
+         },
+         "not a database"},
+        {"a few bytes",
+         [](const fs::path& dir, const fs::path&) { WriteFile(dir / "prefs.sqlite", "SQLite"); },
+         "not a database"},
+        {"truncated to half",
+         [](const fs::path& dir, const fs::path& file) {
+             MakeStore(dir, 2000);
+             Truncate(file, fs::file_size(file) / 2);
+         },
+         "damaged"},
+        {"truncated to the header page",
+         [](const fs::path& dir, const fs::path& file) {
+             MakeStore(dir, 2000);
+             Truncate(file, 4096);
+         },
+         "damaged"},
+        {"a damaged page",
+         [](const fs::path& dir, const fs::path& file) {
+             MakeStore(dir, 2000);
+             std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(4096 * 3 + 8);
+             f << std::string(60, 'X');
+         },
+         "integrity check"},
+        {"a newer user_version",
+         [](const fs::path& dir, const fs::path& file) {
+             MakeStore(dir, 3);
+             RawSqlite(file).Query("PRAGMA user_version = 2");
+         },
+         "user_version is 2"},
+        {"another program's database",
+         [](const fs::path&, const fs::path& file) {
+             RawSqlite(file).Query("CREATE TABLE scores (name TEXT, points INTEGER)");
+         },
+         "user_version is 0"},
+        {"no prefs table",
+         [](const fs::path&, const fs::path& file) {
+             RawSqlite(file).Query("CREATE TABLE other (x INTEGER); PRAGMA user_version = 1");
+         },
+         "no prefs table"},
+    };
+    const std::regex asideName(R"(prefs\.sqlite\.broken-\d{8}-\d{6})");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.Path() / "prefs.sqlite";
+        LogCapture log;
+        c.damage(dir.Path(), file);
+        const std::string before = ReadFile(file);
+        log.Clear();
+
+        auto opened = PrefsStore::Open(dir.Path());
+        ASSERT_TRUE(opened) << opened.error;
+        ASSERT_FALSE(opened.movedAside.empty());
+        EXPECT_EQ(opened.movedAside.parent_path(), dir.Path());
+        EXPECT_TRUE(std::regex_match(opened.movedAside.filename().string(), asideName)) << opened.movedAside;
+        EXPECT_TRUE(ReadFile(opened.movedAside) == before) << "the damaged save must be kept as it was";
+
+        ASSERT_EQ(log.CountAtLeast(engine::LogLevel::Warning), 1) << log.All();
+        std::string warning;
+        for (const auto& line : log.Lines())
+            if (line.level == engine::LogLevel::Warning) warning = line.text;
+        EXPECT_NE(warning.find(opened.movedAside.string()), std::string::npos) << warning;
+        EXPECT_NE(warning.find(c.reason), std::string::npos) << warning;
+
+        EXPECT_EQ(opened.store->Size(), 0u);
+        opened.store->SetInt("coin", 3);
+        opened.store.reset();
+        auto again = OpenStore(dir.Path());
+        EXPECT_EQ(again->GetInt("coin", 0), 3);
+        EXPECT_EQ(RawSqlite(file).Query("PRAGMA user_version"), "1");
+    }
+}
+
+TEST(PrefsStore, AMovedAsideSaveIsNeverOverwrittenAndKeepsItsJournal) {
+    LogCapture log;
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.sqlite";
+    // Two damaged saves in a row, well within one second.
+    std::vector<fs::path> aside;
+    for (const char* content : {"first broken save", "second broken save"}) {
+        dir.Write("prefs.sqlite", content);
+        dir.Write("prefs.sqlite-wal", std::string("journal of the ") + content);
+        auto opened = PrefsStore::Open(dir.Path());
+        ASSERT_TRUE(opened) << opened.error;
+        aside.push_back(opened.movedAside);
+    }
+    ASSERT_EQ(aside.size(), 2u);
+    EXPECT_NE(aside[0], aside[1]);
+    EXPECT_EQ(ReadFile(aside[0]), "first broken save");
+    EXPECT_EQ(ReadFile(aside[1]), "second broken save");
+    EXPECT_EQ(ReadFile(aside[0].string() + "-wal"), "journal of the first broken save");
+    EXPECT_EQ(ReadFile(aside[1].string() + "-wal"), "journal of the second broken save");
+    // The fresh store did not pick up the old journal.
+    auto store = OpenStore(dir.Path());
+    EXPECT_EQ(store->Size(), 0u);
+    EXPECT_EQ(RawSqlite(file).Query("PRAGMA integrity_check"), "ok");
+}
+
+TEST(PrefsStore, AnEmptyFileIsAFreshStore) {
+    TempDir dir;
+    dir.Write("prefs.sqlite", "");
+    LogCapture log;
+    auto store = OpenStore(dir.Path());
+    EXPECT_EQ(store->Size(), 0u);
+    EXPECT_EQ(log.CountAtLeast(engine::LogLevel::Warning), 0) << log.All();
+    EXPECT_EQ(RawSqlite(dir.Path() / "prefs.sqlite").Query("PRAGMA user_version"), "1");
+}
+
+}  // namespace
