@@ -12,7 +12,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
-#include "engine/ui/Font.h"
+#include "engine/render/Font.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameTypes.h"
@@ -72,9 +72,18 @@ void BM_ShopGrid60Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_ShopGrid60Frame)->Unit(benchmark::kMicrosecond);
 
+// The interface font as the game loads it at start-up: "Fonts/Main" read from the
+// store and baked into its distance atlas.
+double LoadMainFontMs() {
+    engine::Resources res(std::filesystem::path(ORB_SOURCE_DIR) / "assets");
+    auto t0 = Clock::now();
+    auto font = res.Load<engine::Font>("Fonts/Main");
+    benchmark::DoNotOptimize(font.Get());
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
 void BM_FontAtlasBake(benchmark::State& state) {
-    auto file = engine::ui::Font::FindSystemFont("Lato-Bold.ttf");
-    for (auto _ : state) benchmark::DoNotOptimize(engine::ui::Font::FromFile(file));
+    for (auto _ : state) benchmark::DoNotOptimize(LoadMainFontMs());
 }
 BENCHMARK(BM_FontAtlasBake)->Unit(benchmark::kMillisecond);
 
@@ -103,12 +112,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < frames; ++i) s.Frame(i, false);
     double allocsStill = double(bench::AllocCount().load() - before) / frames;
     double bakeMs = 1e18;
-    auto file = engine::ui::Font::FindSystemFont("Lato-Bold.ttf");
-    for (int round = 0; round < 5; ++round) {
-        auto t0 = Clock::now();
-        auto font = engine::ui::Font::FromFile(file);
-        bakeMs = std::min(bakeMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
+    for (int round = 0; round < 5; ++round) bakeMs = std::min(bakeMs, LoadMainFontMs());
     bench::Result("ui_grid60_vertices", double(vertices), "count");
     bench::Result("ui_grid60_allocs_per_frame", allocsPerFrame, "count");
     bench::Result("ui_grid60_allocs_unchanged_frame", allocsStill, "count");

@@ -46,3 +46,16 @@ std::shared_ptr<Sprite> LoadSpriteFile(Resources& resources, const std::string& 
                                        const std::filesystem::path& file);
 
 }  // namespace engine::ui
+
+namespace engine {
+template <class T>
+struct ResourceKind;
+template <>
+struct ResourceKind<ui::Sprite> {
+    static constexpr const char* suffix = ".sprite.json";
+    static std::shared_ptr<ui::Sprite> Load(Resources& r, const std::string& path,
+                                            const std::filesystem::path& file) {
+        return ui::LoadSpriteFile(r, path, file);
+    }
+};
+}  // namespace engine

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/core/Scene.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiMeshBuilder.h"
 
@@ -33,7 +34,9 @@ glm::u8vec4 Text::OutlineColorBytes() const {
 }
 
 const Font& Text::UsedFont() const {
-    return font ? *font : *Font::Default();
+    if (font) return *font;
+    if (!defaultFont_) defaultFont_ = DefaultFont(InScene() ? Scene().Assets() : nullptr);
+    return *defaultFont_;
 }
 
 TextSettings Text::Settings() const {
@@ -80,9 +83,8 @@ void Text::Populate(UiMeshBuilder& b) {
         if (g.color)
             c = Color(g.color->r * Tint().r, g.color->g * Tint().g, g.color->b * Tint().b,
                       g.color->a * base.a);
-        // Outline width in atlas pixels: canvas units scaled to the bake size.
-        float o =
-            outlineWidth > 0 ? std::min(outlineWidth * f.BakeSize() / g.size, f.Padding() - 1.0f) : 0.0f;
+        // Outline width in ems of the glyph, at most what the distance field holds.
+        float o = outlineWidth > 0 ? std::min(outlineWidth / g.size, f.DistanceBand() * 0.9f) : 0.0f;
         b.Glyph(g.min, g.max, g.uv, c, outline, o, &f);
     }
     if (editor_) editor_->DrawCaret(b, *this);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/core/Fields.h"
-#include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InterfaceFont.h"
 #include "engine/ui/TextLayout.h"
 
 namespace engine::ui {
@@ -17,8 +17,8 @@ class InputField;
 
 class Text : public Graphic {
 public:
-    Res<Font> font;  // none: the default font
-    float fontSize = 36;
+    Res<Font> font;       // none: the interface's default font (see DefaultFont)
+    float fontSize = 36;  // canvas units per em (ascent to descent)
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;
     bool richText = true;
@@ -71,6 +71,7 @@ private:
     bool builtOnce_ = false;
     TextLayoutResult layout_;
     InputField* editor_ = nullptr;  // the input field that shows its caret in this text
+    mutable std::shared_ptr<const Font> defaultFont_;
 };
 
 }  // namespace engine::ui

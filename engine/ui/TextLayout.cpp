@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ui/Font.h"
+#include "engine/ui/InterfaceFont.h"
 
 namespace engine::ui {
 
@@ -91,13 +91,12 @@ void Parse(const std::u32string& text, const TextSettings& st, std::vector<Item>
         items.push_back(it);
     }
     const Font& f = *st.font;
-    const float perBake = 1.0f / f.BakeSize();
     for (size_t i = 0; i < items.size(); ++i) {
         Item& it = items[i];
         if (it.cp == U'\n' || it.cp == U'\r') continue;
-        it.advance = f.GetGlyph(it.cp).advance * it.size * perBake;
+        it.advance = f.Find(it.cp).advance * it.size;
         if (i > 0 && items[i - 1].size == it.size && items[i - 1].cp != U'\n')
-            it.kern = f.Kerning(items[i - 1].cp, it.cp, it.size);
+            it.kern = f.Kerning(items[i - 1].cp, it.cp) * it.size;
     }
 }
 
@@ -168,8 +167,8 @@ void LayoutText(std::string_view textUtf8, const TextSettings& st, TextLayoutRes
             // An empty line takes the size of the line feed that ends it, or the text's.
             maxSize = r.end < items.size() ? items[r.end].size : st.fontSize;
         }
-        float a = font.Ascent(maxSize), d = font.Descent(maxSize);
-        return Metrics{a, d, font.LineHeight(maxSize) - (a - d)};
+        float a = font.Ascent() * maxSize, d = font.Descent() * maxSize;
+        return Metrics{a, d, font.LineHeight() * maxSize - (a - d)};
     };
 
     // Vertical placement with the first line's top at 0.
@@ -198,7 +197,6 @@ void LayoutText(std::string_view textUtf8, const TextSettings& st, TextLayoutRes
     const UiRect& r = st.rect;
     float top = v == 0 ? r.max.y : v == 1 ? r.Center().y + height * 0.5f : r.min.y + height;
 
-    const float perBake = 1.0f / font.BakeSize();
     float minX = 1e30f, maxX = -1e30f, widest = 0;
     for (size_t k = 0; k < lines.size(); ++k) {
         LaidLine& line = lines[k];
@@ -219,22 +217,23 @@ void LayoutText(std::string_view textUtf8, const TextSettings& st, TextLayoutRes
             ch.advance = it.advance;
             ch.size = it.size;
             if (it.cp != U'\r') {
-                const Glyph& g = font.GetGlyph(it.cp);
-                float s = it.size * perBake;
-                ch.topLeft = Vec2(pen + g.inkLeft * s, line.top);
-                ch.bottomLeft = Vec2(pen + g.inkLeft * s, line.bottom);
-                if (g.visible) {
+                const Glyph& g = font.Find(it.cp);
+                const float s = it.size;
+                ch.topLeft = Vec2(pen + g.inkMin.x * s, line.top);
+                ch.bottomLeft = Vec2(pen + g.inkMin.x * s, line.bottom);
+                if (g.quadMax.x > g.quadMin.x && g.inkMax.x > g.inkMin.x) {
                     ch.visible = true;
                     LaidGlyph lg;
-                    lg.min = Vec2(pen, line.baseline) + g.quadOffset * s;
-                    lg.max = lg.min + g.quadSize * s;
-                    lg.uv = g.uv;
+                    const Vec2 origin(pen, line.baseline);
+                    lg.min = origin + g.quadMin * s;
+                    lg.max = origin + g.quadMax * s;
+                    lg.uv = Vec4(g.uvMin, g.uvMax);
                     lg.size = it.size;
                     lg.color = it.color;
                     lg.character = int(out.characters.size());
                     out.glyphs.push_back(lg);
-                    minX = std::min(minX, pen + g.inkLeft * s);
-                    maxX = std::max(maxX, pen + g.inkRight * s);
+                    minX = std::min(minX, pen + g.inkMin.x * s);
+                    maxX = std::max(maxX, pen + g.inkMax.x * s);
                 }
             } else {
                 ch.topLeft = Vec2(pen, line.top);
@@ -260,7 +259,7 @@ Vec2 CaretPosition(const TextLayoutResult& layout, const TextSettings& st, int i
     const auto& chars = layout.characters;
     if (chars.empty() || layout.lines.empty()) {
         const Font& f = *st.font;
-        float height = f.Ascent(st.fontSize) - f.Descent(st.fontSize);
+        float height = (f.Ascent() - f.Descent()) * st.fontSize;
         const int h = int(st.alignment) % 3, v = int(st.alignment) / 3;
         const UiRect& r = st.rect;
         float top = v == 0 ? r.max.y : v == 1 ? r.Center().y + height * 0.5f : r.min.y + height;

@@ -12,9 +12,11 @@
 #include "engine/core/Math.h"
 #include "engine/ui/RectTransform.h"
 
-namespace engine::ui {
-
+namespace engine {
 class Font;
+}
+
+namespace engine::ui {
 
 enum class TextAnchor : int {
     UpperLeft = 0,
@@ -30,7 +32,7 @@ enum class TextAnchor : int {
 
 struct TextSettings {
     const Font* font = nullptr;
-    float fontSize = 36;
+    float fontSize = 36;  // canvas units per em (ascent to descent)
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;
     bool richText = true;

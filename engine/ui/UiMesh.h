@@ -10,10 +10,13 @@
 
 #include "engine/core/Math.h"
 
+namespace engine {
+class Font;
+}
+
 namespace engine::ui {
 
 class Canvas;
-class Font;
 struct Sprite;
 struct UiMaterial;
 
@@ -22,7 +25,7 @@ struct UiVertex {
     Vec2 uv{0.0f};
     uint32_t color = 0xFFFFFFFFu;  // RGBA, 8 bits each, straight alpha (red in the low byte)
     uint32_t outline = 0;          // text outline colour, same packing
-    Vec2 params{0.0f};             // x: 0 picture, 1 text; y: text outline width in atlas pixels
+    Vec2 params{0.0f};             // x: 0 picture, 1 text; y: text outline width, ems
 };
 
 struct UiDrawCommand {

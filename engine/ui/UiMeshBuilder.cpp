@@ -80,12 +80,12 @@ void UiMeshBuilder::Fan(const Vec2* points, const Vec2* uvs, int count, Color co
     }
 }
 
-void UiMeshBuilder::Glyph(Vec2 min, Vec2 max, Vec4 uv, Color color, Color outline, float outlineAtlasPx,
+void UiMeshBuilder::Glyph(Vec2 min, Vec2 max, Vec4 uv, Color color, Color outline, float outlineEms,
                           const Font* font) {
     UiDrawCommand& cmd = Command(-1, font);
     uint32_t c = PackColor(Shade(color));
     uint32_t o = PackColor(Shade(outline));
-    Vec2 params(1.0f, outlineAtlasPx);
+    Vec2 params(1.0f, outlineEms);
     uint32_t a = Emit(min, {uv.x, uv.y}, c, o, params);
     uint32_t b = Emit({min.x, max.y}, {uv.x, uv.w}, c, o, params);
     uint32_t d = Emit(max, {uv.z, uv.w}, c, o, params);

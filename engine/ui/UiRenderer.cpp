@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "engine/ui/Font.h"
+#include "engine/render/Font.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/UiMaterial.h"
 
 namespace engine::ui {
@@ -50,7 +51,8 @@ void main() {
         // Atlas texels are premultiplied; the vertex colour is straight.
         c = texture(uSprites, vUv) * vec4(vColor.rgb * vColor.a, vColor.a);
     } else {
-        // Distance in atlas pixels, positive inside the glyph.
+        // Distance in ems, positive inside the glyph: the atlas holds 128 on the edge and
+        // 127 steps across the font's distance band either side.
         float d = (texture(uFont, vUv).r - 128.0 / 255.0) * (255.0 / 127.0) * uFontRange;
         float w = max(fwidth(d), 1e-4);
         float face = clamp(d / w + 0.5, 0.0, 1.0);
@@ -161,7 +163,7 @@ std::string UiRenderer::Init() {
 
 void UiRenderer::UploadPage(size_t index, const UiAtlas::Page& page) {
     if (pages_.size() <= index) pages_.resize(index + 1);
-    Texture& t = pages_[index];
+    GpuTexture& t = pages_[index];
     if (t.id && t.version == page.version) return;
     if (!t.id) glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
@@ -182,18 +184,19 @@ void UiRenderer::UploadPage(size_t index, const UiAtlas::Page& page) {
 }
 
 unsigned UiRenderer::FontTexture(const Font& font) {
-    Texture& t = fonts_[&font];
-    if (t.id && t.version == font.AtlasVersion()) return t.id;
+    const Texture& atlas = *font.Atlas();
+    GpuTexture& t = fonts_[&font];
+    if (t.id && t.version == atlas.Version()) return t.id;
     if (!t.id) glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.AtlasWidth(), font.AtlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                 font.AtlasPixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.Width(), atlas.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas.Pixels().data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    t.version = font.AtlasVersion();
+    t.version = atlas.Version();
     return t.id;
 }
 
@@ -230,7 +233,7 @@ void UiRenderer::Draw(const UiDrawList& list, const UiAtlas& atlas, Vec2 viewpor
                                          : dummy_);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, cmd.font ? FontTexture(*cmd.font) : dummy_);
-        glUniform1f(uFontRange_, cmd.font ? cmd.font->Padding() : 1.0f);
+        glUniform1f(uFontRange_, cmd.font ? cmd.font->DistanceBand() : 1.0f);
         const UiMaterial* m = cmd.material;
         glUniform1f(uSaturation_, m ? m->saturation : 1.0f);
         glUniform1f(uBrightness_, m ? m->brightness : 1.0f);

@@ -11,6 +11,10 @@
 #include "engine/core/Math.h"
 #include "engine/ui/UiMesh.h"
 
+namespace engine {
+class Font;
+}
+
 namespace engine::ui {
 
 class UiRenderer {
@@ -28,7 +32,7 @@ public:
     int DrawCalls() const { return drawCalls_; }
 
 private:
-    struct Texture {
+    struct GpuTexture {
         unsigned id = 0;
         uint64_t version = 0;
         int width = 0, height = 0;
@@ -39,8 +43,8 @@ private:
     unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, dummy_ = 0;
     int uViewProj_ = -1, uSprites_ = -1, uFont_ = -1, uFontRange_ = -1, uSaturation_ = -1, uBrightness_ = -1,
         uTint_ = -1, uAdditive_ = -1;
-    std::vector<Texture> pages_;
-    std::unordered_map<const Font*, Texture> fonts_;
+    std::vector<GpuTexture> pages_;
+    std::unordered_map<const Font*, GpuTexture> fonts_;
     int drawCalls_ = 0;
 };
 

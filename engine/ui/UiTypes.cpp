@@ -4,7 +4,6 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Font.h"
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -30,8 +29,7 @@ void RegisterUiTypes() {
     t.Register<Joystick>("Joystick");
     t.Register<GridLayout>("GridLayout");
     t.Register<Shadow>("Shadow");
-    RegisterResourceKind<Sprite>(".sprite.json", LoadSpriteFile);
-    RegisterResourceKind<Font>(".font.json", LoadFontFile);
+    RegisterResourceKind<Sprite>();
     RegisterRecordType<UiMaterial>("UiMaterial");
 }
 

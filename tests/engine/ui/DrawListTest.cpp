@@ -196,8 +196,8 @@ TEST(DrawList, TextsDrawTheirGlyphsWithOutlineAndFollowTheirColour) {
     ASSERT_EQ(d.vertices.size(), 7u * 4u) << "one quad per visible letter";
     const UiVertex& v = d.vertices[0];
     EXPECT_EQ(v.params.x, 1.0f);
-    // 3 units of outline at size 40 are 3.6 pixels of the 48-pixel atlas.
-    EXPECT_NEAR(v.params.y, 3.0f * 48.0f / 40.0f, 1e-4);
+    // 3 units of outline at size 40 are 3/40 of an em.
+    EXPECT_NEAR(v.params.y, 3.0f / 40.0f, 1e-6);
     EXPECT_EQ(v.color >> 24, 128u);
     EXPECT_EQ(v.outline, engine::ui::PackColor({0, 0.02f, 0, 0.5f})) << "the outline fades with the text";
     EXPECT_NE(d.commands.back().font, nullptr);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "UiWorld.h"
-#include "engine/ui/Font.h"
+#include "engine/ui/InterfaceFont.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"
 
+using engine::Font;
 using engine::Vec2;
-using engine::ui::Font;
 using engine::ui::LayoutText;
 using engine::ui::TextAnchor;
 using engine::ui::TextLayoutResult;
@@ -17,7 +17,7 @@ namespace {
 
 TextSettings Settings(float size, UiRect rect, TextAnchor align = TextAnchor::UpperLeft, bool rich = true) {
     TextSettings s;
-    s.font = Font::Default().get();
+    s.font = engine::ui::SystemFont().get();
     s.fontSize = size;
     s.rect = rect;
     s.alignment = align;
@@ -32,8 +32,7 @@ TextLayoutResult Lay(const std::string& text, const TextSettings& s) {
 }
 
 float Advance(char32_t c, float size) {
-    const Font& f = *Font::Default();
-    return f.GetGlyph(c).advance * size / f.BakeSize();
+    return engine::ui::SystemFont()->Find(c).advance * size;
 }
 
 const UiRect WIDE{{-500, -100}, {500, 100}};
@@ -99,7 +98,7 @@ TEST(Text, OnlyKnownTagsAreMarkupAndPlayerTextIsNever) {
 }
 
 TEST(Text, WrappingLineBreaksAndAlignment) {
-    const float lineHeight = Font::Default()->LineHeight(40);
+    const float lineHeight = engine::ui::SystemFont()->LineHeight() * 40;
     // "one two" fits in the width; "three" goes to the next line.
     float oneTwo = Advance('o', 40) * 2 + Advance('n', 40) + Advance('e', 40) + Advance(' ', 40) +
                    Advance('t', 40) + Advance('w', 40);
