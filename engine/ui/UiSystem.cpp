@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -11,26 +15,114 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiMeshBuilder.h"
+#include "engine/ui/UiRenderer.h"
 
 namespace engine::ui {
+
+namespace {
+
+// The platform's input and screen as the interface reads them.
+class PlatformInput final : public UiInputSource {
+public:
+    PlatformInput(engine::Input& input, Screen& screen) : input_(input), screen_(screen) {}
+    PointerState Pointer() const override {
+        return {input_.PointerDown(), input_.PointerHeld(), input_.PointerUp(), input_.PointerPosition()};
+    }
+    Vec2 ScreenSize() const override { return Vec2(float(screen_.Width()), float(screen_.Height())); }
+    std::string_view TypedText() const override { return input_.TextTyped(); }
+    bool KeyPressed(UiKey key) const override {
+        static constexpr Key keys[] = {Key::Backspace, Key::Delete, Key::Left,  Key::Right,
+                                       Key::Home,      Key::End,    Key::Enter, Key::Escape};
+        return input_.KeyDown(keys[int(key)]);
+    }
+    void SetTextInput(bool on) override { input_.SetTextInputActive(on); }
+
+private:
+    engine::Input& input_;
+    Screen& screen_;
+};
+
+}  // namespace
+
+// Draws the interface whenever the scene is drawn. The GL side is made on the first
+// frame drawn (headless runs that draw nothing never make it).
+class UiOverlay final : public RenderOverlay {
+public:
+    explicit UiOverlay(UiSystem& ui) : ui_(ui) {}
+    void DrawOverlay(GraphicsDevice&, int width, int height) override {
+        if (failed_) return;
+        if (!renderer_) {
+            renderer_ = std::make_unique<UiRenderer>();
+            if (std::string error = renderer_->Init(); !error.empty()) {
+                Log::Error("the interface cannot be drawn: {}", error);
+                failed_ = true;
+                return;
+            }
+        }
+        renderer_->Draw(ui_.BuildDrawList(), ui_.Atlas(), Vec2(float(width), float(height)),
+                        ui_.ViewProjection());
+    }
+
+private:
+    UiSystem& ui_;
+    std::unique_ptr<UiRenderer> renderer_;
+    bool failed_ = false;
+};
 
 UiSystem::UiSystem(Scene& scene) : scene_(scene) {
     scene.AddPhaseHook(FramePhase::Input, this);
     scene.AddPhaseHook(FramePhase::EndOfFrame, this);
+    overlay_ = std::make_unique<UiOverlay>(*this);
+    scene.Render().AddOverlay(overlay_.get());
 }
 
 UiSystem::~UiSystem() {
     scene_.RemovePhaseHook(this);
+    if (RenderWorld* world = scene_.FindService<RenderWorld>()) world->RemoveOverlay(overlay_.get());
+}
+
+UiInputSource* UiSystem::Input() const {
+    if (input_) return input_;
+    if (!platformInput_) {
+        auto* in = scene_.FindService<engine::Input>();
+        auto* screen = scene_.FindService<Screen>();
+        if (!in || !screen) return nullptr;
+        platformInput_ = std::make_unique<PlatformInput>(*in, *screen);
+    }
+    return platformInput_.get();
 }
 
 Vec2 UiSystem::ScreenSize() const {
-    return input_ ? input_->ScreenSize() : screenSize_;
+    if (input_) return input_->ScreenSize();
+    if (auto* screen = scene_.FindService<Screen>())
+        return Vec2(float(screen->Width()), float(screen->Height()));
+    return screenSize_;
 }
 
 void UiSystem::SetCamera(const Mat4& viewProjection, Vec3 cameraPosition) {
     viewProjection_ = viewProjection;
     cameraPosition_ = cameraPosition;
     hasCamera_ = true;
+}
+
+bool UiSystem::CameraView(Mat4& viewProjection, Vec3& position) const {
+    if (hasCamera_) {
+        viewProjection = viewProjection_;
+        position = cameraPosition_;
+        return true;
+    }
+    Camera* main = scene_.FindService<RenderWorld>() ? Camera::Main(scene_) : nullptr;
+    if (!main) return false;
+    viewProjection = main->ProjectionMatrix() * main->ViewMatrix();
+    position = main->Node().Position();
+    return true;
+}
+
+Mat4 UiSystem::ViewProjection() const {
+    Mat4 vp(1.0f);
+    Vec3 p(0.0f);
+    CameraView(vp, p);
+    return vp;
 }
 
 void UiSystem::Register(Canvas* canvas) {
@@ -44,10 +136,10 @@ void UiSystem::Unregister(Canvas* canvas) {
 void UiSystem::RunPhase(FramePhase phase, float) {
     if (phase == FramePhase::Input) {
         UpdateLayout();
-        if (input_) {
-            RoutePointer(input_->Pointer());
+        if (UiInputSource* in = Input()) {
+            RoutePointer(in->Pointer());
             RouteText();
-            input_->EndFrame();
+            in->EndFrame();
         }
     } else if (phase == FramePhase::EndOfFrame) {
         UpdateLayout();
@@ -76,13 +168,14 @@ void UiSystem::LayoutTree(SceneNode& node) {
 void UiSystem::UpdateLayout() {
     // A copy: layout code may enable or disable canvases.
     layoutOrder_ = CanvasesInDrawOrder();
+    Mat4 vp(1.0f);
     for (Canvas* c : layoutOrder_) {
         if (c->Dead()) continue;
         if (c->renderMode == CanvasMode::ScreenSpace) {
             c->FitScreen();
-        } else if (c->faceCamera && hasCamera_) {
+        } else if (Vec3 eye; c->faceCamera && CameraView(vp, eye)) {
             // The canvas's face (its -Z side) turns to the camera.
-            Vec3 away = c->Node().Position() - cameraPosition_;
+            Vec3 away = c->Node().Position() - eye;
             if (glm::length(away) > 1e-5f) c->Node().SetRotation(LookRotation(glm::normalize(away)));
         }
         LayoutTree(c->Node());
@@ -106,7 +199,11 @@ const std::vector<Canvas*>& UiSystem::CanvasesInDrawOrder() const {
         for (size_t j = i; j > 0; --j) {
             const Ordered& a = ordered_[j - 1];
             const Ordered& b = ordered_[j];
-            bool before = b.canvas->sortOrder != a.canvas->sortOrder
+            // World canvases first (they belong to the 3D view), then by sort order and place.
+            const bool aScreen = a.canvas->renderMode == CanvasMode::ScreenSpace;
+            const bool bScreen = b.canvas->renderMode == CanvasMode::ScreenSpace;
+            bool before = aScreen != bScreen ? !bScreen
+                          : b.canvas->sortOrder != a.canvas->sortOrder
                               ? b.canvas->sortOrder < a.canvas->sortOrder
                               : b.path < a.path;
             if (!before) break;
@@ -272,8 +369,9 @@ void UiSystem::RoutePointer(const PointerState& p) {
 
 void UiSystem::RouteText() {
     auto* field = dynamic_cast<InputField*>(focused_.Get());
-    if (!field || !input_) return;
-    scene_.SafeCall(*field, "text input", [&] { field->ApplyInput(*input_); });
+    UiInputSource* in = Input();
+    if (!field || !in) return;
+    scene_.SafeCall(*field, "text input", [&] { field->ApplyInput(*in); });
 }
 
 }  // namespace engine::ui

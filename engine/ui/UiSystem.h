@@ -6,6 +6,8 @@
 // date and the pointer of the frame is routed, so click and change listeners run
 // before any Update and read this frame's input; at the end of the frame the layout
 // runs again so positions are current for drawing and for the next frame's queries.
+// The interface draws over the 3D scene whenever the scene is drawn (an overlay of
+// the render world): world canvases with the main camera's view, then screen canvases.
 #include <memory>
 #include <vector>
 
@@ -30,20 +32,22 @@ public:
     void RunPhase(FramePhase phase, float dt) override;
 
     // ---- screen and input ------------------------------------------------------------
-    // The input to read (not owned; nullptr: none). Without input the screen size is
-    // the one set here (720 x 1280 until set).
+    // The input to read (not owned). By default the scene's platform input and screen
+    // (engine/input); set a ScriptedUiInput to play a script instead, nullptr to go back.
+    // With neither, the screen size is the one set here (720 x 1280 until set).
     void SetInput(UiInputSource* input) { input_ = input; }
-    UiInputSource* Input() const { return input_; }
+    UiInputSource* Input() const;
     Vec2 ScreenSize() const;
     void SetScreenSize(Vec2 size) { screenSize_ = size; }
-    // The 3D view, for world canvases (drawing, facing the camera).
+    // The 3D view for world canvases (drawing, facing the camera). By default the main
+    // camera's; once set here, this one.
     void SetCamera(const Mat4& viewProjection, Vec3 cameraPosition);
-    const Mat4& ViewProjection() const { return viewProjection_; }
+    Mat4 ViewProjection() const;
 
     // ---- layout and drawing ------------------------------------------------------------
     void UpdateLayout();
-    // Root canvases in drawing order: by sort order, then hierarchy order. The list is
-    // valid until the next call.
+    // Root canvases in drawing order: world canvases, then screen canvases, each by sort
+    // order, then hierarchy order. The list is valid until the next call.
     const std::vector<Canvas*>& CanvasesInDrawOrder() const;
     // The geometry of the frame, rebuilt on each call.
     const UiDrawList& BuildDrawList();
@@ -70,8 +74,12 @@ private:
     void RouteText();
     Component* HandlerFor(Graphic* hit, bool drag) const;
 
+    bool CameraView(Mat4& viewProjection, Vec3& position) const;
+
     Scene& scene_;
     UiInputSource* input_ = nullptr;
+    mutable std::unique_ptr<UiInputSource> platformInput_;
+    std::unique_ptr<class UiOverlay> overlay_;
     Vec2 screenSize_{720.0f, 1280.0f};
     Mat4 viewProjection_{1.0f};
     Vec3 cameraPosition_{0.0f, 0.0f, -10.0f};

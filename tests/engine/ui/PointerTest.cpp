@@ -2,6 +2,8 @@
 
 #include "UiWorld.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -314,4 +316,41 @@ TEST(Pointer, InputFieldReportsOnlyRealChangesAndKeepsTypedTextPlain) {
     EXPECT_FALSE(field.IsFocused());
     EXPECT_FALSE(w.input.TextInputOn());
     EXPECT_EQ(ended, std::vector<std::string>{""});
+}
+
+// Without a script the interface reads the platform's pointer, keys and typed text
+// (engine/input), and asks it for the keyboard while a field has the focus.
+TEST(Pointer, ThePlatformInputReachesTheInterface) {
+    UiWorld w;
+    w.Ui().SetInput(nullptr);
+    auto& input = w.scene.Service<engine::Input>();
+    w.scene.Service<engine::Screen>();
+    auto& canvas = w.Spawn(uitest::CanvasJson(
+        ButtonJson("Go", {0, 300}, {200, 100}) + "," +
+        R"({"name": "Name", "components": [{"type": "RectTransform", "sizeDelta": [400, 80]}, {"type": "Image"},
+            {"type": "InputField", "textComponent": "@Name/Text"}],
+            "children": [{"name": "Text", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]})"));
+    int clicks = 0;
+    w.Get<Button>(canvas, "Go").onClick.AddListener([&] { ++clicks; });
+    w.Step();
+    using engine::InputEvent;
+    auto feed = [&](InputEvent e) {
+        input.Feed(e);
+        w.Step();
+    };
+    feed(InputEvent::Pointer(InputEvent::Kind::PointerDown, {360, 940}));
+    feed(InputEvent::Pointer(InputEvent::Kind::PointerUp, {360, 940}));
+    EXPECT_EQ(clicks, 1);
+
+    auto& field = w.Get<engine::ui::InputField>(canvas, "Name");
+    feed(InputEvent::Pointer(InputEvent::Kind::PointerDown, {360, 640}));
+    feed(InputEvent::Pointer(InputEvent::Kind::PointerUp, {360, 640}));
+    EXPECT_TRUE(field.IsFocused());
+    EXPECT_TRUE(input.TextInputActive());
+    feed(InputEvent::TextEvent("Mia"));
+    feed(InputEvent::KeyEvent(InputEvent::Kind::KeyDown, engine::Key::Backspace));
+    EXPECT_EQ(field.GetText(), "Mi");
+    feed(InputEvent::KeyEvent(InputEvent::Kind::KeyDown, engine::Key::Enter));
+    EXPECT_FALSE(field.IsFocused());
+    EXPECT_FALSE(input.TextInputActive());
 }

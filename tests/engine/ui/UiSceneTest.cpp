@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 
-#include "Offscreen.h"
 #include "engine/core/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -15,19 +13,17 @@
 #include "engine/ui/Shadow.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiSystem.h"
+#include "support/OffscreenGl.h"
 #include "support/TestGame.h"
 
 using engine::Vec2;
-using uitest::Offscreen;
 using namespace engine::ui;
 
 namespace {
 
 std::filesystem::path OutputDir() {
-    const char* dir = std::getenv("ORB_BINARY_DIR");
-    return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+    return ORB_BINARY_DIR;
 }
 
 // The test screen, headless, with a scripted pointer.
@@ -106,28 +102,23 @@ TEST(UiScene, AScriptedDragMovesTheJoystick) {
     EXPECT_EQ(handle.AnchoredPosition(), Vec2(0, 0));
 }
 
-// The screen drawn offscreen: written to ui_test.png (and, mid-drag with the name field
-// focused, ui_test_drag.png) in the build folder for a person to look at.
+// The screen drawn offscreen as the game draws a frame (the interface over the scene):
+// written to ui_test.png (and, mid-drag with the name field focused, ui_test_drag.png)
+// in the build folder for a person to look at.
 TEST(UiScene, TheTestScreenRendersOffscreen) {
-    Offscreen screen(720, 1280);
-    if (!screen.Error().empty()) GTEST_SKIP() << "no GL here: " << screen.Error();
+    testing_support::OffscreenGl gl;
+    ORB_REQUIRE_GL(gl);
     TestScreen s;
-    UiRenderer renderer;
-    ASSERT_EQ(renderer.Init(), "");
-    auto& ui = UiSystem::Of(s.game.Scene());
     auto draw = [&](const std::string& file) {
-        screen.Clear({0, 0, 0, 1});
-        renderer.Draw(ui.BuildDrawList(), ui.Atlas(), {720, 1280}, engine::Mat4(1.0f));
-        EXPECT_TRUE(screen.WritePng((OutputDir() / file).string()));
-        return screen.Read();
+        gl.Draw(s.game.Scene());
+        EXPECT_TRUE(gl.SavePng((OutputDir() / file).string()));
     };
-    auto px = draw("ui_test.png");
-    EXPECT_LE(renderer.DrawCalls(), 8) << "one atlas page and two fonts";
-    // The PLAY button is green at its middle, the backdrop sky blue at the very top.
+    draw("ui_test.png");
+    EXPECT_LE(UiSystem::Of(s.game.Scene()).DrawList().commands.size(), 8u) << "one atlas page and two fonts";
+    // The PLAY button is green beside its caption, the backdrop sky blue at the very top.
     Vec2 play = s.Get<RectTransform>("SafeArea/Controls/Play").ScreenRect().Center();
-    EXPECT_TRUE(Near(screen.PixelAt(px, int(play.x) + 70, int(play.y)),
-                     engine::Color::Bytes(0x38, 0xC1, 0x72), 0.06f));
-    EXPECT_TRUE(Near(screen.PixelAt(px, 360, 1278), engine::Color::Bytes(0x5E, 0xC8, 0xF8), 0.06f));
+    EXPECT_TRUE(Near(gl.Pixel(int(play.x) + 70, int(play.y)), engine::Color::Bytes(0x38, 0xC1, 0x72), 0.06f));
+    EXPECT_TRUE(Near(gl.Pixel(360, 1278), engine::Color::Bytes(0x5E, 0xC8, 0xF8), 0.06f));
 
     const Vec2 center = s.Get<RectTransform>("SafeArea/Joystick").ScreenRect().Center();
     s.input.Drag(center, center + Vec2(45, 30), 4, false);
@@ -136,10 +127,9 @@ TEST(UiScene, TheTestScreenRendersOffscreen) {
     auto& field = s.Get<InputField>("SafeArea/Controls/NameField");
     field.ActivateInputField();
     EXPECT_TRUE(field.IsFocused());
-    auto dragged = draw("ui_test_drag.png");
+    draw("ui_test_drag.png");
     // The handle's orange core has moved with the finger.
-    EXPECT_TRUE(Near(screen.PixelAt(dragged, int(center.x) + 45, int(center.y) + 30),
-                     engine::Color::Bytes(0xFF, 0x9F, 0x1C), 0.06f));
-    EXPECT_FALSE(Near(screen.PixelAt(dragged, int(center.x), int(center.y)),
-                      engine::Color::Bytes(0xFF, 0x9F, 0x1C), 0.1f));
+    const engine::Color orange = engine::Color::Bytes(0xFF, 0x9F, 0x1C);
+    EXPECT_TRUE(Near(gl.Pixel(int(center.x) + 45, int(center.y) + 30), orange, 0.06f));
+    EXPECT_FALSE(Near(gl.Pixel(int(center.x), int(center.y)), orange, 0.1f));
 }
