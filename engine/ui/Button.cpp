@@ -14,19 +14,6 @@ void Button::Reflect(Fields<Button>& f) {
         .Add("pressedScale", &Button::pressedScale);
 }
 
-void UiCall::Invoke() const {
-    SceneObject* o = target.Get();
-    if (!o) throw MissingReference("a bound interface call names an object that is gone");
-    for (const auto& c : o->Components()) {
-        if (c->Dead() || !c->Type()) continue;
-        if (const auto* fn = c->Type()->FindMethod(method)) {
-            (*fn)(*c);
-            return;
-        }
-    }
-    throw std::invalid_argument("no component of '" + o->Name() + "' has a method '" + method + "'");
-}
-
 Graphic* Button::Target() const {
     return targetGraphic ? targetGraphic.Get() : GetComponent<Graphic>();
 }
