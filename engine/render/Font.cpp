@@ -325,32 +325,32 @@ std::shared_ptr<Font> ResourceKind<Font>::Load(Resources& r, const std::string& 
     std::shared_ptr<const void> keep;
     JsonView j = ParseJsonFile(r, file, keep);
     if (!j.IsObject()) ctx.Fail("a font must be a JSON object with a \"file\"");
-    struct Spec {
+    struct FontFile {
         std::string file, systemFile;
         int pixelHeight = 36;
-        static void Reflect(Fields<Spec>& f) {
-            f.Add("file", &Spec::file)
-                .Add("systemFile", &Spec::systemFile)
-                .Add("pixelHeight", &Spec::pixelHeight);
+        static void Reflect(Fields<FontFile>& f) {
+            f.Add("file", &FontFile::file)
+                .Add("systemFile", &FontFile::systemFile)
+                .Add("pixelHeight", &FontFile::pixelHeight);
         }
-    } spec;
-    ReadRecord(spec, j, ctx, "font");
-    if (spec.file.empty() && spec.systemFile.empty()) ctx.Fail("a font needs a \"file\" or a \"systemFile\"");
-    if (spec.pixelHeight < 8 || spec.pixelHeight > 128) ctx.Fail("\"pixelHeight\" must be from 8 to 128");
+    } fontFile;
+    ReadRecord(fontFile, j, ctx, "font");
+    if (fontFile.file.empty() && fontFile.systemFile.empty()) ctx.Fail("a font needs a \"file\" or a \"systemFile\"");
+    if (fontFile.pixelHeight < 8 || fontFile.pixelHeight > 128) ctx.Fail("\"pixelHeight\" must be from 8 to 128");
     std::string folder = std::filesystem::path(path).parent_path().generic_string();
-    std::string local = folder.empty() ? spec.file : folder + "/" + spec.file;
+    std::string local = folder.empty() ? fontFile.file : folder + "/" + fontFile.file;
     std::string bytes;
     std::error_code ec;
-    if (!spec.file.empty() && r.FileExists(local)) {
+    if (!fontFile.file.empty() && r.FileExists(local)) {
         bytes = r.ReadFile(r.FileFor(local));
-    } else if (!spec.systemFile.empty() && std::filesystem::is_regular_file(spec.systemFile, ec)) {
-        bytes = r.ReadFile(spec.systemFile);
+    } else if (!fontFile.systemFile.empty() && std::filesystem::is_regular_file(fontFile.systemFile, ec)) {
+        bytes = r.ReadFile(fontFile.systemFile);
     } else {
-        ctx.Fail("the font file '" + spec.file + "' is neither in the resource store nor at '" +
-                 spec.systemFile + "' (install the font package)");
+        ctx.Fail("the font file '" + fontFile.file + "' is neither in the resource store nor at '" +
+                 fontFile.systemFile + "' (install the font package)");
     }
     try {
-        return Font::FromTrueType(std::move(bytes), spec.pixelHeight);
+        return Font::FromTrueType(std::move(bytes), fontFile.pixelHeight);
     } catch (const std::runtime_error& e) {
         ctx.Fail(e.what());
     }
