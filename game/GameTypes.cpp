@@ -14,6 +14,7 @@
 #include "game/economy/BestAdManager.h"
 #include "game/economy/ShopManager.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/UISafeArea.h"
 #include "game/core/GameSettings.h"
 
 namespace game {
@@ -36,6 +37,7 @@ void RegisterGameTypes() {
     engine::Types().Register<GUIManager>("GUIManager");
     engine::Types().Register<ShopManager>("ShopManager");
     engine::Types().Register<BestAdManager>("BestAdManager");
+    engine::Types().Register<UISafeArea>("UISafeArea");
 }
 
 }  // namespace game

@@ -31,6 +31,7 @@ void GameplayManager::LoadResources() {
         prefabs["RadialProgress"] = ResourceLoader::LoadPrefab("Mats-Shader/RadialProgress/RadialProgress");
     if (s.UsingPlayerNames || s.UsingEnemyNames) {
         prefabs["NameController"] = ResourceLoader::LoadPrefab("Prefabs/Player/PlayerAssets/NameController");
+        flagIcons = ResourceLoader::LoadFlagIcons();
     }
     if (s.UsingEnemies) {
         prefabs["Enemy"] = ResourceLoader::LoadPrefab("Prefabs/Enemy/Enemy");

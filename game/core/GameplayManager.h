@@ -14,6 +14,8 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Template.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
 #include "game/core/EnemySO.h"
 #include "game/core/GameSettings.h"
 #include "game/core/GameState.h"
@@ -29,6 +31,8 @@ public:
     engine::Res<game::GameSettings> GameSettings;
     // Effect templates by key.
     std::map<std::string, engine::Res<engine::Template>> vfxs;
+    // Flag pictures for name labels.
+    std::vector<engine::Res<engine::ui::Sprite>> flagIcons;
     // Object templates by key, filled once at creation (LoadResources).
     std::map<std::string, engine::Res<engine::Template>> prefabs;
     // Per-enemy-type settings by the type's name ("DefaultEnemy", ...).
@@ -46,6 +50,8 @@ public:
     int32_t collectedCoins = 0;
     // The living enemies of the current level, in spawn order.
     std::vector<engine::Ref<Enemy>> enemies;
+    // A hint text of the interface, assigned in the scene.
+    engine::Ref<engine::ui::Text> useAbilityWarning;
 
     // Registers in RootManager, takes the vibration switch from the settings and loads
     // the templates and settings (a missing one throws the not-found error there).
@@ -81,7 +87,9 @@ public:
 
     static void Reflect(engine::Fields<GameplayManager>& f) {
         f.Add("GameSettings", &GameplayManager::GameSettings)
-            .Add("winCameraConfettiVfx", &GameplayManager::winCameraConfettiVfx);
+            .Add("winCameraConfettiVfx", &GameplayManager::winCameraConfettiVfx)
+            .Add("useAbilityWarning", &GameplayManager::useAbilityWarning)
+            .Method("StartGame", &GameplayManager::StartGame);
     }
 
 private:

@@ -9,6 +9,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Sprite.h"
 #include "game/economy/ItemQuality.h"
 #include "game/economy/ItemSource.h"
 #include "game/economy/ItemType.h"
@@ -32,6 +34,7 @@ public:
         ItemSource itemSource = ItemSource::Shop;
         // The hat model, or for a skin an object whose first skinned mesh carries the material.
         engine::Res<engine::Template> itemPrefab;
+        engine::Res<engine::ui::Sprite> itemIcon;
         int32_t itemPrice = 0;              // set from the quality at start-up
         ItemType itemType = ItemType::Hat;  // set from the array the entry stands in
         bool itemUnlocked = false;
@@ -42,6 +45,7 @@ public:
                 .Add("itemQuality", &GameAvailableItem::itemQuality)
                 .Add("itemSource", &GameAvailableItem::itemSource)
                 .Add("itemPrefab", &GameAvailableItem::itemPrefab)
+                .Add("itemIcon", &GameAvailableItem::itemIcon)
                 .Add("itemPrice", &GameAvailableItem::itemPrice)
                 .Add("itemType", &GameAvailableItem::itemType)
                 .Add("itemUnlocked", &GameAvailableItem::itemUnlocked);
@@ -56,6 +60,8 @@ public:
     engine::Color priceTextColor{0.1f, 0.65f, 0.9f, 1.0f};
     engine::Color lockedItemColor{0.8f, 0.8f, 0.8f, 1.0f};
     engine::Color rewardedWatchTextColor{1.0f, 0.45f, 0.55f, 1.0f};
+    // Icons of locked items bought with coins / granted by a reward.
+    engine::Res<engine::ui::Sprite> lockedItemSprite, rewardedItemSprite;
     std::string legendaryQualityName = "Legend";
     engine::Color legendaryColor{1.0f, 0.625f, 0.0f, 1.0f};
     std::string epicQualityName = "Epic";
@@ -68,6 +74,8 @@ public:
     std::vector<GameAvailableItem> availableSkinItems;
     // The open shop screen, or none.
     engine::Ref<ShopUIController> activeUiController;
+    // The button that opens the shop, once created.
+    engine::Ref<engine::ui::Button> shopButton;
 
     // Registers in RootManager.
     void Awake() override;
@@ -81,6 +89,8 @@ public:
             .Add("priceTextColor", &ShopManager::priceTextColor)
             .Add("lockedItemColor", &ShopManager::lockedItemColor)
             .Add("rewardedWatchTextColor", &ShopManager::rewardedWatchTextColor)
+            .Add("lockedItemSprite", &ShopManager::lockedItemSprite)
+            .Add("rewardedItemSprite", &ShopManager::rewardedItemSprite)
             .Add("legendaryQualityName", &ShopManager::legendaryQualityName)
             .Add("legendaryColor", &ShopManager::legendaryColor)
             .Add("epicQualityName", &ShopManager::epicQualityName)
