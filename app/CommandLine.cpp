@@ -102,6 +102,14 @@ const std::vector<Flag>& Flags() {
              o.scene = v;
              return std::string();
          }},
+        {"--state-out", "FILE",
+         "when the run ends, write the game's state (states, level, coins, player, saved keys) to FILE as "
+         "JSON",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--state-out needs a file name");
+             o.stateOut = v;
+             return std::string();
+         }},
         {"--record-audio", "FILE",
          "write what the game plays to FILE (a WAV), mixed in step with game time, not on the sound device",
          [](Options& o, const std::string& v) {

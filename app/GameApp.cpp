@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include <cstdio>
+#include <fstream>
 #include <random>
 
 #include "engine/analytics/AnalyticsClient.h"
@@ -13,6 +14,7 @@
 #include "game/GameTypes.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
+#include "game/core/StateSnapshot.h"
 
 namespace app {
 
@@ -21,6 +23,27 @@ std::filesystem::path ResolveAssets(const Options& options) {
     std::error_code ec;
     if (std::filesystem::is_directory("assets/Scenes", ec)) return std::filesystem::absolute("assets");
     return std::filesystem::path(ORB_SOURCE_DIR) / "assets";
+}
+
+std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs) {
+    const std::string text = game::StateSnapshot(prefs).dump(2) + "\n";
+    // Written beside the target and moved over it, so a reader never sees half a file.
+    std::filesystem::path partial = file;
+    partial += ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) return "cannot write " + partial.string();
+        out << text;
+        out.close();
+        if (!out) return "cannot write " + partial.string();
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, file, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        return "cannot write " + file.string();
+    }
+    return {};
 }
 
 int RunGame(const Options& options) {
@@ -101,6 +124,12 @@ int RunGame(const Options& options) {
     }
     engine::Log::Info("orbcast started: seed {}, assets {}", config.seed, config.assets.string());
     int code = application.Run();
+    if (!options.stateOut.empty()) {
+        if (std::string error = WriteStateSnapshot(options.stateOut, *prefs.store); !error.empty()) {
+            std::fprintf(stderr, "orbcast: --state-out: %s\n", error.c_str());
+            code = code ? code : 1;
+        }
+    }
     if (recording.IsOpen()) {
         double seconds = double(recording.SamplesWritten()) / application.GetScene().Audio().OutputRate();
         if (std::string error = recording.Close(); !error.empty()) {

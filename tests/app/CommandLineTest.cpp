@@ -17,6 +17,9 @@ TEST(CommandLine, GoodAndBadArguments) {
         {{"--fly"}, "unknown option '--fly' (see --help)"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--record-audio"}, "--record-audio needs a value FILE"},
+        {{"--state-out"}, "--state-out needs a value FILE"},
+        {{"--state-out="}, "--state-out needs a file name"},
+        {{"--headless", "--state-out", "run/state.json"}, ""},
     };
     for (const auto& c : cases) {
         auto r = app::ParseCommandLine(c.args);
@@ -26,11 +29,12 @@ TEST(CommandLine, GoodAndBadArguments) {
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 120);
     EXPECT_EQ(*r.options.seed, 7u);
+    EXPECT_EQ(app::ParseCommandLine({"--state-out", "run/state.json"}).options.stateOut, "run/state.json");
 }
 
 TEST(CommandLine, HelpListsEveryFlag) {
     std::string help = app::HelpText();
     for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets", "--log-level",
-                             "--record-audio", "--help"})
+                             "--record-audio", "--state-out", "--help"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
