@@ -37,6 +37,13 @@
 #include "game/GameTypes.h"
 #include "game/core/ResourceLoader.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's GL driver leaks a few bytes when it unloads; programs that draw do not check leaks.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+#endif
+
 namespace {
 
 constexpr int GAP = 4;         // pixels between the cells of one clip
