@@ -11,7 +11,7 @@
 // --facing turns it (180 faces the camera). Writes FILE (default:
 // contact_sheet.png next to this program, i.e. in the build folder). Exit code 0 when
 // every pose was drawn, 1 when a clip failed to load or a pose left the character out
-// of its cell, 2 on a bad command line, 77 when nothing can be drawn on this machine.
+// of the picture, 2 on a bad command line, 77 when nothing can be drawn on this machine.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -134,7 +134,7 @@ std::filesystem::path DefaultOut(const char* argv0) {
 }
 
 // The stage every pose is drawn on: a camera looking at the character's right side
-// (the character faces +X, as when it runs right), a strip of ground and a label.
+// (the character faces +X, as when it runs right), the ground and a label.
 struct Stage {
     engine::Scene scene{1};
     engine::SceneObject* character = nullptr;
@@ -172,8 +172,8 @@ struct Stage {
     }
 };
 
-// Whether the whole body lies inside the picture (a pose that flies off or sinks
-// through the floor is a broken clip).
+// Whether the whole body lies inside the picture: a pose that flies off is a broken
+// clip. (Whether a pose sinks into the floor, the character's clip tests measure.)
 bool CharacterInCell(engine::Scene& scene, engine::SceneObject& character) {
     auto* skin = character.GetComponent<engine::SkinnedMeshRenderer>();
     engine::Camera* cam = engine::Camera::Main(scene);
@@ -183,7 +183,7 @@ bool CharacterInCell(engine::Scene& scene, engine::SceneObject& character) {
         engine::Vec3 v = cam->WorldToViewportPoint(engine::Vec3(corner.x, corner.y, b.center.z));
         if (v.z <= 0 || v.x < 0 || v.x > 1 || v.y < 0 || v.y > 1) return false;
     }
-    return b.Min().y > -0.05f;
+    return true;
 }
 
 void Blit(std::vector<uint8_t>& sheet, int sheetWidth, int sheetHeight, const std::vector<uint8_t>& cell,
