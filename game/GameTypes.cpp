@@ -7,9 +7,16 @@
 #include "game/camera/CameraManager.h"
 #include "game/character/AnimationEventController.h"
 #include "game/character/CharAnimator.h"
+#include "game/character/CharInteractor.h"
+#include "game/character/CharMovement.h"
+#include "game/character/HPBarController.h"
+#include "game/character/NameController.h"
+#include "game/character/ProgressController.h"
 #include "game/core/AnimationManager.h"
 #include "game/core/EnemySO.h"
+#include "game/core/EyeBlink.h"
 #include "game/core/GameSettings.h"
+#include "game/core/Rotate.h"
 
 namespace game {
 
@@ -26,6 +33,13 @@ void RegisterGameTypes() {
     engine::RegisterRecordType<EnemySO>("EnemySO");
     engine::Types().Register<CharAnimator>("CharAnimator");
     engine::Types().Register<AnimationEventController>("AnimationEventController");
+    engine::Types().Register<CharMovement>("CharMovement");
+    engine::Types().Register<CharInteractor>("CharInteractor");
+    engine::Types().Register<ProgressController>("ProgressController");
+    engine::Types().Register<HPBarController>("HPBarController");
+    engine::Types().Register<NameController>("NameController");
+    engine::Types().Register<Rotate>("Rotate");
+    engine::Types().Register<EyeBlink>("EyeBlink");
 }
 
 }  // namespace game

@@ -1,0 +1,30 @@
+#pragma once
+// The colour operations of the KeltoExtensions toolkit: the characters' toon material
+// takes one desired colour as three colour properties, written together.
+#include "engine/core/Math.h"
+
+namespace game {
+
+// The toon material's colour properties, by the names its shader reads.
+inline constexpr const char* BASE_COLOR = "_BaseColor";
+inline constexpr const char* COLOR_DIM_CURVE = "_ColorDimCurve";
+inline constexpr const char* OUTLINE_COLOR = "_OutlineColor";
+
+// The values written for a desired colour.
+struct SkinColors {
+    engine::Color baseColor;      // the colour itself
+    engine::Color colorDimCurve;  // moved 25 % of the way toward opaque black
+    engine::Color outlineColor;   // moved 50 % of the way toward opaque black
+};
+
+// `c` moved `t` of the way toward opaque black (0, 0, 0, 1): per channel
+// c + (target - c) × t.
+constexpr engine::Color TowardOpaqueBlack(engine::Color c, float t) {
+    return {c.r - c.r * t, c.g - c.g * t, c.b - c.b * t, c.a + (1.0f - c.a) * t};
+}
+
+constexpr SkinColors SkinColorsFor(engine::Color desired) {
+    return {desired, TowardOpaqueBlack(desired, 0.25f), TowardOpaqueBlack(desired, 0.5f)};
+}
+
+}  // namespace game
