@@ -37,7 +37,8 @@ const std::vector<Flag>& Flags() {
         {"--frames", "N", "run N frames, then exit 0 (default: until closed or stopped by a signal)",
          [](Options& o, const std::string& v) {
              int64_t n = 0;
-             if (!ParseNumber(v, n) || n < 0) return "--frames needs a whole number of 0 or more, not '" + v + "'";
+             if (!ParseNumber(v, n) || n < 0)
+                 return "--frames needs a whole number of 0 or more, not '" + v + "'";
              o.frames = n;
              return std::string();
          }},
@@ -48,22 +49,51 @@ const std::vector<Flag>& Flags() {
              o.seed = s;
              return std::string();
          }},
-        {"--data-dir", "DIR", "where saved data lives (default: $XDG_DATA_HOME/orbcast or ~/.local/share/orbcast)",
+        {"--data-dir", "DIR",
+         "where saved data lives (default: $XDG_DATA_HOME/orbcast or ~/.local/share/orbcast)",
          [](Options& o, const std::string& v) {
              if (v.empty()) return std::string("--data-dir needs a folder");
              o.dataDir = v;
              return std::string();
          }},
-        {"--assets", "DIR", "the resource store folder (default: ./assets, else the one the game was built from)",
+        {"--assets", "DIR",
+         "the resource store folder (default: ./assets, else the one the game was built from)",
          [](Options& o, const std::string& v) {
              if (v.empty()) return std::string("--assets needs a folder");
              o.assetsDir = v;
              return std::string();
          }},
-        {"--log-level", "LEVEL", "least severe log lines shown: debug, info, warning, error or off (default: info)",
+        {"--log-level", "LEVEL",
+         "least severe log lines shown: debug, info, warning, error or off (default: info)",
          [](Options& o, const std::string& v) {
              if (!engine::ParseLogLevel(v, o.logLevel))
                  return "--log-level must be debug, info, warning, error or off, not '" + v + "'";
+             return std::string();
+         }},
+        {"--screenshot", "FRAME:FILE", "after frame FRAME, write the picture to FILE (PNG); repeatable",
+         [](Options& o, const std::string& v) {
+             auto colon = v.find(':');
+             int64_t frame = 0;
+             if (colon == std::string::npos || !ParseNumber(v.substr(0, colon), frame) || frame < 1 ||
+                 colon + 1 >= v.size())
+                 return "--screenshot needs FRAME:FILE with a frame number of 1 or more, not '" + v + "'";
+             o.screenshots.push_back({frame, v.substr(colon + 1)});
+             return std::string();
+         }},
+        {"--safe-area", "X,Y,W,H", "simulate a notch: the safe area in render pixels (origin bottom-left)",
+         [](Options& o, const std::string& v) {
+             float r[4] = {};
+             size_t start = 0;
+             for (int i = 0; i < 4; ++i) {
+                 size_t end = i < 3 ? v.find(',', start) : v.size();
+                 if (end == std::string::npos || !ParseNumber(v.substr(start, end - start), r[i]) || r[i] < 0)
+                     return "--safe-area needs four numbers X,Y,W,H of 0 or more, not '" + v + "'";
+                 start = end + 1;
+             }
+             if (r[2] <= 0 || r[3] <= 0)
+                 return "--safe-area needs a width and height above 0, not '" + v + "'";
+             o.hasSafeArea = true;
+             for (int i = 0; i < 4; ++i) o.safeArea[i] = r[i];
              return std::string();
          }},
         {"--scene", "PATH", "the scene to load (default: Scenes/Main)",
@@ -128,8 +158,10 @@ std::string HelpText() {
            "and throw enemies.\n\nOptions:\n";
     for (const auto& f : Flags()) {
         std::string left = std::string("  ") + f.name + (f.value ? std::string(" ") + f.value : "");
-        if (left.size() < 22) left.resize(22, ' ');
-        else left += "  ";
+        if (left.size() < 22)
+            left.resize(22, ' ');
+        else
+            left += "  ";
         out << left << f.help << "\n";
     }
     return out.str();

@@ -14,11 +14,18 @@ struct Options {
     bool headless = false;
     int64_t frames = -1;  // -1: until closed (window) or until SIGINT/SIGTERM (headless)
     std::optional<uint64_t> seed;
-    std::string dataDir;   // empty: the platform's data directory
-    std::string assetsDir; // empty: found next to the program or in the working directory
+    std::string dataDir;    // empty: the platform's data directory
+    std::string assetsDir;  // empty: found next to the program or in the working directory
     engine::LogLevel logLevel = engine::LogLevel::Info;
     std::string scene = "Scenes/Main";
     std::string recordAudio;  // empty: sound goes to the device (or nowhere, headless)
+    struct Screenshot {
+        int64_t frame = 0;
+        std::string file;
+    };
+    std::vector<Screenshot> screenshots;  // --screenshot FRAME:FILE, in the order given
+    bool hasSafeArea = false;
+    float safeArea[4] = {0, 0, 0, 0};  // x, y, width, height in render pixels
     bool help = false;
 };
 

@@ -32,6 +32,10 @@ int RunGame(const Options& options) {
     config.frames = options.frames;
     config.seed = options.seed ? *options.seed : (options.headless ? 1 : std::random_device{}());
     config.assets = ResolveAssets(options);
+    for (const auto& shot : options.screenshots) config.screenshots.push_back({shot.frame, shot.file});
+    if (options.hasSafeArea)
+        config.safeArea = {options.safeArea[0], options.safeArea[1], options.safeArea[2],
+                           options.safeArea[3]};
     std::error_code ec;
     if (!std::filesystem::is_directory(config.assets, ec)) {
         std::fprintf(stderr, "orbcast: the resource folder %s does not exist\n",

@@ -84,7 +84,8 @@ std::shared_ptr<const void> Resources::LoadErased(std::type_index type, std::str
     auto key = std::make_pair(type, std::string(path));
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     const Kind* kind = KindFor(type);
-    if (!kind) throw std::logic_error("no loader registered for the resource kind of '" + std::string(path) + "'");
+    if (!kind)
+        throw std::logic_error("no loader registered for the resource kind of '" + std::string(path) + "'");
     std::string withSuffix = std::string(path) + kind->suffix;
     std::filesystem::path file = FileFor(withSuffix);
     if (!FileExists(withSuffix)) {
@@ -154,10 +155,12 @@ void Resources::LoadAny(const std::string& pathWithSuffix) {
         std::shared_ptr<const void> keep;
         JsonView j = ParseJsonFile(*this, file, keep);
         JsonView type = j.Get("type");
-        if (!type.IsString()) throw AssetError(DisplayName(file) + ": a settings record needs a \"type\" text");
+        if (!type.IsString())
+            throw AssetError(DisplayName(file) + ": a settings record needs a \"type\" text");
         auto it = RecordTypes().find(std::string(type.String()));
         if (it == RecordTypes().end())
-            throw AssetError(DisplayName(file) + ": unknown settings record type '" + std::string(type.String()) + "'");
+            throw AssetError(DisplayName(file) + ": unknown settings record type '" +
+                             std::string(type.String()) + "'");
         it->second(*this, pathWithSuffix.substr(0, pathWithSuffix.size() - 11));
         return;
     }
@@ -182,7 +185,8 @@ JsonView ParseJsonFile(Resources& r, const std::filesystem::path& file, std::sha
         // nlohmann's text is "[json.exception.parse_error.101] parse error at line L, column C: ..."
         std::string what = e.what();
         auto pos = what.find("parse error");
-        throw AssetError(r.DisplayName(file) + ": invalid JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
+        throw AssetError(r.DisplayName(file) +
+                         ": invalid JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
     }
     keep = doc;
     return JsonView(doc.get());

@@ -38,6 +38,8 @@ struct TextAsset {
 };
 
 // Which suffix a kind of resource has. Specialise for new kinds, or register a loader.
+// A specialisation may also bring the loader, registered with a store on first use:
+//   static std::shared_ptr<T> Load(Resources&, const std::string& path, const std::filesystem::path& file);
 template <class T>
 struct ResourceKind;
 template <>
@@ -53,7 +55,7 @@ class Resources {
 public:
     // Loads `path` (without suffix) from the file at `file`; throws AssetError on bad data.
     using Loader = std::function<std::shared_ptr<const void>(Resources&, const std::string& path,
-                                                              const std::filesystem::path& file)>;
+                                                             const std::filesystem::path& file)>;
 
     explicit Resources(std::filesystem::path root);
     ~Resources();
@@ -73,8 +75,9 @@ public:
     std::vector<std::string> ListRecursive(std::string_view folder, std::string_view suffix) const;
 
     template <class T>
-    void RegisterLoader(std::string suffix, std::function<std::shared_ptr<T>(Resources&, const std::string&,
-                                                                              const std::filesystem::path&)> fn);
+    void RegisterLoader(
+        std::string suffix,
+        std::function<std::shared_ptr<T>(Resources&, const std::string&, const std::filesystem::path&)> fn);
     void RegisterKind(std::type_index type, std::string suffix, Loader loader) {
         kinds_[type] = Kind{std::move(suffix), std::move(loader)};
     }
@@ -119,6 +122,13 @@ void RegisterResourceKind(std::string suffix,
                          });
 }
 
+// Registers a kind that brings its own loader (a ResourceKind<T> with Load) for every
+// store, so that asset checks know it before anything asked for it.
+template <class T>
+void RegisterResourceKind() {
+    RegisterResourceKind<T>(ResourceKind<T>::suffix, &ResourceKind<T>::Load);
+}
+
 // Parses a JSON file (comments allowed); `keep` holds the document alive for the view.
 // Throws AssetError naming the file, line and column on bad JSON.
 JsonView ParseJsonFile(Resources& r, const std::filesystem::path& file, std::shared_ptr<const void>& keep);
@@ -130,7 +140,6 @@ template <class S>
 void RegisterRecordType(std::string name) {
     RegisterRecordType(std::move(name), [](Resources& r, const std::string& path) { (void)r.Load<S>(path); });
 }
-
 
 template <class T>
 std::string Resources::SuffixOf() const {
@@ -146,30 +155,35 @@ template <class T>
 void Resources::RegisterLoader(
     std::string suffix,
     std::function<std::shared_ptr<T>(Resources&, const std::string&, const std::filesystem::path&)> fn) {
-    kinds_[typeid(T)] = Kind{std::move(suffix), [fn](Resources& r, const std::string& p, const std::filesystem::path& f) {
-                                 return std::shared_ptr<const void>(fn(r, p, f));
-                             }};
+    kinds_[typeid(T)] =
+        Kind{std::move(suffix), [fn](Resources& r, const std::string& p, const std::filesystem::path& f) {
+                 return std::shared_ptr<const void>(fn(r, p, f));
+             }};
 }
 
 template <class T>
 Res<T> Resources::Load(std::string_view path) {
+    if constexpr (requires { ResourceKind<T>::Load; }) {
+        // A kind that brings its own loader registers itself with every store on first use.
+        if (!KindFor(typeid(T))) RegisterLoader<T>(ResourceKind<T>::suffix, &ResourceKind<T>::Load);
+    }
     if constexpr (Reflected<T> && !requires { ResourceKind<T>::suffix; }) {
         // Settings records load through their reflected fields.
         if (!KindFor(typeid(T))) {
             RegisterKind(typeid(T), ".asset.json",
-                                       [](Resources& r, const std::string& p, const std::filesystem::path& f) {
-                                           auto rec = std::make_shared<T>();
-                                           LoadContext ctx;
-                                           ctx.file = r.DisplayName(f);
-                                           ctx.resources = &r;
-                                           std::shared_ptr<const void> keep;
-                                           JsonView j = ParseJsonFile(r, f, keep);
-                                           if (!j.IsObject()) ctx.Fail("a settings record must be a JSON object");
-                                           (void)p;
-                                           ReadRecord(*rec, j, ctx, "record");
-                                           for (auto& d : ctx.deferred) d();
-                                           return std::shared_ptr<const void>(std::move(rec));
-                                       });
+                         [](Resources& r, const std::string& p, const std::filesystem::path& f) {
+                             auto rec = std::make_shared<T>();
+                             LoadContext ctx;
+                             ctx.file = r.DisplayName(f);
+                             ctx.resources = &r;
+                             std::shared_ptr<const void> keep;
+                             JsonView j = ParseJsonFile(r, f, keep);
+                             if (!j.IsObject()) ctx.Fail("a settings record must be a JSON object");
+                             (void)p;
+                             ReadRecord(*rec, j, ctx, "record");
+                             for (auto& d : ctx.deferred) d();
+                             return std::shared_ptr<const void>(std::move(rec));
+                         });
         }
     }
     auto p = LoadErased(typeid(T), path);

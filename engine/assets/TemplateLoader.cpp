@@ -10,9 +10,9 @@ namespace engine {
 
 namespace {
 
-const std::initializer_list<std::string_view> NODE_KEYS = {"name",       "tag",      "active",   "position",
-                                                           "rotation",   "scale",    "components", "children",
-                                                           "template",   "overrides", "comment"};
+const std::initializer_list<std::string_view> NODE_KEYS = {"name",     "tag",       "active",     "position",
+                                                           "rotation", "scale",     "components", "children",
+                                                           "template", "overrides", "comment"};
 
 void ReadTransform(SceneObject& o, JsonView j, LoadContext& ctx) {
     SceneNode& n = o.Node();
@@ -75,7 +75,8 @@ void ApplyOverrides(SceneObject& root, JsonView overrides, LoadContext& ctx) {
             rest = key.substr(colon + 1);
         }
         auto dot = rest.find('.');
-        if (dot == std::string::npos) ctx.Fail("an override key is \"Type.field\" or \"Child/Path:Type.field\"");
+        if (dot == std::string::npos)
+            ctx.Fail("an override key is \"Type.field\" or \"Child/Path:Type.field\"");
         std::string typeName = rest.substr(0, dot), field = rest.substr(dot + 1);
         SceneObject* target = objectPath.empty() ? &root : root.Find(objectPath);
         if (!target) ctx.Fail("no child '" + objectPath + "' in the instance");
@@ -85,7 +86,9 @@ void ApplyOverrides(SceneObject& root, JsonView overrides, LoadContext& ctx) {
                 comp = c.get();
                 break;
             }
-        if (!comp) ctx.Fail("the instance has no " + typeName + " component" + (objectPath.empty() ? "" : " on " + objectPath));
+        if (!comp)
+            ctx.Fail("the instance has no " + typeName + " component" +
+                     (objectPath.empty() ? "" : " on " + objectPath));
         const FieldSet::Field* f = comp->Type()->fields.Find(field);
         if (!f) ctx.Fail("unknown field '" + field + "' of " + typeName);
         f->read(comp, overrides.Get(key), ctx);

@@ -250,10 +250,10 @@ void RenderVoice(const VoiceSpec& v, int rate, std::vector<double>& out, bool wr
         const double u = length > 0 ? double(block) / rate / length : 0.0;
         oscillate(osc, buf, count, c0.dt, c1.dt, c0.fmIndex, c1.fmIndex);
         for (size_t k = 0; k < filters.size(); ++k) {
-            const SynthFilter& spec = L.filters[k];
-            const bool sweeps = spec.cutoffEnd > 0 && spec.cutoffEnd != spec.cutoff;
+            const SynthFilter& wanted = L.filters[k];
+            const bool sweeps = wanted.cutoffEnd > 0 && wanted.cutoffEnd != wanted.cutoff;
             if (block == 0 || sweeps)
-                filters[k].Tune(Slide(spec.cutoff, spec.cutoffEnd, u, SynthSlide::Exponential), rate);
+                filters[k].Tune(Slide(wanted.cutoff, wanted.cutoffEnd, u, SynthSlide::Exponential), rate);
             filters[k].Process(buf, count);
         }
         const double inv = 1.0 / double(count);

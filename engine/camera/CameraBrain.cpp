@@ -2,6 +2,7 @@
 
 #include "engine/camera/CameraSystem.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 
 namespace engine {
 
@@ -88,6 +89,7 @@ void CameraBrain::Show(const CameraPose& pose) {
     output_ = pose;
     hasOutput_ = true;
     Node().SetPositionAndRotation(pose.position, pose.rotation);
+    if (auto* camera = GetComponent<Camera>()) camera->fieldOfView = pose.fieldOfView;
 }
 
 }  // namespace engine

@@ -28,7 +28,7 @@ class CameraBrain final : public Component {
 public:
     CameraBlend defaultBlend;
     // Screen width over height, used to place look-at targets off centre sideways.
-    float aspect = 720.0f / 1280.0f;
+    float aspect = 720.0f / 1280.0f;  // used when the brain's object has no render Camera
 
     void OnEnable() override;
     void OnDisable() override;

@@ -5,6 +5,7 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/CameraNoise.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/render/Camera.h"
 
 namespace engine {
 
@@ -57,7 +58,11 @@ std::vector<VirtualCamera*> CameraSystem::Cameras() const {
 
 float CameraSystem::Aspect() const {
     for (const auto& b : brains_)
-        if (CameraBrain* brain = b.Get()) return brain->aspect;
+        if (CameraBrain* brain = b.Get()) {
+            // The lens the brain drives knows the real shape of the screen.
+            if (auto* camera = brain->GetComponent<Camera>()) return camera->Aspect();
+            return brain->aspect;
+        }
     return 720.0f / 1280.0f;
 }
 

@@ -5,13 +5,12 @@
 #include <cstdlib>
 
 #if defined(ORB_ASSERTS) && ORB_ASSERTS
-#define ORB_ASSERT(cond, msg)                                                                  \
-    do {                                                                                       \
-        if (!(cond)) {                                                                         \
-            std::fprintf(stderr, "%s:%d: assertion failed: %s (%s)\n", __FILE__, __LINE__, #cond, \
-                         msg);                                                                 \
-            std::abort();                                                                      \
-        }                                                                                      \
+#define ORB_ASSERT(cond, msg)                                                                           \
+    do {                                                                                                \
+        if (!(cond)) {                                                                                  \
+            std::fprintf(stderr, "%s:%d: assertion failed: %s (%s)\n", __FILE__, __LINE__, #cond, msg); \
+            std::abort();                                                                               \
+        }                                                                                               \
     } while (0)
 #else
 #define ORB_ASSERT(cond, msg) \

@@ -18,7 +18,9 @@ std::string LoadContext::Where() const {
     return p.empty() ? file : file + ": " + p;
 }
 
-void LoadContext::Fail(std::string_view message) const { FailAt(Where(), message); }
+void LoadContext::Fail(std::string_view message) const {
+    FailAt(Where(), message);
+}
 
 void LoadContext::FailAt(const std::string& where, std::string_view message) {
     throw AssetError(where + ": " + std::string(message));
@@ -29,7 +31,9 @@ LoadContext::Index::Index(LoadContext& c, size_t i) : ctx(c) {
     saved = ctx.path.back();
     ctx.path.back() += "[" + std::to_string(i) + "]";
 }
-LoadContext::Index::~Index() { ctx.path.back() = saved; }
+LoadContext::Index::~Index() {
+    ctx.path.back() = saved;
+}
 
 void FieldSet::ReadObject(void* obj, JsonView json, LoadContext& ctx, std::string_view typeName,
                           std::initializer_list<std::string_view> skip) const {

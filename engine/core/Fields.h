@@ -43,10 +43,10 @@ public:
 
 // Where a loader is, for error messages, and what references wait for the tree.
 struct LoadContext {
-    std::string file;                // as shown in messages, e.g. "assets/Prefabs/X.prefab.json"
-    std::vector<std::string> path;   // JSON path segments
+    std::string file;               // as shown in messages, e.g. "assets/Prefabs/X.prefab.json"
+    std::vector<std::string> path;  // JSON path segments
     Resources* resources = nullptr;
-    SceneObject* root = nullptr;     // the template root that "@" paths start from
+    SceneObject* root = nullptr;                  // the template root that "@" paths start from
     std::vector<std::function<void()>> deferred;  // reference resolution, after the tree is built
 
     std::string JsonPath() const;
@@ -81,14 +81,16 @@ struct Remap {
 template <class E>
 struct EnumTraits;
 
-#define ORB_ENUM_NAMES(E, ...)                                                          \
-    template <>                                                                          \
-    struct engine::EnumTraits<E> {                                                       \
-        static constexpr std::pair<std::string_view, E> values[] = {__VA_ARGS__};        \
+#define ORB_ENUM_NAMES(E, ...)                                                    \
+    template <>                                                                   \
+    struct engine::EnumTraits<E> {                                                \
+        static constexpr std::pair<std::string_view, E> values[] = {__VA_ARGS__}; \
     }
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumTraits<E>::values; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumTraits<E>::values;
+};
 
 template <class E>
 std::string_view EnumName(E value) {
@@ -143,7 +145,9 @@ struct FieldSet {
 };
 
 template <class S>
-concept Reflected = requires(Fields<S>& f) { S::Reflect(f); };
+concept Reflected = requires(Fields<S>& f) {
+    S::Reflect(f);
+};
 
 namespace detail {
 // Resolves an "@Path" reference inside the template being loaded.
@@ -329,7 +333,9 @@ struct FieldCodec<Ref<X>> {
             SceneObject* o = detail::ResolveTemplatePath(*c, path);
             if (!o) LoadContext::FailAt(where, "no object at '@" + path + "' in this template");
             X* target = detail::PickTarget<X>(o);
-            if (!target) LoadContext::FailAt(where, "the object at '@" + path + "' has no component of the needed type");
+            if (!target)
+                LoadContext::FailAt(where,
+                                    "the object at '@" + path + "' has no component of the needed type");
             *slot = Ref<X>(target);
         });
     }
@@ -357,26 +363,26 @@ struct FieldCodec<Res<X>> {
 template <class T>
 class Fields {
 public:
-    explicit Fields(FieldSet& set, std::vector<std::pair<std::string, std::function<void(Component&)>>>* methods = nullptr)
+    explicit Fields(FieldSet& set,
+                    std::vector<std::pair<std::string, std::function<void(Component&)>>>* methods = nullptr)
         : set_(set), methods_(methods) {}
 
     template <class V, class Owner>
-        requires std::is_base_of_v<Owner, T>
-    Fields& Add(std::string name, V Owner::*member) {
+    requires std::is_base_of_v<Owner, T> Fields& Add(std::string name, V Owner::*member) {
         set_.fields.push_back({std::move(name), [member](void* obj, JsonView j, LoadContext& ctx) {
                                    FieldCodec<V>::Read(static_cast<T*>(obj)->*member, j, ctx);
                                }});
         if constexpr (FieldCodec<V>::hasRefs) {
-            set_.rewires.push_back(
-                [member](void* obj, const Remap& r) { FieldCodec<V>::Rewire(static_cast<T*>(obj)->*member, r); });
+            set_.rewires.push_back([member](void* obj, const Remap& r) {
+                FieldCodec<V>::Rewire(static_cast<T*>(obj)->*member, r);
+            });
         }
         return *this;
     }
 
     // A method callable by name through Invoke.
     template <class Owner>
-        requires std::is_base_of_v<Owner, T>
-    Fields& Method(std::string name, void (Owner::*fn)()) {
+    requires std::is_base_of_v<Owner, T> Fields& Method(std::string name, void (Owner::*fn)()) {
         if (methods_) {
             methods_->push_back({std::move(name), [fn](Component& c) { (static_cast<T&>(c).*fn)(); }});
         }
@@ -385,8 +391,7 @@ public:
 
     // Fields of a base class, declared by the base's own Reflect.
     template <class Base>
-        requires std::is_base_of_v<Base, T>
-    Fields& Inherit() {
+    requires std::is_base_of_v<Base, T> Fields& Inherit() {
         Fields<Base> base(set_, methods_);
         Base::Reflect(base);
         // Base pointers and derived pointers coincide for single inheritance; the

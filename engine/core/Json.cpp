@@ -4,9 +4,15 @@
 
 namespace engine {
 
-bool JsonView::IsNull() const { return !j_ || j_->is_null(); }
-bool JsonView::IsBool() const { return j_ && j_->is_boolean(); }
-bool JsonView::IsNumber() const { return j_ && j_->is_number(); }
+bool JsonView::IsNull() const {
+    return !j_ || j_->is_null();
+}
+bool JsonView::IsBool() const {
+    return j_ && j_->is_boolean();
+}
+bool JsonView::IsNumber() const {
+    return j_ && j_->is_number();
+}
 bool JsonView::IsInteger() const {
     if (!j_) return false;
     if (j_->is_number_integer()) return true;
@@ -16,18 +22,34 @@ bool JsonView::IsInteger() const {
     }
     return false;
 }
-bool JsonView::IsString() const { return j_ && j_->is_string(); }
-bool JsonView::IsArray() const { return j_ && j_->is_array(); }
-bool JsonView::IsObject() const { return j_ && j_->is_object(); }
-bool JsonView::Bool() const { return j_->get<bool>(); }
-double JsonView::Number() const { return j_->get<double>(); }
+bool JsonView::IsString() const {
+    return j_ && j_->is_string();
+}
+bool JsonView::IsArray() const {
+    return j_ && j_->is_array();
+}
+bool JsonView::IsObject() const {
+    return j_ && j_->is_object();
+}
+bool JsonView::Bool() const {
+    return j_->get<bool>();
+}
+double JsonView::Number() const {
+    return j_->get<double>();
+}
 int64_t JsonView::Integer() const {
     if (j_->is_number_float()) return int64_t(j_->get<double>());
     return j_->get<int64_t>();
 }
-std::string_view JsonView::String() const { return j_->get_ref<const std::string&>(); }
-size_t JsonView::Size() const { return j_ ? j_->size() : 0; }
-JsonView JsonView::operator[](size_t index) const { return JsonView(&(*j_)[index]); }
+std::string_view JsonView::String() const {
+    return j_->get_ref<const std::string&>();
+}
+size_t JsonView::Size() const {
+    return j_ ? j_->size() : 0;
+}
+JsonView JsonView::operator[](size_t index) const {
+    return JsonView(&(*j_)[index]);
+}
 JsonView JsonView::Get(std::string_view key) const {
     if (!j_ || !j_->is_object()) return JsonView();
     auto it = j_->find(key);
@@ -48,6 +70,8 @@ const char* JsonView::KindName() const {
     if (j_->is_array()) return "an array";
     return "an object";
 }
-std::string JsonView::Dump() const { return j_ ? j_->dump() : "null"; }
+std::string JsonView::Dump() const {
+    return j_ ? j_->dump() : "null";
+}
 
 }  // namespace engine

@@ -26,13 +26,21 @@ public:
 
     static void Write(LogLevel level, std::string_view message);
     template <class... A>
-    static void Debug(std::string_view p, const A&... a) { Write(LogLevel::Debug, Format(p, a...)); }
+    static void Debug(std::string_view p, const A&... a) {
+        Write(LogLevel::Debug, Format(p, a...));
+    }
     template <class... A>
-    static void Info(std::string_view p, const A&... a) { Write(LogLevel::Info, Format(p, a...)); }
+    static void Info(std::string_view p, const A&... a) {
+        Write(LogLevel::Info, Format(p, a...));
+    }
     template <class... A>
-    static void Warning(std::string_view p, const A&... a) { Write(LogLevel::Warning, Format(p, a...)); }
+    static void Warning(std::string_view p, const A&... a) {
+        Write(LogLevel::Warning, Format(p, a...));
+    }
     template <class... A>
-    static void Error(std::string_view p, const A&... a) { Write(LogLevel::Error, Format(p, a...)); }
+    static void Error(std::string_view p, const A&... a) {
+        Write(LogLevel::Error, Format(p, a...));
+    }
 
     // Returns an id for RemoveSink.
     static int AddSink(Sink sink);

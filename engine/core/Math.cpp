@@ -8,7 +8,9 @@ Color Color::Lerp(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-Quat AngleAxis(float degrees, Vec3 axis) { return glm::angleAxis(degrees * DEG2RAD, glm::normalize(axis)); }
+Quat AngleAxis(float degrees, Vec3 axis) {
+    return glm::angleAxis(degrees * DEG2RAD, glm::normalize(axis));
+}
 
 Quat EulerToQuat(Vec3 d) {
     Quat qx = glm::angleAxis(d.x * DEG2RAD, Vec3(1, 0, 0));
@@ -47,7 +49,7 @@ Quat LookRotation(Vec3 forward, Vec3 up) {
     if (len < 1e-6f) return QuatIdentity();
     Vec3 f = forward / len;
     Vec3 r = glm::cross(up, f);
-    if (glm::length(r) < 1e-6f) r = glm::cross(Vec3(0, 0, 1), f) ;
+    if (glm::length(r) < 1e-6f) r = glm::cross(Vec3(0, 0, 1), f);
     if (glm::length(r) < 1e-6f) r = Vec3(1, 0, 0);
     r = glm::normalize(r);
     Vec3 u = glm::cross(f, r);

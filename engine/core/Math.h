@@ -33,7 +33,9 @@ struct Color {
     static Color Lerp(Color a, Color b, float t);
 };
 
-inline Quat QuatIdentity() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
+inline Quat QuatIdentity() {
+    return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
 Quat EulerToQuat(Vec3 degrees);
 // Euler degrees in [0, 360) for a rotation, the inverse of EulerToQuat.
 Vec3 QuatToEuler(Quat q);
@@ -43,8 +45,12 @@ Quat LookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));
 
 Mat4 Compose(Vec3 position, Quat rotation, Vec3 scale);
 
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 // Moves an angle in degrees into (-180, 180].
 float WrapAngle(float degrees);
 

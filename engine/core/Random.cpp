@@ -11,7 +11,9 @@ static uint64_t SplitMix(uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-static inline uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+static inline uint32_t Rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 
 void RandomGenerator::Seed(uint64_t seed) {
     seed_ = seed;
@@ -48,9 +50,13 @@ int RandomGenerator::Range(int lo, int hi) {
     return int(int64_t(lo) + int64_t(v % span));
 }
 
-float RandomGenerator::Value() { return float(NextU32() >> 8) * (1.0f / 16777215.0f); }
+float RandomGenerator::Value() {
+    return float(NextU32() >> 8) * (1.0f / 16777215.0f);
+}
 
-float RandomGenerator::Range(float a, float b) { return a + (b - a) * Value(); }
+float RandomGenerator::Range(float a, float b) {
+    return a + (b - a) * Value();
+}
 
 Vec2 RandomGenerator::InsideUnitCircle() {
     for (;;) {

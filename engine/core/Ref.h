@@ -60,8 +60,7 @@ public:
         o.life_ = nullptr;
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.Get())) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.Get())) {}
     ~Ref() { detail::Release(life_); }
     Ref& operator=(const Ref& o) {
         if (this != &o) {

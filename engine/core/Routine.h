@@ -32,15 +32,17 @@ public:
     enum class Wait : uint8_t { None, Frame, Time, Until };
     struct promise_type {
         Wait wait = Wait::None;
-        double wakeTime = 0.0;       // absolute game time, for Wait::Time once scheduled
-        float pendingSeconds = 0.0f; // relative wait recorded before the routine is scheduled
+        double wakeTime = 0.0;        // absolute game time, for Wait::Time once scheduled
+        float pendingSeconds = 0.0f;  // relative wait recorded before the routine is scheduled
         bool timeResolved = false;
         uint64_t suspendedFrame = 0;
         std::function<bool()> until;
         Scene* scene = nullptr;  // set once the routine is scheduled
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

@@ -120,9 +120,15 @@ void Scene::RunList(std::vector<Component*>& list, uint8_t bit) {
             if (c->Dead() || !c->enabledCalled_) continue;
         }
         switch (bit) {
-            case detail::CbUpdate: SafeCall(*c, "Update", [c] { c->Update(); }); break;
-            case detail::CbFixedUpdate: SafeCall(*c, "FixedUpdate", [c] { c->FixedUpdate(); }); break;
-            default: SafeCall(*c, "LateUpdate", [c] { c->LateUpdate(); }); break;
+            case detail::CbUpdate:
+                SafeCall(*c, "Update", [c] { c->Update(); });
+                break;
+            case detail::CbFixedUpdate:
+                SafeCall(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
+                break;
+            default:
+                SafeCall(*c, "LateUpdate", [c] { c->LateUpdate(); });
+                break;
         }
     }
 }
@@ -132,7 +138,9 @@ void Scene::RunPhase(FramePhase phase, float dt) {
     for (size_t i = 0; i < list.size(); ++i) list[i]->RunPhase(phase, dt);
 }
 
-void Scene::AddPhaseHook(FramePhase phase, SceneService* service) { hooks_[int(phase)].push_back(service); }
+void Scene::AddPhaseHook(FramePhase phase, SceneService* service) {
+    hooks_[int(phase)].push_back(service);
+}
 
 void Scene::RemovePhaseHook(SceneService* service) {
     for (auto& list : hooks_) std::erase(list, service);
@@ -229,7 +237,9 @@ void Scene::OnComponentAdded(Component& c) {
     RefreshEnabled(c);
 }
 
-void Scene::OnComponentEnableChanged(Component& c) { RefreshEnabled(c); }
+void Scene::OnComponentEnableChanged(Component& c) {
+    RefreshEnabled(c);
+}
 
 void Scene::RefreshEnabled(Component& c) {
     if (c.Dead()) return;
@@ -430,8 +440,12 @@ void Scene::SetRootIndex(SceneObject& o, int index) {
     roots_.insert(roots_.begin() + index, &o);
 }
 
-void Scene::AddRoot(SceneObject& o) { roots_.push_back(&o); }
-void Scene::RemoveRoot(SceneObject& o) { std::erase(roots_, &o); }
+void Scene::AddRoot(SceneObject& o) {
+    roots_.push_back(&o);
+}
+void Scene::RemoveRoot(SceneObject& o) {
+    std::erase(roots_, &o);
+}
 
 // ---- routines ----------------------------------------------------------------------
 
@@ -508,8 +522,12 @@ void Scene::RunRoutines() {
         auto& p = e.handle.promise();
         bool ready = false;
         switch (p.wait) {
-            case Routine::Wait::Frame: ready = clock_.frameCount > p.suspendedFrame; break;
-            case Routine::Wait::Time: ready = clock_.time + TIME_EPSILON >= p.wakeTime; break;
+            case Routine::Wait::Frame:
+                ready = clock_.frameCount > p.suspendedFrame;
+                break;
+            case Routine::Wait::Time:
+                ready = clock_.time + TIME_EPSILON >= p.wakeTime;
+                break;
             case Routine::Wait::Until: {
                 try {
                     ready = p.until && p.until();
@@ -519,7 +537,9 @@ void Scene::RunRoutines() {
                 }
                 break;
             }
-            case Routine::Wait::None: ready = true; break;
+            case Routine::Wait::None:
+                ready = true;
+                break;
         }
         if (e.dead) {
             owner->routineCount_--;

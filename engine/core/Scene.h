@@ -38,14 +38,13 @@ class RenderWorld;
 class AnimatorSystem;
 class CameraSystem;
 
-
 // Points in the frame where engine services run.
 enum class FramePhase : int {
     PhysicsStep = 0,  // once per fixed step, after FixedUpdate (dt = fixed step)
     Tweens = 1,
     Animators = 2,
-    Cameras = 3,      // after LateUpdate
-    EndOfFrame = 4,   // after destruction
+    Cameras = 3,     // after LateUpdate
+    EndOfFrame = 4,  // after destruction
     Count = 5
 };
 
@@ -77,7 +76,8 @@ public:
     // is placed there (under `parent` by derived local values); without them the
     // template's own local values are kept under `parent`. Awake runs inside.
     SceneObject& Instantiate(const Template& tpl, SceneObject* parent = nullptr);
-    SceneObject& Instantiate(const Template& tpl, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+    SceneObject& Instantiate(const Template& tpl, Vec3 position, Quat rotation,
+                             SceneObject* parent = nullptr);
     // Takes effect at the end of the frame; handles read as none from now on.
     void Destroy(SceneObject& object);
     void Destroy(SceneObject& object, float seconds);
@@ -115,7 +115,6 @@ public:
     RenderWorld& Render();
     AnimatorSystem& Animators();
     CameraSystem& Cameras();
-
 
     // ---- routines and invocations (through Component) ----------------------------
     RoutineHandle StartRoutine(Component& owner, Routine routine);
@@ -230,4 +229,3 @@ std::vector<T*> Scene::FindComponents(bool includeInactive) const {
 }
 
 }  // namespace engine
-

@@ -9,7 +9,9 @@ namespace engine {
 
 static uint64_t g_versionCounter = 1;
 
-detail::Life* SceneNode::LifeToken() const { return object_->LifeToken(); }
+detail::Life* SceneNode::LifeToken() const {
+    return object_->LifeToken();
+}
 
 void SceneNode::MarkDirty() {
     // A node already dirty has dirty descendants too (they were marked with it or
@@ -24,7 +26,9 @@ void SceneNode::MarkDirty() {
     for (SceneNode* c : children_) c->MarkDirty();
 }
 
-uint64_t SceneNode::WorldVersion() const { return version_; }
+uint64_t SceneNode::WorldVersion() const {
+    return version_;
+}
 
 void SceneNode::SetLocalPosition(Vec3 p) {
     localPosition_ = p;
@@ -76,7 +80,8 @@ void SceneNode::SetPosition(Vec3 world) {
 }
 
 void SceneNode::SetRotation(Quat world) {
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world) : glm::normalize(world);
+    localRotation_ =
+        parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world) : glm::normalize(world);
     MarkDirty();
 }
 
@@ -85,7 +90,9 @@ void SceneNode::SetPositionAndRotation(Vec3 p, Quat q) {
     SetPosition(p);
 }
 
-void SceneNode::LookAt(Vec3 target, Vec3 up) { SetRotation(LookRotation(target - Position(), up)); }
+void SceneNode::LookAt(Vec3 target, Vec3 up) {
+    SetRotation(LookRotation(target - Position(), up));
+}
 
 SceneNode* SceneNode::Child(int index) const {
     if (index < 0 || index >= int(children_.size())) return nullptr;

@@ -39,7 +39,8 @@ public:
         std::vector<SceneObject*> objects;
         std::vector<Component*> components;
     };
-    void CloneTree(Clone& out, const std::function<void(std::unique_ptr<SceneObject>, SceneObject* parent)>& adopt,
+    void CloneTree(Clone& out,
+                   const std::function<void(std::unique_ptr<SceneObject>, SceneObject* parent)>& adopt,
                    SceneObject* rootParent) const;
 
 private:

@@ -57,8 +57,10 @@ TypeInfo& TypeRegistry::Register(std::string name) {
     if constexpr (std::is_default_constructible_v<T>) {
         info->create = [] { return std::unique_ptr<Component>(new T()); };
     }
-    info->clone = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
-    if constexpr (requires(Fields<T>& f) { T::Reflect(f); }) {
+    info->clone = [](const Component& c) {
+        return std::unique_ptr<Component>(new T(static_cast<const T&>(c)));
+    };
+    if constexpr (requires(Fields<T> & f) { T::Reflect(f); }) {
         Fields<T> f(info->fields, &info->methods);
         T::Reflect(f);
     }

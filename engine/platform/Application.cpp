@@ -2,9 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Signals.h"
 #include "engine/platform/Window.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -13,52 +19,106 @@ Application::Application(AppConfig config) : config_(std::move(config)) {
     scene_ = std::make_unique<Scene>(config_.seed);
     scene_->SetAssets(resources_.get());
     scene_->SetHeadless(config_.headless);
+    scene_->Service<Screen>().SetSimulatedSafeArea(config_.safeArea);
+    scene_->Service<Input>();
 }
 
 Application::~Application() {
+    // Renderers may hold GPU-side state through the scene; the device goes while its context lives.
     scene_.reset();
+    device_.reset();
     window_.reset();
 }
 
 std::string Application::Open() {
-    if (config_.headless) return {};
+    if (config_.headless && config_.screenshots.empty()) return {};
     window_ = std::make_unique<Window>();
-    return window_->Open(config_.title, 405, 720);
+    Window::Mode mode = config_.headless ? Window::Mode::Offscreen : Window::Mode::Windowed;
+    if (std::string error = window_->Open(config_.title, config_.windowWidth, config_.windowHeight, mode);
+        !error.empty())
+        return error;
+    std::string error;
+    device_ = GraphicsDevice::Create(error);
+    if (!device_) return "cannot draw: " + error;
+    if (!config_.headless) scene_->Service<Screen>().SetWindowSize(window_->Width(), window_->Height());
+    Log::Debug("drawing with {} ({}x MSAA)", device_->Renderer(), device_->Samples());
+    return {};
+}
+
+void Application::DrawFrame() {
+    Screen& screen = scene_->Service<Screen>();
+    device_->BeginFrame(screen.Width(), screen.Height());
+    scene_->Render().Draw(*device_, screen.Width(), screen.Height());
+    device_->EndFrame();
+}
+
+bool Application::SaveScreenshot(const std::filesystem::path& file) {
+    if (!device_) {
+        Log::Error("cannot take the screenshot {}: nothing is drawn in this run", file.string());
+        return false;
+    }
+    DrawFrame();
+    std::vector<uint8_t> px = device_->ReadPixels();
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!WritePng(file, device_->TargetWidth(), device_->TargetHeight(), px.data())) {
+        Log::Error("cannot write the screenshot {}", file.string());
+        return false;
+    }
+    Log::Info("screenshot of frame {} written to {}", frame_, file.string());
+    return true;
 }
 
 bool Application::Step(float seconds) {
     bool open = true;
-    if (window_) open = window_->Poll();
+    const bool windowed = window_ && window_->GetMode() == Window::Mode::Windowed;
+    if (windowed) open = window_->Poll(&scene_->Service<Input>(), &scene_->Service<Screen>());
     scene_->Frame(seconds);
-    if (window_) window_->Present();
+    ++frame_;
+    for (const ScreenshotRequest& s : config_.screenshots)
+        if (s.frame == frame_ && !SaveScreenshot(s.file)) screenshotFailed_ = true;
+    if (windowed) {
+        DrawFrame();
+        device_->Present(window_->DrawableWidth(), window_->DrawableHeight());
+        window_->SetSwapInterval(scene_->Service<Screen>().VSyncCount());
+        window_->Swap();
+    }
     if (afterFrame) afterFrame(*this);
     return open;
 }
 
 int Application::Run() {
     InstallStopSignals();
-    int64_t frame = 0;
+    int64_t limit = config_.frames;
+    if (limit < 0 && config_.headless && !config_.screenshots.empty()) {
+        for (const auto& s : config_.screenshots) limit = std::max(limit, s.frame);
+    }
     if (config_.headless) {
-        while (!StopRequested() && (config_.frames < 0 || frame < config_.frames)) {
-            Step(HEADLESS_FRAME);
-            ++frame;
+        while (!StopRequested() && (limit < 0 || frame_ < limit)) Step(HEADLESS_FRAME);
+    } else {
+        uint64_t last = SDL_GetPerformanceCounter();
+        const double freq = double(SDL_GetPerformanceFrequency());
+        while (!StopRequested() && (limit < 0 || frame_ < limit)) {
+            uint64_t now = SDL_GetPerformanceCounter();
+            float dt = float(double(now - last) / freq);
+            last = now;
+            if (dt > 0.25f) dt = 0.25f;  // a stall (debugger, window drag) is not a time jump
+            if (!Step(dt)) break;
+            // Hold the frame rate the game asked for (60 by default), without vertical sync.
+            int fps = scene_->Service<Screen>().TargetFrameRate();
+            if (fps > 0) {
+                double spent = double(SDL_GetPerformanceCounter() - now) / freq;
+                if (spent < 1.0 / fps) SDL_Delay(Uint32((1.0 / fps - spent) * 1000.0));
+            }
         }
-        return 0;
     }
-    uint64_t last = SDL_GetPerformanceCounter();
-    const double freq = double(SDL_GetPerformanceFrequency());
-    while (!StopRequested() && (config_.frames < 0 || frame < config_.frames)) {
-        uint64_t now = SDL_GetPerformanceCounter();
-        float dt = float(double(now - last) / freq);
-        last = now;
-        if (dt > 0.25f) dt = 0.25f;  // a stall (debugger, window drag) is not a time jump
-        if (!Step(dt)) break;
-        ++frame;
-        // Hold 60 frames per second without vertical sync.
-        double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-        if (spent < 1.0 / 60.0) SDL_Delay(Uint32((1.0 / 60.0 - spent) * 1000.0));
-    }
-    return 0;
+    for (const auto& s : config_.screenshots)
+        if (s.frame > frame_) {
+            Log::Error("the screenshot {} was for frame {}, but the run ended after frame {}",
+                       s.file.string(), s.frame, frame_);
+            screenshotFailed_ = true;
+        }
+    return screenshotFailed_ ? 1 : 0;
 }
 
 }  // namespace engine

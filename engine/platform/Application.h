@@ -1,26 +1,40 @@
 #pragma once
 // The main loop: a window driven by the wall clock, or headless with fixed 1/60 s
 // frames. Both end cleanly on SIGINT/SIGTERM; headless also after `frames` frames.
+//
+// Headless runs draw nothing and make no GL context, unless screenshots are asked
+// for: then an offscreen context draws exactly those frames and writes them as PNG.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Screen.h"
 
 namespace engine {
 
+struct ScreenshotRequest {
+    int64_t frame = 0;  // after this many frames (the first frame is 1)
+    std::filesystem::path file;
+};
+
 struct AppConfig {
     bool headless = true;
-    int64_t frames = -1;
+    int64_t frames = -1;  // -1: until closed; headless with screenshots: until the last one
     uint64_t seed = 1;
     std::filesystem::path assets;
     std::string title = "Orbcast";
+    std::vector<ScreenshotRequest> screenshots;
+    ScreenRect safeArea{};  // a simulated safe area (render pixels); empty: the whole screen
+    int windowWidth = 405, windowHeight = 720;  // 9:16 portrait
 };
 
 class Window;
+class GraphicsDevice;
 
 class Application {
 public:
@@ -30,24 +44,37 @@ public:
     Scene& GetScene() { return *scene_; }
     Resources& GetResources() { return *resources_; }
     const AppConfig& Config() const { return config_; }
+    // Frames run so far.
+    int64_t FrameCount() const { return frame_; }
+    // The drawing device, or nullptr when nothing is drawn (headless without screenshots).
+    GraphicsDevice* Device() const { return device_.get(); }
 
-    // Opens the window (no-op headless). Returns an error text, empty on success.
+    // Opens the window, or the offscreen context when screenshots are asked for.
+    // Returns an error text, empty on success.
     [[nodiscard]] std::string Open();
     // Runs frames until done; returns the process exit code.
     int Run();
-    // One frame of `seconds` (input, scene, render). Returns false when the window was closed.
+    // One frame of `seconds` (input, scene, drawing). Returns false when the window was closed.
     bool Step(float seconds);
+    // Draws the scene as it is now and writes it as a PNG; false (and a logged error)
+    // when there is no device or the file cannot be written.
+    bool SaveScreenshot(const std::filesystem::path& file);
 
-    // Called after every frame (state checks, screenshots, recording).
+    // Called after every frame (state checks, recording).
     std::function<void(Application&)> afterFrame;
 
     static constexpr float HEADLESS_FRAME = 1.0f / 60.0f;
 
 private:
+    void DrawFrame();
+
     AppConfig config_;
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Window> window_;
+    std::unique_ptr<GraphicsDevice> device_;
+    int64_t frame_ = 0;
+    bool screenshotFailed_ = false;
 };
 
 }  // namespace engine

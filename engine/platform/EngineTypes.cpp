@@ -14,6 +14,18 @@
 #include "engine/physics/Ragdoll.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Font.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/WorldText.h"
 
 namespace engine {
 
@@ -37,6 +49,19 @@ void RegisterEngineTypes() {
     Types().Register<CapsuleCollider>("CapsuleCollider");
     Types().Register<MeshCollider>("MeshCollider");
     Types().Register<Ragdoll>("Ragdoll");
+    TypeRegistry& t = Types();
+    t.Register<Camera>("Camera");
+    t.Register<MeshRenderer>("MeshRenderer");
+    t.Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    t.Register<SpriteRenderer>("SpriteRenderer");
+    t.Register<LineRenderer>("LineRenderer");
+    t.Register<ParticleSystem>("ParticleSystem");
+    t.Register<WorldText>("WorldText");
+    t.Register<BlobShadow>("BlobShadow");
+    RegisterResourceKind<Font>();
+    RegisterResourceKind<Material>();
+    RegisterResourceKind<Mesh>();
+    RegisterResourceKind<Texture>();
 }
 
 }  // namespace engine

@@ -6,7 +6,9 @@ namespace engine {
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-extern "C" void OnStopSignal(int) { g_stop = 1; }
+extern "C" void OnStopSignal(int) {
+    g_stop = 1;
+}
 }  // namespace
 
 void InstallStopSignals() {
@@ -18,8 +20,14 @@ void InstallStopSignals() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-bool StopRequested() { return g_stop != 0; }
-void RequestStop() { g_stop = 1; }
-void ClearStopRequest() { g_stop = 0; }
+bool StopRequested() {
+    return g_stop != 0;
+}
+void RequestStop() {
+    g_stop = 1;
+}
+void ClearStopRequest() {
+    g_stop = 0;
+}
 
 }  // namespace engine

@@ -1,9 +1,62 @@
 #include "engine/platform/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
 
 namespace engine {
+
+namespace {
+Key MapKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return Key(int(Key::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return Key(int(Key::Digit0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return Key(int(Key::F1) + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Enter;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_END:
+            return Key::End;
+        case SDLK_LSHIFT:
+            return Key::LeftShift;
+        case SDLK_RSHIFT:
+            return Key::RightShift;
+        case SDLK_LCTRL:
+            return Key::LeftControl;
+        case SDLK_RCTRL:
+            return Key::RightControl;
+        case SDLK_LALT:
+            return Key::LeftAlt;
+        case SDLK_RALT:
+            return Key::RightAlt;
+        default:
+            return Key::None;
+    }
+}
+}  // namespace
 
 Window::~Window() {
     if (gl_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_));
@@ -11,19 +64,54 @@ Window::~Window() {
     if (sdlInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::string Window::Open(const std::string& title, int width, int height) {
+std::string Window::Open(const std::string& title, int width, int height, Mode mode) {
+    mode_ = mode;
+    // Without this SDL tries Wayland and X11 first and complains about both.
+    if (mode == Mode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (mode == Mode::Windowed && !std::getenv("SDL_VIDEODRIVER")) {
+        const bool x11 = std::getenv("DISPLAY") != nullptr,
+                   wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+        if (!x11 && !wayland)
+            return "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless";
+        // Only the display that is there, so that SDL does not complain about the other.
+        if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
+#endif
+    // Touch and mouse stay apart: the first finger is the pointer on phones, the mouse on desktops.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (mode == Mode::Offscreen)
+            return std::string("cannot start offscreen drawing (") + SDL_GetError() + ")";
         return std::string("no display available (") + SDL_GetError() + "); run with --headless";
     }
     sdlInit_ = true;
+    if (mode == Mode::Windowed) {
+        // With no display SDL may still come up on a driver that shows nothing.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string name = driver ? driver : "";
+        if (name == "offscreen" || name == "dummy" || name == "evdev")
+            return "no display available (only the '" + name + "' video driver); run with --headless";
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) return std::string("cannot open a window (") + SDL_GetError() + "); run with --headless";
+    // Frames are drawn into the device's own (multisampled) target; the window needs no depth.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (mode == Mode::Windowed)
+        flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    else
+        flags |= SDL_WINDOW_HIDDEN;
+    window_ =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!window_) {
+        if (mode == Mode::Offscreen)
+            return std::string("cannot start offscreen drawing (") + SDL_GetError() + ")";
+        return std::string("cannot open a window (") + SDL_GetError() + "); run with --headless";
+    }
     gl_ = SDL_GL_CreateContext(window_);
     if (!gl_) {
         // Desktop drivers without GL ES: fall back to GL 3.3 core.
@@ -32,31 +120,106 @@ std::string Window::Open(const std::string& title, int width, int height) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         gl_ = SDL_GL_CreateContext(window_);
     }
-    if (!gl_) return std::string("cannot create a GL context (") + SDL_GetError() + ")";
-    SDL_GL_SetSwapInterval(0);
-    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    if (!gl_) return std::string("cannot create a GL ES 3.0 or GL 3.3 context (") + SDL_GetError() + ")";
+    SetSwapInterval(0);
+    RefreshSize();
     return {};
 }
 
-bool Window::Poll() {
+void Window::RefreshSize() {
+    SDL_GetWindowSize(window_, &width_, &height_);
+    SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+}
+
+void Window::SetSwapInterval(int interval) {
+    if (interval == swapInterval_ || !gl_) return;
+    swapInterval_ = interval;
+    SDL_GL_SetSwapInterval(interval);
+}
+
+void Window::ToggleFullScreen() {
+    if (!window_ || mode_ != Mode::Windowed) return;
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool Window::Poll(Input* input, Screen* screen) {
     SDL_Event e;
     bool open = true;
+    auto pointer = [&](InputEvent::Kind kind, Vec2 windowPoint) {
+        if (!input) return;
+        Vec2 p = screen ? screen->WindowToRender(windowPoint) : windowPoint;
+        input->Feed(InputEvent::Pointer(kind, p));
+    };
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) open = false;
-        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
-            bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        switch (e.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && input) input->ReleaseAll();
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullScreen();
+                if (input)
+                    input->Feed(InputEvent::KeyEvent(InputEvent::Kind::KeyDown, MapKey(e.key.keysym.sym)));
+                break;
+            case SDL_KEYUP:
+                if (input)
+                    input->Feed(InputEvent::KeyEvent(InputEvent::Kind::KeyUp, MapKey(e.key.keysym.sym)));
+                break;
+            case SDL_TEXTINPUT:
+                if (input) input->Feed(InputEvent::TextEvent(e.text.text));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    pointer(InputEvent::Kind::PointerDown, Vec2(float(e.button.x), float(e.button.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    pointer(InputEvent::Kind::PointerUp, Vec2(float(e.button.x), float(e.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    pointer(InputEvent::Kind::PointerMove, Vec2(float(e.motion.x), float(e.motion.y)));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Touch positions come as 0..1 of the window.
+                Vec2 p(e.tfinger.x * float(width_), e.tfinger.y * float(height_));
+                long long id = (long long)e.tfinger.fingerId;
+                if (e.type == SDL_FINGERDOWN && primaryFinger_ < 0) {
+                    primaryFinger_ = id;
+                    pointer(InputEvent::Kind::PointerDown, p);
+                } else if (id == primaryFinger_) {
+                    if (e.type == SDL_FINGERUP) {
+                        primaryFinger_ = -1;
+                        pointer(InputEvent::Kind::PointerUp, p);
+                    } else {
+                        pointer(InputEvent::Kind::PointerMove, p);
+                    }
+                }
+                break;
+            }
+            default:
+                break;
         }
     }
-    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    if (input && input->TextInputActive() != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        if (input->TextInputActive())
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+    RefreshSize();
+    if (screen && (screen->WindowWidth() != width_ || screen->WindowHeight() != height_))
+        screen->SetWindowSize(width_, height_);
     return open;
 }
 
-void Window::Present() {
-    glViewport(0, 0, width_, height_);
-    glClearColor(0.55f, 0.78f, 0.95f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SDL_GL_SwapWindow(window_);
+void Window::Swap() {
+    if (window_) SDL_GL_SwapWindow(window_);
 }
 
 }  // namespace engine

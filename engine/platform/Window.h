@@ -1,32 +1,58 @@
 #pragma once
-// The desktop window and its GL context (SDL2). Portrait 9:16 by default.
+// The desktop window and its GL context (SDL2): portrait 9:16 by default, resizable,
+// F11 toggles full screen, no vertical sync unless the game asks for it. GL ES 3.0
+// where the driver has it, else desktop GL 3.3 core.
+//
+// Offscreen mode makes the same context with no display at all (SDL's offscreen
+// driver, EGL on Mesa): headless screenshots and the GL tests use it. Everything is
+// drawn into the graphics device's own target either way.
 #include <string>
 
 struct SDL_Window;
 
 namespace engine {
 
+class Input;
+class Screen;
+
 class Window {
 public:
+    enum class Mode { Windowed, Offscreen };
+
     Window() = default;
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Returns an error text, empty on success.
-    [[nodiscard]] std::string Open(const std::string& title, int width, int height);
-    // Polls events; returns false once the window was asked to close.
-    bool Poll();
-    void Present();
+    // Returns an error text, empty on success. Windowed without a display says so and
+    // suggests --headless.
+    [[nodiscard]] std::string Open(const std::string& title, int width, int height,
+                                   Mode mode = Mode::Windowed);
+    Mode GetMode() const { return mode_; }
+    // Handles window events and feeds input; returns false once the window was asked
+    // to close. `input` and `screen` may be null.
+    bool Poll(Input* input, Screen* screen);
+    // Shows the frame drawn (swaps buffers).
+    void Swap();
+    void SetSwapInterval(int interval);
+    void ToggleFullScreen();
+    // Window size in screen points (pointer coordinates) and drawable size in pixels.
     int Width() const { return width_; }
     int Height() const { return height_; }
+    int DrawableWidth() const { return drawableWidth_; }
+    int DrawableHeight() const { return drawableHeight_; }
     SDL_Window* Handle() const { return window_; }
 
 private:
+    void RefreshSize();
+
+    Mode mode_ = Mode::Windowed;
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;
-    int width_ = 0, height_ = 0;
+    int width_ = 0, height_ = 0, drawableWidth_ = 0, drawableHeight_ = 0;
     bool sdlInit_ = false;
+    long long primaryFinger_ = -1;  // the finger that acts as the pointer, -1 none
+    int swapInterval_ = -1;
 };
 
 }  // namespace engine

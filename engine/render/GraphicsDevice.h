@@ -1,0 +1,91 @@
+#pragma once
+// The GPU side of drawing, bound to the GL context current when it was made (GL ES
+// 3.0, or desktop GL 3.3 core): the engine's programs, GPU copies of meshes and
+// textures, and the offscreen target every frame is drawn into (4x multisampled
+// where the driver allows). A frame is then shown in the window (scaled to fit) or
+// read back for a screenshot.
+//
+// Must be destroyed while its context is still current.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/RenderQueue.h"
+
+namespace engine {
+
+class GraphicsDevice {
+public:
+    // Needs a current context. On failure returns nullptr and says why in `error`.
+    [[nodiscard]] static std::unique_ptr<GraphicsDevice> Create(std::string& error, int samples = 4);
+    ~GraphicsDevice();
+    GraphicsDevice(const GraphicsDevice&) = delete;
+    GraphicsDevice& operator=(const GraphicsDevice&) = delete;
+
+    bool DesktopGl() const { return desktop_; }
+    // Multisampling of the target (1: none).
+    int Samples() const { return samples_; }
+    const std::string& Renderer() const { return rendererName_; }
+
+    // Starts a frame of `width` x `height` pixels in the offscreen target.
+    void BeginFrame(int width, int height);
+    // Draws a built queue into the current frame (sky first, unless the queue's frame
+    // says otherwise). Can be called more than once per frame (overlays).
+    void Submit(const RenderQueue& queue);
+    // Finishes the frame (resolves multisampling).
+    void EndFrame();
+    int TargetWidth() const { return width_; }
+    int TargetHeight() const { return height_; }
+    // The finished frame as RGBA bytes, bottom row first.
+    std::vector<uint8_t> ReadPixels();
+    // Shows the finished frame in the window's framebuffer, scaled to fit and centred.
+    void Present(int windowWidth, int windowHeight);
+    // Draw calls since BeginFrame.
+    int DrawCalls() const { return drawCalls_; }
+
+private:
+    GraphicsDevice() = default;
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        uint64_t version = 0;
+        uint64_t lastFrame = 0;
+    };
+    struct GpuTexture {
+        unsigned id = 0;
+        uint64_t version = 0;
+        uint64_t lastFrame = 0;
+    };
+    struct ProgramInfo {
+        unsigned id = 0;
+        int viewProj = -1, cameraPos = -1, cameraRight = -1, cameraUp = -1, viewport = -1, lightDir = -1,
+            tex = -1, hasTex = -1, skyTop = -1, skyBottom = -1;
+    };
+    bool Init(std::string& error, int samples);
+    bool BuildProgram(ProgramInfo& out, const char* vs, const char* fs, std::string& error);
+    void DestroyTarget();
+    GpuMesh& MeshFor(const Mesh& mesh);
+    unsigned TextureFor(const Texture* texture);
+    void Evict();
+
+    bool desktop_ = false;
+    std::string header_;
+    std::string rendererName_;
+    int maxSamples_ = 1;
+    int wantSamples_ = 4;
+    int samples_ = 1;
+    int width_ = 0, height_ = 0;
+    unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    unsigned resolveFbo_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
+    unsigned instanceVbo_ = 0, emptyVao_ = 0, whiteTexture_ = 0;
+    size_t instanceCapacity_ = 0;
+    ProgramInfo programs_[int(Program::Count)];
+    ProgramInfo sky_;
+    std::unordered_map<uint64_t, GpuMesh> meshes_;
+    std::unordered_map<uint64_t, GpuTexture> textures_;
+    uint64_t frame_ = 0;
+    int drawCalls_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,151 @@
+#include "engine/render/RenderQueue.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+bool SameBatch(const DrawItem& a, const DrawItem& b) {
+    return a.pass == b.pass && a.program == b.program && a.mesh == b.mesh && a.firstIndex == b.firstIndex &&
+           a.indexCount == b.indexCount && a.texture == b.texture && a.blend == b.blend && a.cull == b.cull;
+}
+// Orders items of the same batch next to each other.
+bool BatchLess(const DrawItem& a, const DrawItem& b) {
+    if (a.program != b.program) return a.program < b.program;
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (a.firstIndex != b.firstIndex) return a.firstIndex < b.firstIndex;
+    if (a.texture != b.texture) return a.texture < b.texture;
+    if (a.blend != b.blend) return a.blend < b.blend;
+    return a.cull < b.cull;
+}
+bool Sorted(Pass p) {
+    return p == Pass::Transparent || p == Pass::Shadow;
+}
+}  // namespace
+
+void RenderQueue::Clear() {
+    items.clear();
+    instances.clear();
+    sortedInstances.clear();
+    batches.clear();
+}
+
+DrawItem& RenderQueue::Add(const DrawItem& item, const InstanceData& instance) {
+    items.push_back(item);
+    items.back().instance = uint32_t(instances.size());
+    instances.push_back(instance);
+    return items.back();
+}
+
+void RenderQueue::AddMesh(const Mesh& mesh, int subMesh, const Material& m, const Mat4& model, float depth,
+                          int order) {
+    Mesh::SubMesh range = mesh.SubMeshAt(subMesh);
+    if (range.indexCount == 0) return;
+    DrawItem it;
+    it.mesh = &mesh;
+    it.firstIndex = range.firstIndex;
+    it.indexCount = range.indexCount;
+    it.depth = depth;
+    it.order = order;
+    it.queue = m.renderQueue;
+    it.texture = m.texture.get();
+    InstanceData inst{model, m.Block()};
+    switch (m.Shader()) {
+        case ShaderKind::Toon:
+            it.program = Program::Toon;
+            Add(it, inst);
+            it.texture = nullptr;
+            [[fallthrough]];
+        case ShaderKind::Outline:
+            it.pass = Pass::Outline;
+            it.program = Program::Outline;
+            it.cull = Cull::Front;
+            if (inst.block.params.y > 0.0f) Add(it, inst);
+            break;
+        case ShaderKind::Unlit:
+            it.program = Program::Unlit;
+            Add(it, inst);
+            break;
+        case ShaderKind::UnlitTransparent:
+        case ShaderKind::Particle:
+        case ShaderKind::Line:
+            it.pass = Pass::Transparent;
+            it.program = m.Shader() == ShaderKind::Line ? Program::Line : Program::Unlit;
+            it.blend = Blend::Alpha;
+            Add(it, inst);
+            break;
+        case ShaderKind::Additive:
+        case ShaderKind::ParticleAdditive:
+            it.pass = Pass::Transparent;
+            it.program = Program::Unlit;
+            it.blend = Blend::Additive;
+            it.cull = Cull::None;
+            Add(it, inst);
+            break;
+        case ShaderKind::Sprite:
+        case ShaderKind::RadialArc:
+        case ShaderKind::Text:
+            it.pass = Pass::Transparent;
+            it.program = m.Shader() == ShaderKind::Sprite      ? Program::Sprite
+                         : m.Shader() == ShaderKind::RadialArc ? Program::RadialArc
+                                                               : Program::Text;
+            it.blend = Blend::Alpha;
+            it.cull = Cull::None;
+            if (it.program == Program::Sprite) inst.block.color1 = Vec4(0, 0, 1, 1);  // whole texture
+            Add(it, inst);
+            break;
+        default:
+            break;
+    }
+}
+
+void RenderQueue::Build() {
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.pass != b.pass) return a.pass < b.pass;
+        if (Sorted(a.pass)) {
+            if (a.queue != b.queue) return a.queue < b.queue;
+            if (a.order != b.order) return a.order < b.order;
+            if (a.depth != b.depth) return a.depth > b.depth;  // far first
+            if (!SameBatch(a, b)) return BatchLess(a, b);
+            return a.instance < b.instance;  // as added (a particle system's far-to-near order)
+        }
+        if (!SameBatch(a, b)) return BatchLess(a, b);
+        return a.depth < b.depth;  // near first
+    });
+    sortedInstances.clear();
+    batches.clear();
+    sortedInstances.reserve(items.size());
+    const DrawItem* prev = nullptr;
+    for (const DrawItem& it : items) {
+        if (!prev || !SameBatch(*prev, it)) {
+            DrawBatch b;
+            b.pass = it.pass;
+            b.program = it.program;
+            b.blend = it.blend;
+            b.cull = it.cull;
+            b.mesh = it.mesh;
+            b.firstIndex = it.firstIndex;
+            b.indexCount = it.indexCount;
+            b.texture = it.texture;
+            b.firstInstance = uint32_t(sortedInstances.size());
+            b.depth = it.depth;
+            batches.push_back(b);
+        }
+        sortedInstances.push_back(instances[it.instance]);
+        batches.back().instanceCount++;
+        prev = &it;
+    }
+    // Opaque batches go nearest first (each batch's first instance is its nearest).
+    // Ties keep their order (first instances are unique and rising); no stable_sort's buffer.
+    auto nearer = [](const DrawBatch& a, const DrawBatch& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.firstInstance < b.firstInstance;
+    };
+    auto end = std::partition_point(batches.begin(), batches.end(),
+                                    [](const DrawBatch& b) { return b.pass == Pass::Opaque; });
+    std::sort(batches.begin(), end, nearer);
+    auto outlineEnd =
+        std::partition_point(end, batches.end(), [](const DrawBatch& b) { return b.pass == Pass::Outline; });
+    std::sort(end, outlineEnd, nearer);
+}
+
+}  // namespace engine

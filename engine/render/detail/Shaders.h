@@ -1,0 +1,13 @@
+#pragma once
+// GLSL sources of the engine's programs, written once for GL ES 3.0; the device puts
+// "#version 300 es" (or "330 core" on desktop GL) in front.
+#include "engine/render/RenderQueue.h"
+
+namespace engine::detail {
+
+const char* VertexSource(Program p);
+const char* FragmentSource(Program p);
+const char* SkyVertexSource();
+const char* SkyFragmentSource();
+
+}  // namespace engine::detail

@@ -1,0 +1,59 @@
+// The drawing flags of the orbcast command line, parsed and run end to end.
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
+#include "engine/core/Log.h"
+#include "support/LogCapture.h"
+#include "support/OffscreenGl.h"
+#include "support/TempDir.h"
+#include "support/TestGame.h"
+
+namespace {
+
+TEST(CommandLine, ScreenshotAndSafeAreaFlags) {
+    auto ok = app::ParseCommandLine({"--headless", "--screenshot", "30:shot.png", "--screenshot=90:out/b.png",
+                                     "--safe-area", "0,132,1080,2100"});
+    ASSERT_EQ(ok.error, "");
+    ASSERT_EQ(ok.options.screenshots.size(), 2u);
+    EXPECT_EQ(ok.options.screenshots[0].frame, 30);
+    EXPECT_EQ(ok.options.screenshots[0].file, "shot.png");
+    EXPECT_EQ(ok.options.screenshots[1].frame, 90);
+    EXPECT_EQ(ok.options.screenshots[1].file, "out/b.png");
+    EXPECT_TRUE(ok.options.hasSafeArea);
+    EXPECT_EQ(ok.options.safeArea[1], 132.0f);
+    EXPECT_EQ(ok.options.safeArea[3], 2100.0f);
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Bad cases[] = {
+        {{"--screenshot", "shot.png"}, "FRAME:FILE"},     {{"--screenshot", "0:shot.png"}, "1 or more"},
+        {{"--screenshot", "x:shot.png"}, "'x:shot.png'"}, {{"--screenshot", "12:"}, "FRAME:FILE"},
+        {{"--safe-area", "0,0,100"}, "X,Y,W,H"},          {{"--safe-area", "0,0,0,100"}, "width and height"},
+        {{"--safe-area", "a,b,c,d"}, "'a,b,c,d'"},        {{"--safe-area"}, "needs a value"},
+    };
+    for (const Bad& b : cases) {
+        auto r = app::ParseCommandLine(b.args);
+        EXPECT_NE(r.error.find(b.mentions), std::string::npos) << b.args[0] << ": " << r.error;
+    }
+}
+
+TEST(CommandLine, HeadlessRunWritesTheScreenshot) {
+    {
+        testing_support::OffscreenGl probe;
+        ORB_REQUIRE_GL(probe);
+    }
+    testing_support::TempDir dir("orbcast-e2e-shot");
+    testing_support::LogCapture log;
+    auto parsed = app::ParseCommandLine({"--headless", "--scene", "Scenes/RenderTest", "--assets",
+                                         testing_support::AssetsDir().string(), "--screenshot",
+                                         "3:" + (dir.Path() / "shot.png").string()});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(app::RunGame(parsed.options), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "shot.png"));
+    EXPECT_TRUE(log.Contains("screenshot of frame 3"));
+}
+
+}  // namespace

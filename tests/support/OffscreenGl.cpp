@@ -1,0 +1,47 @@
+#include "support/OffscreenGl.h"
+
+#include "engine/core/Scene.h"
+#include "engine/input/Screen.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Texture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's GL driver leaks a few bytes when it unloads; programs that draw do not check leaks.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+#endif
+
+namespace testing_support {
+
+OffscreenGl::OffscreenGl() {
+    reason_ = window_.Open("orbcast-test", 64, 64, engine::Window::Mode::Offscreen);
+    if (!reason_.empty()) return;
+    device_ = engine::GraphicsDevice::Create(reason_);
+}
+
+OffscreenGl::~OffscreenGl() {
+    device_.reset();
+}
+
+void OffscreenGl::Draw(engine::Scene& scene) {
+    engine::Screen& screen = scene.Service<engine::Screen>();
+    width_ = screen.Width();
+    height_ = screen.Height();
+    device_->BeginFrame(width_, height_);
+    scene.Render().Draw(*device_, width_, height_);
+    device_->EndFrame();
+    pixels_ = device_->ReadPixels();
+}
+
+engine::Color OffscreenGl::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+    const uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+    return engine::Color::Bytes(p[0], p[1], p[2], p[3]);
+}
+
+bool OffscreenGl::SavePng(const std::string& file) const {
+    return engine::WritePng(file, width_, height_, pixels_.data());
+}
+
+}  // namespace testing_support
