@@ -7,6 +7,8 @@
 #include "game/camera/CameraManager.h"
 #include "game/character/AnimationEventController.h"
 #include "game/character/CharAnimator.h"
+#include "game/character/CharCaster.h"
+#include "game/character/CharInputController.h"
 #include "game/character/CharInteractor.h"
 #include "game/character/CharMovement.h"
 #include "game/character/HPBarController.h"
@@ -35,6 +37,8 @@ void RegisterGameTypes() {
     engine::Types().Register<AnimationEventController>("AnimationEventController");
     engine::Types().Register<CharMovement>("CharMovement");
     engine::Types().Register<CharInteractor>("CharInteractor");
+    engine::Types().Register<CharCaster>("CharCaster");
+    engine::Types().Register<CharInputController>("CharInputController");
     engine::Types().Register<ProgressController>("ProgressController");
     engine::Types().Register<HPBarController>("HPBarController");
     engine::Types().Register<NameController>("NameController");

@@ -15,6 +15,8 @@
 #include "engine/physics/SphereCollider.h"
 #include "game/audio/AudioManager.h"
 #include "game/character/CharAnimator.h"
+#include "game/character/CharCaster.h"
+#include "game/character/CharInputController.h"
 #include "game/character/CharInteractor.h"
 #include "game/character/CharMovement.h"
 #include "game/core/AnimationManager.h"
@@ -72,9 +74,13 @@ protected:
         ball.SetTrigger(true);
         return o;
     }
-    game::CharMovement& SpawnPlayer(engine::Vec3 at) {
+    // Without `steered`, the player's input component is off: the test commands the movement itself.
+    game::CharMovement& SpawnPlayer(engine::Vec3 at, bool steered = false) {
         auto tpl = game->Assets().Load<engine::Template>(PLAYER);
         auto& o = Scene().Instantiate(*tpl, at, engine::QuatIdentity());
+        input = o.GetComponent<game::CharInputController>();
+        caster = o.GetComponent<game::CharCaster>();
+        input->SetEnabled(steered);
         player = o.GetComponent<game::CharMovement>();
         body = o.GetComponent<engine::Rigidbody>();
         interactor = o.GetComponent<game::CharInteractor>();
@@ -98,6 +104,8 @@ protected:
     engine::Rigidbody* body = nullptr;
     game::CharInteractor* interactor = nullptr;
     game::CharAnimator* anim = nullptr;
+    game::CharInputController* input = nullptr;
+    game::CharCaster* caster = nullptr;
 
     bool inGame = true;
     int losses = 0, wins = 0, coins = 0;
