@@ -19,6 +19,8 @@
 #include "game/core/EyeBlink.h"
 #include "game/core/GameSettings.h"
 #include "game/core/Rotate.h"
+#include "game/ui/CoinAnimationController.h"
+#include "game/ui/FaceCamera.h"
 
 namespace game {
 
@@ -44,6 +46,8 @@ void RegisterGameTypes() {
     engine::Types().Register<NameController>("NameController");
     engine::Types().Register<Rotate>("Rotate");
     engine::Types().Register<EyeBlink>("EyeBlink");
+    engine::Types().Register<FaceCamera>("FaceCamera");
+    engine::Types().Register<CoinAnimationController>("CoinAnimationController");
 }
 
 }  // namespace game

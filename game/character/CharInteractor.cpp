@@ -48,6 +48,7 @@ void CharInteractor::OnTriggerExit(engine::Collider& other) {
 }
 
 void CharInteractor::Bounce(engine::SceneObject& pad) {
+    if (engine::ParticleSystem* effect = pad.GetComponentInChildren<engine::ParticleSystem>()) effect->Play();
     if (engine::Animator* bounce = pad.GetComponentInChildren<engine::Animator>()) bounce->SetTrigger("Jump");
     LaunchPlayer();
 }

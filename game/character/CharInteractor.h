@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/physics/Collision.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/character/ProgressController.h"
 
 namespace engine {
@@ -27,6 +28,8 @@ public:
     engine::Ref<engine::SceneObject> activeCollisionObject;
     // The object of the last trigger volume entered, until it is left.
     engine::Ref<engine::SceneObject> activeTriggerObject;
+    // The pick-up sparkle on the character, played for every coin gained.
+    engine::Ref<engine::ParticleSystem> coinVfx;
     bool isPlayer = false;
 
     void OnCollisionEnter(const engine::Collision& c) override;
@@ -39,7 +42,9 @@ public:
     void EndProgress();
 
     static void Reflect(engine::Fields<CharInteractor>& f) {
-        f.Add("progressCircle", &CharInteractor::progressCircle).Add("isPlayer", &CharInteractor::isPlayer);
+        f.Add("progressCircle", &CharInteractor::progressCircle)
+            .Add("coinVfx", &CharInteractor::coinVfx)
+            .Add("isPlayer", &CharInteractor::isPlayer);
     }
 
 private:

@@ -6,6 +6,10 @@
 namespace game {
 
 void ProgressController::Start() {
+    if (engine::SpriteRenderer* sprite = spriteRenderer.Get()) {
+        fillMaterial_ = &sprite->GetMaterial();
+        fillMaterial_->SetFloat(ARC_PROPERTY, arc_);
+    }
     // A sweep started in the ring's first frame, before this, keeps it shown.
     if (Scene().Tweens().IsTweening(*this)) return;
     Node().SetLocalScale(engine::Vec3(0.0f));
@@ -14,6 +18,7 @@ void ProgressController::Start() {
 
 void ProgressController::SetArc(float degrees) {
     arc_ = degrees;
+    if (fillMaterial_) fillMaterial_->SetFloat(ARC_PROPERTY, degrees);
 }
 
 void ProgressController::StartProgress(float duration, float from, float to,

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace game {
 
@@ -14,7 +15,10 @@ public:
     static constexpr const char* ARC_PROPERTY = "_Arc2";
     static constexpr float ARC_REST = 360.0f;
 
-    // Shrinks the ring to nothing and hides it.
+    // The ring's sprite (drawn with the RadialArc shader), set in the template.
+    engine::Ref<engine::SpriteRenderer> spriteRenderer;
+
+    // Takes the sprite's own material instance, shrinks the ring to nothing and hides it.
     void Start() override;
 
     // Shows the ring (uniform scale to 0.25 over 0.25 s, out-bounce) and sweeps the arc
@@ -30,11 +34,14 @@ public:
 
     float Arc() const { return arc_; }
 
-    static void Reflect(engine::Fields<ProgressController>&) {}
+    static void Reflect(engine::Fields<ProgressController>& f) {
+        f.Add("spriteRenderer", &ProgressController::spriteRenderer);
+    }
 
 private:
     void SetArc(float degrees);
     float arc_ = ARC_REST;
+    engine::Material* fillMaterial_ = nullptr;
 };
 
 }  // namespace game

@@ -3,6 +3,11 @@
 // takes one desired colour as three colour properties, written together.
 #include "engine/core/Math.h"
 
+namespace engine {
+class Renderer;
+class SkinnedMeshRenderer;
+}  // namespace engine
+
 namespace game {
 
 // The toon material's colour properties, by the names its shader reads.
@@ -26,5 +31,16 @@ constexpr engine::Color TowardOpaqueBlack(engine::Color c, float t) {
 constexpr SkinColors SkinColorsFor(engine::Color desired) {
     return {desired, TowardOpaqueBlack(desired, 0.25f), TowardOpaqueBlack(desired, 0.5f)};
 }
+
+// Each operation changes the renderer's own material instance (never a material other
+// objects share). The animated forms tween over `duration` seconds with the default
+// ease; the From forms first set all three properties to `colorFrom`.
+void SetSkinColor(engine::SkinnedMeshRenderer& renderer, engine::Color desiredColor);
+void AnimateSkinColor(engine::SkinnedMeshRenderer& renderer, engine::Color desiredColor, float duration);
+void AnimateSkinColorFrom(engine::SkinnedMeshRenderer& renderer, engine::Color desiredColor,
+                          engine::Color colorFrom, float duration);
+void AnimateColor(engine::Renderer& renderer, engine::Color desiredColor, float duration);
+void AnimateColorFrom(engine::Renderer& renderer, engine::Color desiredColor, engine::Color colorFrom,
+                      float duration);
 
 }  // namespace game
