@@ -89,6 +89,13 @@ void ApplyOverrides(SceneObject& root, JsonView overrides, LoadContext& ctx) {
         if (!comp)
             ctx.Fail("the instance has no " + typeName + " component" +
                      (objectPath.empty() ? "" : " on " + objectPath));
+        if (field == "enabled" && !comp->Type()->fields.Find(field)) {
+            // Switching a component on or off, as a component entry's "enabled" does.
+            bool enabled = true;
+            FieldCodec<bool>::Read(enabled, overrides.Get(key), ctx);
+            comp->SetEnabled(enabled);
+            continue;
+        }
         const FieldSet::Field* f = comp->Type()->fields.Find(field);
         if (!f) ctx.Fail("unknown field '" + field + "' of " + typeName);
         f->read(comp, overrides.Get(key), ctx);

@@ -5,7 +5,7 @@
 // "scale" (vector or one number), "components": [{"type": ..., fields...}],
 // "children": [...]}, or an instance of another template:
 // {"template": "res:Prefabs/Entities/Coin", "name"?, "position"?, ...,
-//  "overrides": {"Rotate.speed": 2.0, "Child/Path:Type.field": value},
+//  "overrides": {"Rotate.speed": 2.0, "Child/Path:Type.field": value, "Type.enabled": false},
 //  "components": [...more...], "children": [...more...]}.
 #include <filesystem>
 #include <memory>

@@ -56,6 +56,7 @@ void Scene::Frame(float realSeconds) {
     clock_.deltaTime = realSeconds * clock_.timeScale;
     clock_.time += clock_.deltaTime;
 
+    RunPhase(FramePhase::Input, clock_.deltaTime);
     RunStarts();
     RunFixedSteps();
     RunStarts();

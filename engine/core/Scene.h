@@ -2,6 +2,8 @@
 // The scene: owns every object, runs the frame, and holds the engine services.
 //
 // One frame (Frame), in this order:
+//   0. input consumers (pointer routing of the interface), on the input polled
+//      before the frame;
 //   1. fixed steps, as many as the accumulated game time needs (0.02 s, at most 5):
 //      FixedUpdate of every active component, then the physics step with its
 //      trigger and contact callbacks;
@@ -45,7 +47,8 @@ enum class FramePhase : int {
     Animators = 2,
     Cameras = 3,     // after LateUpdate
     EndOfFrame = 4,  // after destruction
-    Count = 5
+    Input = 5,       // first in the frame, before the fixed steps (input polled before Frame)
+    Count = 6
 };
 
 // A service of the scene; created on first use through Scene::Service<T>().

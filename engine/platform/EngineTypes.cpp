@@ -26,6 +26,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
+#include "engine/ui/UiTypes.h"
 
 namespace engine {
 
@@ -62,6 +63,7 @@ void RegisterEngineTypes() {
     RegisterResourceKind<Material>();
     RegisterResourceKind<Mesh>();
     RegisterResourceKind<Texture>();
+    ui::RegisterUiTypes();
 }
 
 }  // namespace engine

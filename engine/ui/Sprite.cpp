@@ -1,0 +1,80 @@
+#include "engine/ui/Sprite.h"
+
+#include <cstring>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Format.h"
+#include "engine/ui/detail/SpriteRaster.h"
+
+// PNG decoding lives in this file only (static, so no other user of stb_image clashes).
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb_image.h>
+
+namespace engine::ui {
+
+glm::u8vec4 Sprite::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+    const uint8_t* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+std::shared_ptr<Sprite> DecodePng(const std::string& bytes, const std::string& where) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
+                                          &w, &h, &channels, 4);
+    if (!data) throw AssetError(where + ": not a readable PNG (" + stbi_failure_reason() + ")");
+    auto s = std::make_shared<Sprite>();
+    s->width = w;
+    s->height = h;
+    s->pixels.resize(size_t(w) * size_t(h) * 4);
+    // PNG rows run top to bottom; sprites keep the bottom row first, as textures do.
+    const size_t row = size_t(w) * 4;
+    for (int y = 0; y < h; ++y) std::memcpy(&s->pixels[size_t(h - 1 - y) * row], data + size_t(y) * row, row);
+    stbi_image_free(data);
+    return s;
+}
+
+std::shared_ptr<Sprite> LoadSpriteFile(Resources& resources, const std::string& path,
+                                       const std::filesystem::path& file) {
+    LoadContext ctx;
+    ctx.file = resources.DisplayName(file);
+    ctx.resources = &resources;
+    std::shared_ptr<const void> keep;
+    JsonView j = ParseJsonFile(resources, file, keep);
+    if (!j.IsObject()) ctx.Fail("a sprite is a JSON object");
+    detail::SpriteDesc desc;
+    ReadRecord(desc, j, ctx, "sprite");
+    if (desc.pixelsPerUnit <= 0) {
+        LoadContext::Scope at(ctx, "pixelsPerUnit");
+        ctx.Fail("must be above 0");
+    }
+    std::shared_ptr<Sprite> sprite;
+    if (!desc.png.empty()) {
+        if (!desc.shapes.empty()) ctx.Fail("a sprite is either a \"png\" or \"shapes\", not both");
+        std::filesystem::path png = file.parent_path() / desc.png;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(png, ec)) {
+            LoadContext::Scope at(ctx, "png");
+            ctx.Fail("no file " + resources.DisplayName(png));
+        }
+        sprite = DecodePng(resources.ReadFile(png), resources.DisplayName(png));
+    } else {
+        if (desc.shapes.empty()) ctx.Fail("a sprite needs \"shapes\" or a \"png\"");
+        sprite = std::make_shared<Sprite>(detail::Rasterise(desc, ctx));
+    }
+    sprite->name = path;
+    sprite->border = desc.border;
+    sprite->pixelsPerUnit = desc.pixelsPerUnit;
+    const Vec4& b = sprite->border;
+    if (b.x < 0 || b.y < 0 || b.z < 0 || b.w < 0 || b.x + b.z > float(sprite->width) ||
+        b.y + b.w > float(sprite->height)) {
+        LoadContext::Scope at(ctx, "border");
+        ctx.Fail(Format("borders must fit the {}x{} sprite", sprite->width, sprite->height));
+    }
+    return sprite;
+}
+
+}  // namespace engine::ui
