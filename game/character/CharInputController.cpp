@@ -16,14 +16,15 @@ bool CharInputController::LevelInPlay() {
 }
 
 engine::Vec2 CharInputController::JoystickAxes() const {
-    // The interface's joystick control reports its axes here once it exists.
-    return engine::Vec2(0.0f);
+    const engine::ui::Joystick* stick = joystick.Get();
+    return stick ? engine::Vec2(stick->Horizontal(), stick->Vertical()) : engine::Vec2(0.0f);
 }
 
 void CharInputController::Start() {
     movement = GetComponent<CharMovement>();
     caster = GetComponent<CharCaster>();
-    joystick = Scene().FindWithTag("Joystick");
+    if (engine::SceneObject* tagged = Scene().FindWithTag("Joystick"))
+        joystick = tagged->GetComponent<engine::ui::Joystick>();
 }
 
 void CharInputController::Update() {

@@ -14,6 +14,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Joystick.h"
 
 namespace game {
 
@@ -26,8 +27,8 @@ public:
     float touchWidthPercent = 5.0f;
     engine::Ref<CharMovement> movement;
     engine::Ref<CharCaster> caster;
-    // The object of the interface's joystick control.
-    engine::Ref<engine::SceneObject> joystick;
+    // The interface's joystick control (on the object tagged "Joystick"), none without one.
+    engine::Ref<engine::ui::Joystick> joystick;
     // Whether this frame's touch steering runs the character.
     bool isTouching = false;
     // The last steering value, -1 to 1.

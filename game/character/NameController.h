@@ -9,6 +9,7 @@
 #include "engine/core/Fields.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
+#include "engine/ui/Sprite.h"
 
 namespace game {
 
@@ -41,7 +42,7 @@ public:
 
 private:
     // The game's flag pictures.
-    static std::vector<engine::Res<engine::Texture>> FlagIcons();
+    static std::vector<engine::Res<engine::ui::Sprite>> FlagIcons();
 };
 
 }  // namespace game

@@ -145,7 +145,12 @@ TEST_F(Content, TheNameLabelShowsTheNameWithItsFlagJustLeftOfIt) {
     }
     EXPECT_GE(flags.size(), 10u);
     EXPECT_EQ(game::PlayerPreferences::Instance().GetPlayerName(), "<b>Maximilian</b>");
-    EXPECT_GE(game->Assets().List("Canvas/Flags", ".png").size(), 20u);
+    EXPECT_GE(game->Assets().List("Canvas/Flags", ".sprite.json").size(), 20u);
+    for (const auto& path : game->Assets().List("Canvas/Flags", ".sprite.json")) {
+        auto flag = game->Assets().Load<engine::ui::Sprite>(path);
+        EXPECT_EQ(flag->width, 96) << path;
+        EXPECT_EQ(flag->height, 64) << path;
+    }
 }
 
 TEST_F(Content, LabelsAndRingsTurnToTheCamera) {

@@ -150,3 +150,55 @@ TEST_F(Steering, KeysSteerLikeAHeldFingerAndLeaveTouchAlone) {
     game->Step();
     EXPECT_EQ(input->xAxis, -1.0f) << "the key again once the finger lifts";
 }
+
+// The interface's joystick from a real screen canvas, driven by the same pointer.
+class JoystickSteering : public Steering {
+protected:
+    void SetUp() override {
+        const std::string tpl =
+            R"({"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
+          "children": [{"name": "Joystick", "tag": "Joystick", "components": [
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+             "anchoredPosition": [36, 24], "sizeDelta": [184, 184]},
+            {"type": "Image", "color": [1, 1, 1, 0.3]},
+            {"type": "Joystick", "handle": "@Joystick/Handle", "deadZone": 0.1}],
+            "children": [{"name": "Handle", "components": [
+              {"type": "RectTransform", "sizeDelta": [80, 80]}, {"type": "Image", "raycastTarget": false}]}]}]})";
+        dir.Write("Stick.prefab.json", tpl);
+        Scene().Instantiate(*store.Load<engine::Template>("Stick"));
+        Steering::SetUp();
+        ASSERT_TRUE(input->joystick) << "found by its tag";
+    }
+    static constexpr Vec2 CENTRE{128, 116};
+    testing_support::TempDir dir{"orbcast-joystick"};
+    engine::Resources store{dir.Path()};
+};
+
+TEST_F(JoystickSteering, DraggingCastsAndStandsReleasingEndsTheCastInTheSameFrame) {
+    // Running right with a finger first...
+    Down({500, 600});
+    Move({540, 600});
+    game->Step(5);
+    ASSERT_TRUE(input->isTouching);
+    Up({540, 600});
+    game->Step();
+    // ...then the joystick, dragged up and to the left.
+    Down(CENTRE);
+    game->Step();
+    EXPECT_FALSE(caster->isCasting) << "no deflection yet";
+    Move(CENTRE + Vec2(-40, 30));
+    game->Step();
+    EXPECT_TRUE(caster->isCasting);
+    EXPECT_LT(caster->castDirection.x, 0.0f);
+    EXPECT_GT(caster->castDirection.y, 0.0f);
+    EXPECT_FALSE(input->isTouching) << "the finger on the stick runs nothing";
+    EXPECT_FLOAT_EQ(RunVelocity(), 0.0f);
+    EXPECT_LT(input->xAxis, 0.0f) << "steering still follows the finger";
+    game->Step(10);
+    EXPECT_TRUE(caster->isCasting);
+    EXPECT_FLOAT_EQ(RunVelocity(), 0.0f);
+    Up(CENTRE + Vec2(-40, 30));
+    game->Step();
+    EXPECT_FALSE(caster->isCasting) << "released: the cast ends that frame";
+    EXPECT_FALSE(input->isTouching);
+}
