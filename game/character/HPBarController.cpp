@@ -7,6 +7,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UiTweens.h"
 #include "game/core/SkinColors.h"
 
 namespace game {
@@ -30,10 +31,16 @@ HpBarColors HpBarColors::For(engine::Color barColor) {
 }
 
 HPBarController& HPBarController::SetUpHpBar(int hp, engine::Color hpBarColor, float offset) {
-    colors = HpBarColors::For(hpBarColor);
+    const HpBarColors colors = HpBarColors::For(hpBarColor);
+    hpBarHitEffect->SetColor(colors.hitEffect);
+    hpText->SetOutlineColorBytes(
+        {colors.textOutline[0], colors.textOutline[1], colors.textOutline[2], colors.textOutline[3]});
+    hpBarBehindStroke->SetColor(colors.behindStroke);
+    hpBarBehindShadow->SetColor(colors.behindShadow);
+    hpBarActual->SetColor(colors.actual);
     posOffset = offset;
     currentHp = maxHp = hp;
-    hpText = std::to_string(hp);
+    hpText->SetText(std::to_string(hp));
     return *this;
 }
 
@@ -42,12 +49,9 @@ bool HPBarController::GetHit(int damage) {
     currentHp = int32_t(std::clamp<int64_t>(int64_t(currentHp) - damage, INT32_MIN, INT32_MAX));
     const float fill = currentHp <= 0 ? 0.0f : float(currentHp) / float(maxHp);
     engine::TweenManager& tweens = Scene().Tweens();
-    tweens.To([this] { return actualFill; }, [this](float v) { actualFill = v; }, fill, 0.1f)
-        .SetTarget(*this);
-    tweens.To([this] { return hitEffectFill; }, [this](float v) { hitEffectFill = v; }, fill, 0.5f)
-        .SetDelay(0.25f)
-        .SetTarget(*this);
-    hpText = currentHp <= 0 ? "0" : std::to_string(currentHp);
+    engine::ui::TweenFillAmount(tweens, *hpBarActual, fill, 0.1f);
+    engine::ui::TweenFillAmount(tweens, *hpBarHitEffect, fill, 0.5f).SetDelay(0.25f);
+    hpText->SetText(currentHp <= 0 ? "0" : std::to_string(currentHp));
     return fill <= 0.0f;
 }
 

@@ -11,6 +11,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace game {
 
@@ -30,18 +32,22 @@ struct HpBarColors {
 
 class HPBarController final : public engine::Component {
 public:
+    // The white fill that lags behind, showing damage just taken (a filled image).
+    engine::Ref<engine::ui::Image> hpBarHitEffect;
+    // The coloured fill showing current health (a filled image).
+    engine::Ref<engine::ui::Image> hpBarActual;
+    // A darker band behind the fills, and the darkest outline behind everything.
+    engine::Ref<engine::ui::Image> hpBarBehindShadow;
+    engine::Ref<engine::ui::Image> hpBarBehindStroke;
+    // The hit-point number, with a text outline.
+    engine::Ref<engine::ui::Text> hpText;
     // Height of the bar above its character, world units.
     float posOffset = 0.0f;
     int32_t currentHp = 0;  // may go below 0
     int32_t maxHp = 0;
 
-    // What the bar shows: fill amounts 0…1 (the template has both full), colours and the number.
-    float hitEffectFill = 1.0f;
-    float actualFill = 1.0f;
-    HpBarColors colors = HpBarColors::For({0, 1, 0, 1});
-    std::string hpText;
-
-    // Colours the bar for `hpBarColor`, sets `offset`, full health `hp` and its number.
+    // Colours the bar for `hpBarColor`, sets `offset`, full health `hp` and its number
+    // (the fills stay as the template has them: full).
     HPBarController& SetUpHpBar(int hp, engine::Color hpBarColor, float offset);
     // Takes `damage` off. The coloured fill moves to the new share over 0.1 s, the white
     // one after 0.25 s over 0.5 s; at 0 or below the number shows "0". True once health
@@ -49,7 +55,12 @@ public:
     bool GetHit(int damage);
 
     static void Reflect(engine::Fields<HPBarController>& f) {
-        f.Add("posOffset", &HPBarController::posOffset)
+        f.Add("hpBarHitEffect", &HPBarController::hpBarHitEffect)
+            .Add("hpBarActual", &HPBarController::hpBarActual)
+            .Add("hpBarBehindShadow", &HPBarController::hpBarBehindShadow)
+            .Add("hpBarBehindStroke", &HPBarController::hpBarBehindStroke)
+            .Add("hpText", &HPBarController::hpText)
+            .Add("posOffset", &HPBarController::posOffset)
             .Add("currentHp", &HPBarController::currentHp)
             .Add("maxHp", &HPBarController::maxHp);
     }

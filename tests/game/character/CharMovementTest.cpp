@@ -191,8 +191,9 @@ TEST_F(Movement, FallingOutLosesOnlyInPlayAndOnlyForThePlayer) {
 
 TEST_F(Movement, TheHealthBarFollowsInEveryState) {
     SetUpFloor();
-    auto& barObject = Scene().CreateObject("HpBar");
-    player->charHp = &barObject.AddComponent<game::HPBarController>().SetUpHpBar(250, {0, 1, 0, 1}, 2.35f);
+    auto& barObject =
+        Scene().Instantiate(*game->Assets().Load<engine::Template>("Mats-Shader/NewHpBar/HealthBar"));
+    player->charHp = &barObject.GetComponent<game::HPBarController>()->SetUpHpBar(250, {0, 1, 0, 1}, 2.35f);
     for (bool playing : {false, true}) {
         inGame = playing;
         Run(30, true, playing ? 1.0f : -1.0f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Template.h"
 #include "game/character/HPBarController.h"
 #include "support/TestGame.h"
 
@@ -43,33 +44,50 @@ TEST(HealthBarColors, BandsAndOutlineAreTheBarColourTowardOpaqueBlack) {
     }
 }
 
+// The real bar template, as the game makes one for the player.
 class HealthBar : public ::testing::Test {
 protected:
     testing_support::TestGame game;
-    HPBarController& bar = game.Scene().CreateObject("HpBar").AddComponent<HPBarController>().SetUpHpBar(
-        250, {0, 1, 0, 1}, 2.35f);
+    HPBarController& bar = Make({0, 1, 0, 1});
+    HPBarController& Make(Color c) {
+        auto tpl = game.Assets().Load<engine::Template>("Mats-Shader/NewHpBar/HealthBar");
+        return game.Scene().Instantiate(*tpl).GetComponent<HPBarController>()->SetUpHpBar(250, c, 2.35f);
+    }
+    float Actual() const { return bar.hpBarActual->fillAmount; }
+    float HitEffect() const { return bar.hpBarHitEffect->fillAmount; }
 };
 
-TEST_F(HealthBar, SetUpFillsTheBarAndShowsTheNumber) {
-    EXPECT_EQ(bar.currentHp, 250);
-    EXPECT_EQ(bar.maxHp, 250);
-    EXPECT_FLOAT_EQ(bar.posOffset, 2.35f);
-    EXPECT_EQ(bar.hpText, "250");
-    EXPECT_EQ(bar.actualFill, 1.0f);
-    EXPECT_EQ(bar.hitEffectFill, 1.0f);
+TEST_F(HealthBar, SetUpColoursEveryLayerAndShowsTheNumber) {
+    for (Color c : {Color{0, 1, 0, 1}, Color{1, 0, 0, 1}}) {
+        HPBarController& b = Make(c);
+        const HpBarColors want = HpBarColors::For(c);
+        ExpectColor(b.hpBarActual->color, c);
+        ExpectColor(b.hpBarHitEffect->color, {1, 1, 1, 1});
+        ExpectColor(b.hpBarBehindStroke->color, want.behindStroke);
+        ExpectColor(b.hpBarBehindShadow->color, want.behindShadow);
+        const glm::u8vec4 outline = b.hpText->OutlineColorBytes();
+        EXPECT_EQ((std::array<uint8_t, 4>{outline.x, outline.y, outline.z, outline.w}), want.textOutline);
+        EXPECT_EQ(b.hpText->GetText(), "250");
+        EXPECT_EQ(b.currentHp, 250);
+        EXPECT_EQ(b.maxHp, 250);
+        EXPECT_FLOAT_EQ(b.posOffset, 2.35f);
+        EXPECT_EQ(b.hpBarActual->fillAmount, 1.0f) << "the template's fills are full";
+        EXPECT_EQ(b.hpBarHitEffect->fillAmount, 1.0f);
+        EXPECT_FALSE(b.hpText->richText) << "the number is plain text";
+    }
 }
 
 TEST_F(HealthBar, TheColouredFillDropsAtOnceAndTheWhiteOneFollowsLater) {
     EXPECT_FALSE(bar.GetHit(99));
-    EXPECT_EQ(bar.hpText, "151");
+    EXPECT_EQ(bar.hpText->GetText(), "151");
     game.StepSeconds(0.1f);
-    EXPECT_FLOAT_EQ(bar.actualFill, 151.0f / 250.0f);
-    EXPECT_FLOAT_EQ(bar.hitEffectFill, 1.0f) << "the white fill waits 0.25 s";
+    EXPECT_FLOAT_EQ(Actual(), 151.0f / 250.0f);
+    EXPECT_FLOAT_EQ(HitEffect(), 1.0f) << "the white fill waits 0.25 s";
     game.StepSeconds(0.2f);
-    EXPECT_LT(bar.hitEffectFill, 1.0f) << "and then drains";
-    EXPECT_GT(bar.hitEffectFill, 151.0f / 250.0f);
+    EXPECT_LT(HitEffect(), 1.0f) << "and then drains";
+    EXPECT_GT(HitEffect(), 151.0f / 250.0f);
     game.StepSeconds(0.5f);
-    EXPECT_FLOAT_EQ(bar.hitEffectFill, 151.0f / 250.0f);
+    EXPECT_FLOAT_EQ(HitEffect(), 151.0f / 250.0f);
 }
 
 TEST_F(HealthBar, HitsAtAndBelowZero) {
@@ -89,9 +107,9 @@ TEST_F(HealthBar, HitsAtAndBelowZero) {
         SCOPED_TRACE(c.damage);
         EXPECT_EQ(bar.GetHit(c.damage), c.dead);
         EXPECT_EQ(bar.currentHp, c.hp);
-        EXPECT_EQ(bar.hpText, c.text);
+        EXPECT_EQ(bar.hpText->GetText(), c.text);
         game.StepSeconds(0.8f);
-        EXPECT_FLOAT_EQ(bar.actualFill, c.fill);
-        EXPECT_FLOAT_EQ(bar.hitEffectFill, c.fill);
+        EXPECT_FLOAT_EQ(Actual(), c.fill);
+        EXPECT_FLOAT_EQ(HitEffect(), c.fill);
     }
 }
