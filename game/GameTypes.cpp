@@ -21,6 +21,7 @@
 #include "game/core/Rotate.h"
 #include "game/ui/CoinAnimationController.h"
 #include "game/ui/FaceCamera.h"
+#include "game/ui/TapTapController.h"
 
 namespace game {
 
@@ -48,6 +49,7 @@ void RegisterGameTypes() {
     engine::Types().Register<EyeBlink>("EyeBlink");
     engine::Types().Register<FaceCamera>("FaceCamera");
     engine::Types().Register<CoinAnimationController>("CoinAnimationController");
+    engine::Types().Register<TapTapController>("TapTapController");
 }
 
 }  // namespace game
