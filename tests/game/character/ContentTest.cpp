@@ -174,6 +174,19 @@ TEST_F(Content, LabelsAndRingsTurnToTheCamera) {
     }
 }
 
+TEST_F(Content, EveryTemplateOfTheCharactersAndTheirLevelsLoads) {
+    for (const char* path :
+         {"Prefabs/Player/Player", "Prefabs/Player/PlayerAssets/NameController", "Mats-Shader/NewHpBar/HealthBar",
+          "Mats-Shader/RadialProgress/RadialProgress", "Prefabs/UtilPrefabs/FloatingText", "Prefabs/UI/TapTap",
+          "Prefabs/Entities/Coin", "Prefabs/Entities/Spikes", "Prefabs/Entities/Saw", "Prefabs/Entities/JumpPad",
+          "Prefabs/Entities/FinishLine", "Prefabs/Test/PlayShowcase"}) {
+        SCOPED_TRACE(path);
+        EXPECT_NO_THROW(Scene().Instantiate(*game->Assets().Load<engine::Template>(path)));
+    }
+    game->Step(3);
+    EXPECT_FALSE(game->Log().Contains("exception")) << game->Log().All();
+}
+
 TEST_F(Content, TheRingDrawsItsArcFromItsOwnMaterial) {
     auto& ring = Place("Mats-Shader/RadialProgress/RadialProgress", {0, 1, 0});
     auto* progress = ring.GetComponent<game::ProgressController>();
