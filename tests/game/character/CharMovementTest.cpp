@@ -184,7 +184,9 @@ TEST_F(Movement, FallingOutLosesOnlyInPlayAndOnlyForThePlayer) {
         body->SetUseGravity(false);
         game->Step(3);
         EXPECT_EQ(losses > 0, c.loses);
-        if (c.loses) EXPECT_EQ(losses, 3) << "asked every frame (the flow ignores repeats)";
+        if (c.loses) {
+            EXPECT_EQ(losses, 3) << "asked every frame (the flow ignores repeats)";
+        }
         Scene().Destroy(player->Object());
     }
 }

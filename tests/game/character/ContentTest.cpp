@@ -92,7 +92,9 @@ TEST_F(Content, AJumpPadBouncesSparksAndLaunches) {
         Run(1, true, 1.0f);
         peak = std::max(peak, Position().y);
         bounced = bounced || std::string(padAnimator->GetCurrentStateInfo(0).name) == "Bounce";
-        if (player->justJumped) EXPECT_TRUE(sparks->IsPlaying() || sparks->ParticleCount() > 0);
+        if (player->justJumped) {
+            EXPECT_TRUE(sparks->IsPlaying() || sparks->ParticleCount() > 0);
+        }
     }
     EXPECT_TRUE(bounced);
     EXPECT_GT(peak, 3.0f) << "launched about 4 units up";
@@ -175,11 +177,11 @@ TEST_F(Content, LabelsAndRingsTurnToTheCamera) {
 }
 
 TEST_F(Content, EveryTemplateOfTheCharactersAndTheirLevelsLoads) {
-    for (const char* path :
-         {"Prefabs/Player/Player", "Prefabs/Player/PlayerAssets/NameController", "Mats-Shader/NewHpBar/HealthBar",
-          "Mats-Shader/RadialProgress/RadialProgress", "Prefabs/UtilPrefabs/FloatingText", "Prefabs/UI/TapTap",
-          "Prefabs/Entities/Coin", "Prefabs/Entities/Spikes", "Prefabs/Entities/Saw", "Prefabs/Entities/JumpPad",
-          "Prefabs/Entities/FinishLine", "Prefabs/Test/PlayShowcase"}) {
+    for (const char* path : {"Prefabs/Player/Player", "Prefabs/Player/PlayerAssets/NameController",
+                             "Mats-Shader/NewHpBar/HealthBar", "Mats-Shader/RadialProgress/RadialProgress",
+                             "Prefabs/UtilPrefabs/FloatingText", "Prefabs/UI/TapTap", "Prefabs/Entities/Coin",
+                             "Prefabs/Entities/Spikes", "Prefabs/Entities/Saw", "Prefabs/Entities/JumpPad",
+                             "Prefabs/Entities/FinishLine", "Prefabs/Test/PlayShowcase"}) {
         SCOPED_TRACE(path);
         EXPECT_NO_THROW(Scene().Instantiate(*game->Assets().Load<engine::Template>(path)));
     }

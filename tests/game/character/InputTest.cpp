@@ -88,8 +88,12 @@ TEST_F(Steering, TheVirtualStickOnAWideScreen) {
         EXPECT_NEAR(input->touchStartPosition.x, c.anchor.x, 1e-3f);
         EXPECT_NEAR(input->touchStartPosition.y, c.anchor.y, 1e-3f);
         EXPECT_EQ(input->isTouching, c.running);
-        if (c.running) EXPECT_FLOAT_EQ(RunVelocity(), input->xAxis > 0 ? 3.5f : -3.5f);
-        if (!c.running) EXPECT_FLOAT_EQ(RunVelocity(), 0.0f);
+        if (c.running) {
+            EXPECT_FLOAT_EQ(RunVelocity(), input->xAxis > 0 ? 3.5f : -3.5f);
+        }
+        if (!c.running) {
+            EXPECT_FLOAT_EQ(RunVelocity(), 0.0f);
+        }
     }
     EXPECT_NEAR(10.0f / 54.0f, 0.19f, 0.01f);
 }

@@ -38,9 +38,17 @@ TEST(TapTap, PopsInThenTapsEveryHalfSecondAndTheTextBreathes) {
         const int target = int(std::lround(m.at * 60.0f));
         g.Step(target - frame);
         frame = target;
-        if (m.at >= 0.15f) EXPECT_FLOAT_EQ(prompt.Node().LocalScale().x, 1.0f);
-        if (m.flash >= 0) EXPECT_NEAR(tap->fingerFxImg->Alpha(), m.flash, 0.05f);
-        if (m.fingerZ > -180) EXPECT_NEAR(fingerZ(), m.fingerZ, 3.0f);
-        if (m.textScale > 0) EXPECT_NEAR(tap->text->Node().LocalScale().x, m.textScale, 0.01f);
+        if (m.at >= 0.15f) {
+            EXPECT_FLOAT_EQ(prompt.Node().LocalScale().x, 1.0f);
+        }
+        if (m.flash >= 0) {
+            EXPECT_NEAR(tap->fingerFxImg->Alpha(), m.flash, 0.05f);
+        }
+        if (m.fingerZ > -180) {
+            EXPECT_NEAR(fingerZ(), m.fingerZ, 3.0f);
+        }
+        if (m.textScale > 0) {
+            EXPECT_NEAR(tap->text->Node().LocalScale().x, m.textScale, 0.01f);
+        }
     }
 }
