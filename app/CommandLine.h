@@ -26,6 +26,8 @@ struct Options {
     std::vector<Screenshot> screenshots;  // --screenshot FRAME:FILE, in the order given
     bool hasSafeArea = false;
     float safeArea[4] = {0, 0, 0, 0};  // x, y, width, height in render pixels
+    std::string record;  // --record FILE: write this run's input, frame by frame
+    std::string replay;  // --replay FILE: feed a recorded input back, frame by frame
     bool help = false;
 };
 

@@ -17,6 +17,9 @@ TEST(CommandLine, GoodAndBadArguments) {
         {{"--fly"}, "unknown option '--fly' (see --help)"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--record-audio"}, "--record-audio needs a value FILE"},
+        {{"--record", "a.replay", "--replay=b.replay"}, ""},
+        {{"--replay"}, "--replay needs a value FILE"},
+        {{"--record="}, "--record needs a file name"},
     };
     for (const auto& c : cases) {
         auto r = app::ParseCommandLine(c.args);
@@ -26,11 +29,14 @@ TEST(CommandLine, GoodAndBadArguments) {
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 120);
     EXPECT_EQ(*r.options.seed, 7u);
+    r = app::ParseCommandLine({"--record", "a.replay", "--replay=b.replay"});
+    EXPECT_EQ(r.options.record, "a.replay");
+    EXPECT_EQ(r.options.replay, "b.replay");
 }
 
 TEST(CommandLine, HelpListsEveryFlag) {
     std::string help = app::HelpText();
     for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets", "--log-level",
-                             "--record-audio", "--help"})
+                             "--record-audio", "--record", "--replay", "--help"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
