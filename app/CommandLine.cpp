@@ -110,6 +110,20 @@ const std::vector<Flag>& Flags() {
              o.stateOut = v;
              return std::string();
          }},
+        {"--record", "FILE", "write this run's input (pointer and keys of every frame) and its seed to FILE",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--record needs a file name");
+             o.record = v;
+             return std::string();
+         }},
+        {"--replay", "FILE",
+         "play the input recorded in FILE back, frame by frame, with its seed (headless: ends with its last "
+         "frame unless --frames says otherwise)",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--replay needs a file name");
+             o.replay = v;
+             return std::string();
+         }},
         {"--record-audio", "FILE",
          "write what the game plays to FILE (a WAV), mixed in step with game time, not on the sound device",
          [](Options& o, const std::string& v) {

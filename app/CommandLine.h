@@ -27,6 +27,8 @@ struct Options {
     std::string stateOut;                 // --state-out FILE: the game's state as JSON when the run ends
     bool hasSafeArea = false;
     float safeArea[4] = {0, 0, 0, 0};  // x, y, width, height in render pixels
+    std::string record;  // --record FILE: write this run's input, frame by frame
+    std::string replay;  // --replay FILE: feed a recorded input back, frame by frame
     bool help = false;
 };
 

@@ -1,14 +1,21 @@
 #include "app/GameApp.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <thread>
+
+#include "app/InputRecording.h"
 
 #include "engine/analytics/AnalyticsClient.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Signals.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/GameTypes.h"
@@ -46,14 +53,76 @@ std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::
     return {};
 }
 
+namespace {
+
+// Runs the recorded frames, each with its own events and duration, then (windowed, or
+// with --frames beyond the recording) goes on with live frames.
+int RunReplay(engine::Application& application, const Recording& replay, const Options& options) {
+    using Clock = std::chrono::steady_clock;
+    engine::InstallStopSignals();
+    const bool headless = options.headless;
+    const int64_t recorded = int64_t(replay.frames.size());
+    const int64_t limit = options.frames >= 0 ? options.frames : (headless ? recorded : -1);
+    engine::Input& input = application.GetScene().Service<engine::Input>();
+    Clock::time_point last = Clock::now();
+    for (int64_t k = 0; !engine::StopRequested() && (limit < 0 || k < limit); ++k) {
+        float seconds = engine::Application::HEADLESS_FRAME;
+        if (k < recorded) {
+            for (const engine::InputEvent& e : replay.frames[size_t(k)].events) input.Feed(e);
+            seconds = replay.frames[size_t(k)].seconds;
+        } else if (!headless) {
+            seconds = std::min(0.25f, std::chrono::duration<float>(Clock::now() - last).count());
+        }
+        const Clock::time_point started = Clock::now();
+        last = started;
+        if (!application.Step(seconds)) break;
+        if (!headless) {
+            // A window shows the recorded frames at their own pace.
+            const auto spent = Clock::now() - started;
+            const auto frame = std::chrono::duration<float>(k < recorded ? seconds : 1.0f / 60.0f);
+            if (spent < frame) std::this_thread::sleep_for(frame - spent);
+        }
+    }
+    bool failed = application.ScreenshotFailed();
+    for (const auto& s : application.Config().screenshots)
+        if (s.frame > application.FrameCount()) {
+            engine::Log::Error("the screenshot {} was for frame {}, but the replay ended after frame {}",
+                               s.file.string(), s.frame, application.FrameCount());
+            failed = true;
+        }
+    return failed ? 1 : 0;
+}
+
+}  // namespace
+
 int RunGame(const Options& options) {
     engine::Log::SetLevel(options.logLevel);
     game::RegisterGameTypes();
 
+    // A replay brings its own seed, so it is read before anything starts.
+    Recording replay;
+    if (!options.replay.empty()) {
+        try {
+            replay = LoadRecording(options.replay);
+        } catch (const ReplayError& e) {
+            std::fprintf(stderr, "orbcast: --replay: %s\n", e.what());
+            return 1;
+        }
+        if (options.seed && *options.seed != replay.seed) {
+            std::fprintf(stderr, "orbcast: --seed %llu differs from the seed %llu that %s was recorded with\n",
+                         static_cast<unsigned long long>(*options.seed),
+                         static_cast<unsigned long long>(replay.seed), options.replay.c_str());
+            return 1;
+        }
+    }
+
     engine::AppConfig config;
     config.headless = options.headless;
     config.frames = options.frames;
-    config.seed = options.seed ? *options.seed : (options.headless ? 1 : std::random_device{}());
+    if (!options.replay.empty())
+        config.seed = replay.seed;
+    else
+        config.seed = options.seed ? *options.seed : (options.headless ? 1 : std::random_device{}());
     config.assets = ResolveAssets(options);
     for (const auto& shot : options.screenshots) config.screenshots.push_back({shot.frame, shot.file});
     if (options.hasSafeArea)
@@ -122,13 +191,38 @@ int RunGame(const Options& options) {
         std::fprintf(stderr, "orbcast: cannot load the scene %s: %s\n", options.scene.c_str(), e.what());
         return 1;
     }
+    InputRecorder* recorder = nullptr;
+    if (!options.record.empty()) {
+        recorder = &application.GetScene().Service<InputRecorder>();
+        const engine::Screen& screen = application.GetScene().Service<engine::Screen>();
+        if (std::string error = recorder->Open(options.record, config.seed, screen.Width(), screen.Height());
+            !error.empty()) {
+            std::fprintf(stderr, "orbcast: --record: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (!options.replay.empty()) {
+        const engine::Screen& screen = application.GetScene().Service<engine::Screen>();
+        if (replay.screenWidth > 0 && (replay.screenWidth != screen.Width() || replay.screenHeight != screen.Height()))
+            engine::Log::Warning("{} was recorded on a {}x{} screen; this one is {}x{}", options.replay,
+                                 replay.screenWidth, replay.screenHeight, screen.Width(), screen.Height());
+        engine::Log::Info("replaying {} frames from {}", replay.frames.size(), options.replay);
+    }
     engine::Log::Info("orbcast started: seed {}, assets {}", config.seed, config.assets.string());
-    int code = application.Run();
+    int code = options.replay.empty() ? application.Run() : RunReplay(application, replay, options);
     if (!options.stateOut.empty()) {
         if (std::string error = WriteStateSnapshot(options.stateOut, *prefs.store); !error.empty()) {
             std::fprintf(stderr, "orbcast: --state-out: %s\n", error.c_str());
             code = code ? code : 1;
         }
+    }
+    if (recorder) {
+        const int64_t frames = recorder->FramesWritten();
+        if (std::string error = recorder->Close(); !error.empty()) {
+            std::fprintf(stderr, "orbcast: --record: %s\n", error.c_str());
+            return code ? code : 1;
+        }
+        engine::Log::Info("recorded the input of {} frames to {}", frames, options.record);
     }
     if (recording.IsOpen()) {
         double seconds = double(recording.SamplesWritten()) / application.GetScene().Audio().OutputRate();

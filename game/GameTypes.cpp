@@ -7,15 +7,27 @@
 #include "game/camera/CameraManager.h"
 #include "game/character/AnimationEventController.h"
 #include "game/character/CharAnimator.h"
+#include "game/character/CharCaster.h"
+#include "game/character/CharInputController.h"
+#include "game/character/CharInteractor.h"
+#include "game/character/CharMovement.h"
+#include "game/character/HPBarController.h"
+#include "game/character/NameController.h"
+#include "game/character/ProgressController.h"
 #include "game/core/AnimationManager.h"
 #include "game/core/EnemySO.h"
+#include "game/core/EyeBlink.h"
+#include "game/core/GameSettings.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/LevelManager.h"
+#include "game/core/Rotate.h"
 #include "game/economy/BestAdManager.h"
 #include "game/economy/ShopManager.h"
+#include "game/ui/CoinAnimationController.h"
+#include "game/ui/FaceCamera.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/TapTapController.h"
 #include "game/ui/UISafeArea.h"
-#include "game/core/GameSettings.h"
 
 namespace game {
 
@@ -38,6 +50,18 @@ void RegisterGameTypes() {
     engine::Types().Register<ShopManager>("ShopManager");
     engine::Types().Register<BestAdManager>("BestAdManager");
     engine::Types().Register<UISafeArea>("UISafeArea");
+    engine::Types().Register<CharMovement>("CharMovement");
+    engine::Types().Register<CharInteractor>("CharInteractor");
+    engine::Types().Register<CharCaster>("CharCaster");
+    engine::Types().Register<CharInputController>("CharInputController");
+    engine::Types().Register<ProgressController>("ProgressController");
+    engine::Types().Register<HPBarController>("HPBarController");
+    engine::Types().Register<NameController>("NameController");
+    engine::Types().Register<Rotate>("Rotate");
+    engine::Types().Register<EyeBlink>("EyeBlink");
+    engine::Types().Register<FaceCamera>("FaceCamera");
+    engine::Types().Register<CoinAnimationController>("CoinAnimationController");
+    engine::Types().Register<TapTapController>("TapTapController");
 }
 
 }  // namespace game

@@ -111,12 +111,9 @@ const BoneTrack* AnimationClip::FindTrack(std::string_view bone) const {
 
 std::shared_ptr<AnimationClip> LoadAnimationClip(Resources& resources, const std::string& path,
                                                  const std::filesystem::path& file) {
-    LoadContext ctx;
-    ctx.file = resources.DisplayName(file);
-    ctx.resources = &resources;
-    std::shared_ptr<const void> keep;
-    JsonView j = ParseJsonFile(resources, file, keep);
-    if (!j.IsObject()) ctx.Fail("a clip must be a JSON object");
+    JsonDocument doc(resources, file, "a clip must be a JSON object");
+    LoadContext& ctx = doc.ctx;
+    JsonView j = doc.root;
     CheckKeys(j, ctx);
 
     auto clip = std::make_shared<AnimationClip>();

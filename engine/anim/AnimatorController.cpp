@@ -239,12 +239,9 @@ int BoneIndex(AnimatorController& c, const std::string& bone) {
 
 std::shared_ptr<AnimatorController> LoadAnimatorController(Resources& resources, const std::string&,
                                                            const std::filesystem::path& file) {
-    LoadContext ctx;
-    ctx.file = resources.DisplayName(file);
-    ctx.resources = &resources;
-    std::shared_ptr<const void> keep;
-    JsonView j = ParseJsonFile(resources, file, keep);
-    if (!j.IsObject()) ctx.Fail("a controller must be a JSON object");
+    JsonDocument doc(resources, file, "a controller must be a JSON object");
+    LoadContext& ctx = doc.ctx;
+    JsonView j = doc.root;
     OnlyKeys(j, ctx, {"parameters", "layers"}, "a controller");
 
     auto c = std::make_shared<AnimatorController>();

@@ -192,4 +192,11 @@ JsonView ParseJsonFile(Resources& r, const std::filesystem::path& file, std::sha
     return JsonView(doc.get());
 }
 
+JsonDocument::JsonDocument(Resources& r, const std::filesystem::path& file, std::string_view notAnObject) {
+    ctx.file = r.DisplayName(file);
+    ctx.resources = &r;
+    root = ParseJsonFile(r, file, keep_);
+    if (!root.IsObject()) ctx.Fail(notAnObject);
+}
+
 }  // namespace engine

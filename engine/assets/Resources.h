@@ -133,6 +133,20 @@ void RegisterResourceKind() {
 // Throws AssetError naming the file, line and column on bad JSON.
 JsonView ParseJsonFile(Resources& r, const std::filesystem::path& file, std::shared_ptr<const void>& keep);
 
+// A data file being loaded: its parsed JSON object and the load context that names the
+// file in errors. Throws AssetError when the file is not valid JSON or not an object
+// (`notAnObject` is that message, e.g. "a material must be a JSON object").
+struct JsonDocument {
+    JsonDocument(Resources& r, const std::filesystem::path& file, std::string_view notAnObject);
+    JsonDocument(const JsonDocument&) = delete;
+    JsonDocument& operator=(const JsonDocument&) = delete;
+    LoadContext ctx;
+    JsonView root;
+
+private:
+    std::shared_ptr<const void> keep_;
+};
+
 // Settings record types by the name their files give in "type", so that asset checks
 // can load every record without knowing its C++ type.
 void RegisterRecordType(std::string name, std::function<void(Resources&, const std::string& path)> load);
@@ -173,12 +187,9 @@ Res<T> Resources::Load(std::string_view path) {
             RegisterKind(typeid(T), ".asset.json",
                          [](Resources& r, const std::string& p, const std::filesystem::path& f) {
                              auto rec = std::make_shared<T>();
-                             LoadContext ctx;
-                             ctx.file = r.DisplayName(f);
-                             ctx.resources = &r;
-                             std::shared_ptr<const void> keep;
-                             JsonView j = ParseJsonFile(r, f, keep);
-                             if (!j.IsObject()) ctx.Fail("a settings record must be a JSON object");
+                             JsonDocument doc(r, f, "a settings record must be a JSON object");
+                             LoadContext& ctx = doc.ctx;
+                             JsonView j = doc.root;
                              (void)p;
                              ReadRecord(*rec, j, ctx, "record");
                              for (auto& d : ctx.deferred) d();

@@ -163,13 +163,10 @@ SceneObject& BuildNode(Template& tpl, JsonView j, LoadContext& ctx, SceneObject*
 
 std::shared_ptr<Template> LoadTemplateFile(Resources& resources, const std::string& path,
                                            const std::filesystem::path& file) {
-    std::shared_ptr<const void> keep;
-    JsonView j = ParseJsonFile(resources, file, keep);
+    JsonDocument doc(resources, file, "a template must be a JSON object (its root node)");
+    LoadContext& ctx = doc.ctx;
     auto tpl = std::make_shared<Template>(path);
-    LoadContext ctx;
-    ctx.file = resources.DisplayName(file);
-    ctx.resources = &resources;
-    BuildNode(*tpl, j, ctx, nullptr);
+    BuildNode(*tpl, doc.root, ctx, nullptr);
     // References resolve once the whole tree stands, so they may point forward.
     for (auto& d : ctx.deferred) d();
     return tpl;

@@ -59,6 +59,8 @@ public:
     // Draws the scene as it is now and writes it as a PNG; false (and a logged error)
     // when there is no device or the file cannot be written.
     bool SaveScreenshot(const std::filesystem::path& file);
+    // Whether a screenshot asked for could not be written.
+    bool ScreenshotFailed() const { return screenshotFailed_; }
 
     // Called after every frame (state checks, recording).
     std::function<void(Application&)> afterFrame;

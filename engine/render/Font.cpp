@@ -319,12 +319,9 @@ TextLayout Font::Layout(std::string_view s, float size, TextAlign align, TextAnc
 
 std::shared_ptr<Font> ResourceKind<Font>::Load(Resources& r, const std::string& path,
                                                const std::filesystem::path& file) {
-    LoadContext ctx;
-    ctx.file = r.DisplayName(file);
-    ctx.resources = &r;
-    std::shared_ptr<const void> keep;
-    JsonView j = ParseJsonFile(r, file, keep);
-    if (!j.IsObject()) ctx.Fail("a font must be a JSON object with a \"file\"");
+    JsonDocument doc(r, file, "a font must be a JSON object with a \"file\"");
+    LoadContext& ctx = doc.ctx;
+    JsonView j = doc.root;
     struct FontFile {
         std::string file, systemFile;
         int pixelHeight = 36;

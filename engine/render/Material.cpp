@@ -167,12 +167,9 @@ struct MaterialSpec {
 
 std::shared_ptr<Material> ResourceKind<Material>::Load(Resources& r, const std::string&,
                                                        const std::filesystem::path& file) {
-    LoadContext ctx;
-    ctx.file = r.DisplayName(file);
-    ctx.resources = &r;
-    std::shared_ptr<const void> keep;
-    JsonView j = ParseJsonFile(r, file, keep);
-    if (!j.IsObject()) ctx.Fail("a material must be a JSON object with a \"shader\"");
+    JsonDocument doc(r, file, "a material must be a JSON object with a \"shader\"");
+    LoadContext& ctx = doc.ctx;
+    JsonView j = doc.root;
     if (!j.Get("shader").Valid()) ctx.Fail("a material needs a \"shader\"");
     MaterialSpec spec;
     ReadRecord(spec, j, ctx, "material");

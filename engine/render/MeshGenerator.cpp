@@ -282,12 +282,9 @@ Mesh GenerateMesh(const MeshSpec& s) {
 
 std::shared_ptr<Mesh> ResourceKind<Mesh>::Load(Resources& r, const std::string&,
                                                const std::filesystem::path& file) {
-    LoadContext ctx;
-    ctx.file = r.DisplayName(file);
-    ctx.resources = &r;
-    std::shared_ptr<const void> keep;
-    JsonView j = ParseJsonFile(r, file, keep);
-    if (!j.IsObject()) ctx.Fail("a mesh must be a JSON object with a \"generator\"");
+    JsonDocument doc(r, file, "a mesh must be a JSON object with a \"generator\"");
+    LoadContext& ctx = doc.ctx;
+    JsonView j = doc.root;
     if (!j.Get("generator").Valid()) ctx.Fail("a mesh needs a \"generator\"");
     MeshSpec spec;
     ReadRecord(spec, j, ctx, "mesh");

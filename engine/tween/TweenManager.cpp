@@ -228,8 +228,11 @@ void TweenManager::AdvanceSlow(TweenSlot& s, float dt) {
 TweenManager::Cursor TweenManager::CursorAfter(const TweenSlot& s, float dt) const {
     if (s.duration <= 0.0f) return {std::max(s.loops, 1), 0.0f, true};
     Cursor c{s.completedLoops, s.position + dt, false};
-    if (c.position >= s.duration) {
-        const float k = std::floor(c.position / s.duration);
+    // Frame times summed in floats fall a hair short of round durations (60 × 1/60 s is
+    // just under 1 s); a cycle that close to its end has ended, not waited a frame more.
+    constexpr float END_SLACK = 1e-5f;
+    if (c.position + END_SLACK >= s.duration) {
+        const float k = std::floor((c.position + END_SLACK) / s.duration);
         c.loops += int(std::min(k, 1.0e9f));
         c.position -= k * s.duration;
         if (c.position >= s.duration) {

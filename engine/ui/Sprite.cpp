@@ -39,12 +39,9 @@ std::shared_ptr<Sprite> DecodePng(const std::string& bytes, const std::string& w
 
 std::shared_ptr<Sprite> LoadSpriteFile(Resources& resources, const std::string& path,
                                        const std::filesystem::path& file) {
-    LoadContext ctx;
-    ctx.file = resources.DisplayName(file);
-    ctx.resources = &resources;
-    std::shared_ptr<const void> keep;
-    JsonView j = ParseJsonFile(resources, file, keep);
-    if (!j.IsObject()) ctx.Fail("a sprite is a JSON object");
+    JsonDocument doc(resources, file, "a sprite is a JSON object");
+    LoadContext& ctx = doc.ctx;
+    JsonView j = doc.root;
     detail::SpriteDesc desc;
     ReadRecord(desc, j, ctx, "sprite");
     if (desc.pixelsPerUnit <= 0) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
+#include "engine/render/RenderTweens.h"
 #include "game/core/ResourceLoader.h"
 
 namespace game {
@@ -23,7 +24,16 @@ void AnimationEventController::FeetTouch(int lOrR) {
     // At the top of the scene, not under the level's world.
     engine::SceneObject& print =
         Scene().Instantiate(FootprintTemplate(), at, engine::QuatIdentity(), nullptr);
-    Scene().Destroy(print, FOOTPRINT_LIFETIME);
+    engine::Renderer* decal = print.GetComponentInChildren<engine::Renderer>();
+    if (!decal) {
+        // Nothing to fade: the footprint still goes when a faded one would.
+        Scene().Destroy(print, FOOTPRINT_LIFETIME);
+        return;
+    }
+    engine::TweenColor(Scene().Tweens(), *decal, FOOTPRINT_FADED, FOOTPRINT_LIFETIME)
+        .OnComplete([scene = &Scene(), footprint = engine::Ref<engine::SceneObject>(&print)] {
+            if (footprint) scene->Destroy(*footprint);
+        });
 }
 
 const engine::Template& AnimationEventController::FootprintTemplate() {

@@ -17,7 +17,10 @@ namespace game {
 class AnimationEventController final : public engine::Component {
 public:
     static constexpr const char* FOOTPRINT_PATH = "Prefabs/Player/PlayerAssets/fPrefab";
-    static constexpr float FOOTPRINT_LIFETIME = 2.9f;  // seconds
+    // A footprint's colour fades to FOOTPRINT_FADED over FOOTPRINT_LIFETIME seconds,
+    // then the footprint is destroyed.
+    static constexpr float FOOTPRINT_LIFETIME = 2.9f;
+    static constexpr engine::Color FOOTPRINT_FADED{0.0f, 0.0f, 0.0f, 0.05f};
 
     engine::Ref<engine::SceneObject> leftF;   // the left foot's anchor
     engine::Ref<engine::SceneObject> rightF;  // the right foot's anchor

@@ -9,7 +9,11 @@
 #include "engine/tween/TweenManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/camera/CameraManager.h"
+#include "game/character/CharCaster.h"
+#include "game/character/HPBarController.h"
+#include "game/character/ProgressController.h"
 #include "game/core/AnimationManager.h"
+#include "game/core/GameFlow.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayerPreferences.h"
@@ -20,9 +24,28 @@ namespace game {
 
 void GameplayManager::Awake() {
     RootManager::gameplayManager = this;
+    engine::Ref<GameplayManager> self(this);
+    GameFlow::inGame = [self] { return self && self->gameState == GameState::InGame; };
+    GameFlow::win = [self] {
+        if (self) self->Win();
+    };
+    GameFlow::lose = [self] {
+        if (self) self->Lose();
+    };
+    GameFlow::gainCoin = [self](int count) {
+        if (self) self->GainCoin(count);
+    };
+    GameFlow::playerMovement = [self]() -> CharMovement* {
+        return self && self->player ? self->player->movement.Get() : nullptr;
+    };
     if (!GameSettings) throw std::invalid_argument("GameplayManager: the scene assigns no GameSettings");
     isHapticsEnabled = GameSettings->UsingHaptic;
     LoadResources();
+}
+
+void GameplayManager::OnDestroy() {
+    // The answers read none once this manager is gone; drop them with it.
+    if (RootManager::gameplayManager.Raw() == this) GameFlow::Clear();
 }
 
 void GameplayManager::LoadResources() {
@@ -83,21 +106,34 @@ void GameplayManager::CreatePlayer() {
     p.gameObject = &o;
     p.transform = &o.Node();
     p.rigidBody = o.GetComponentInChildren<engine::Rigidbody>();
+    p.movement = o.GetComponentInChildren<CharMovement>();
     p.animator = o.GetComponentInChildren<CharAnimator>();
+    p.interactor = o.GetComponentInChildren<CharInteractor>();
     Player& made = player.Set(std::move(p));
+    AddHpBar(250, engine::Color(0.0f, 1.0f, 0.0f, 1.0f), *made.movement, 2.35f);
     Scene().Tweens().Rotate(o.Node(), engine::Vec3(0.0f, 150.0f, 0.0f), 0.2f);
     uiManager()->SetPlayer(made.transform);
 }
 
+void GameplayManager::AddHpBar(int maxHp, engine::Color barColor, CharMovement& movement, float offsetY) {
+    engine::SceneObject& bar = Scene().Instantiate(*prefabs.at("HpBar"), &movement.Object());
+    auto* controller = bar.GetComponent<HPBarController>();
+    if (!controller) throw engine::MissingReference("the health bar template has no HPBarController");
+    movement.charHp = &controller->SetUpHpBar(maxHp, barColor, offsetY);
+    bar.Node().SetParent(&world->Node(), true);
+}
+
 void GameplayManager::HandlePlayerNames() {
     if (!GameSettings->UsingPlayerNames) return;
-    Scene().Instantiate(*prefabs.at("NameController"), &*player->gameObject);
+    engine::SceneObject& label = Scene().Instantiate(*prefabs.at("NameController"), &*player->gameObject);
+    player->name = label.GetComponent<NameController>();
     uiManager()->SetPlayerName(PlayerPreferences::Instance().GetPlayerName());
 }
 
 void GameplayManager::HandleRadialProgress() {
     if (!GameSettings->UsingRadialProgress) return;
-    Scene().Instantiate(*prefabs.at("RadialProgress"), &*player->gameObject);
+    engine::SceneObject& ring = Scene().Instantiate(*prefabs.at("RadialProgress"), &*player->gameObject);
+    player->interactor->progressCircle = ring.GetComponent<ProgressController>();
 }
 
 void GameplayManager::StartGame() {
@@ -115,6 +151,7 @@ void GameplayManager::Win() {
     gameState = GameState::WinStage;
     if (winCameraConfettiVfx) winCameraConfettiVfx->Play();
     if (player) {
+        if (auto* caster = player->gameObject->GetComponent<CharCaster>()) caster->EndCasting();
         if (player->rigidBody) {
             player->rigidBody->SetVelocity(engine::Vec3(0.0f));
             player->rigidBody->SetAngularVelocity(engine::Vec3(0.0f));
@@ -138,6 +175,7 @@ void GameplayManager::Lose() {
     if (gameState != GameState::InGame) return;
     gameState = GameState::DeadStage;
     if (player) {
+        if (auto* caster = player->gameObject->GetComponent<CharCaster>()) caster->EndCasting();
         if (player->rigidBody) {
             player->rigidBody->SetVelocity(engine::Vec3(0.0f));
             player->rigidBody->SetAngularVelocity(engine::Vec3(0.0f));
@@ -182,6 +220,7 @@ void GameplayManager::HandleEnemyDeath(Enemy* enemy) {
 
 void GameplayManager::GainCoin(int count) {
     collectedCoins += count;
+    if (player && player->interactor && player->interactor->coinVfx) player->interactor->coinVfx->Play();
     PlayerPreferences::Instance().AddCoin(count);
 }
 

@@ -53,9 +53,11 @@ public:
     // A hint text of the interface, assigned in the scene.
     engine::Ref<engine::ui::Text> useAbilityWarning;
 
-    // Registers in RootManager, takes the vibration switch from the settings and loads
-    // the templates and settings (a missing one throws the not-found error there).
+    // Registers in RootManager, answers the characters' questions about the level
+    // (GameFlow), takes the vibration switch from the settings and loads the templates
+    // and settings (a missing one throws the not-found error there).
     void Awake() override;
+    void OnDestroy() override;
     // Waits one frame (every manager has run its own first-frame step by then) and
     // builds the saved level.
     void Start() override;
@@ -76,8 +78,13 @@ public:
     void EndSession();
     // An enemy died: it leaves `enemies`, pays a coin, and the last one wins the level.
     void HandleEnemyDeath(Enemy* enemy);
-    // Coins gained during the level: counted for the level and saved at once.
+    // Coins gained during the level: counted for the level, shown by the character's
+    // coin sparkle and saved at once.
     void GainCoin(int count);
+    // Gives a character a health bar of `maxHp` in `barColor`, `offsetY` above it; the bar
+    // is an object of the level's world of its own, which the character's movement keeps
+    // above it.
+    void AddHpBar(int maxHp, engine::Color barColor, CharMovement& movement, float offsetY);
 
     // The level's bonus: collected × max(0, multiplier − 1) in single precision,
     // truncated toward zero (and kept inside the 32-bit range).

@@ -8,13 +8,13 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/character/CharAnimator.h"
+#include "game/character/CharInteractor.h"
+#include "game/character/CharMovement.h"
+#include "game/character/NameController.h"
 
 namespace game {
 
-class CharMovement;
-class CharInteractor;
 class CharEquipment;
-class NameController;
 
 struct Player {
     engine::Ref<CharMovement> movement;

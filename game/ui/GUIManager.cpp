@@ -6,7 +6,6 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Screen.h"
-#include "engine/render/WorldText.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -74,15 +73,6 @@ Image& ImageOf(const SceneObject& o) {
 
 [[noreturn]] void OutOfRange(const char* argument, int value) {
     throw std::out_of_range(std::string(argument) + ": " + std::to_string(value) + " is out of range");
-}
-
-// What the name field reports goes to the name label over the character and into the save.
-void NameThePlayer(const std::string& text) {
-    PlayerPreferences::Instance().UpdatePlayerName(text);
-    GameplayManager& gm = *gameplayManager();
-    if (!gm.player || !gm.player->gameObject) return;
-    if (SceneObject* label = FindDescendant(*gm.player->gameObject, "NameController"))
-        if (auto* t = label->GetComponentInChildren<engine::WorldText>(true)) t->SetText(text);
 }
 
 }  // namespace
@@ -226,7 +216,15 @@ void GUIManager::MainMenuModules(bool init) {
             SceneObject& o = Scene().Instantiate(*UIModules.at("EnterPlayerName"), &Object());
             enterPlayerName = &o;
             ComponentOf<engine::ui::InputField>(o, "input field")
-                .onValueChanged.AddListener([](const std::string& text) { NameThePlayer(text); });
+                .onValueChanged.AddListener([](const std::string& text) {
+                    // The label shows the name and saves it; with no character built the
+                    // name is still saved, so nothing typed is lost.
+                    GameplayManager& gm = *gameplayManager();
+                    if (gm.player && gm.player->name)
+                        gm.player->name->SetName(text, true);
+                    else
+                        PlayerPreferences::Instance().UpdatePlayerName(text);
+                });
         }
         enterPlayerName->SetActive(init);
     }

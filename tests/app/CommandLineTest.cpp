@@ -20,6 +20,9 @@ TEST(CommandLine, GoodAndBadArguments) {
         {{"--state-out"}, "--state-out needs a value FILE"},
         {{"--state-out="}, "--state-out needs a file name"},
         {{"--headless", "--state-out", "run/state.json"}, ""},
+        {{"--record", "a.replay", "--replay=b.replay"}, ""},
+        {{"--replay"}, "--replay needs a value FILE"},
+        {{"--record="}, "--record needs a file name"},
     };
     for (const auto& c : cases) {
         auto r = app::ParseCommandLine(c.args);
@@ -30,11 +33,14 @@ TEST(CommandLine, GoodAndBadArguments) {
     EXPECT_EQ(r.options.frames, 120);
     EXPECT_EQ(*r.options.seed, 7u);
     EXPECT_EQ(app::ParseCommandLine({"--state-out", "run/state.json"}).options.stateOut, "run/state.json");
+    r = app::ParseCommandLine({"--record", "a.replay", "--replay=b.replay"});
+    EXPECT_EQ(r.options.record, "a.replay");
+    EXPECT_EQ(r.options.replay, "b.replay");
 }
 
 TEST(CommandLine, HelpListsEveryFlag) {
     std::string help = app::HelpText();
     for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets", "--log-level",
-                             "--record-audio", "--state-out", "--help"})
+                             "--record-audio", "--record", "--replay", "--state-out", "--help"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }

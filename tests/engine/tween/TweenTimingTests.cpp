@@ -179,3 +179,23 @@ TEST_F(TweenTiming, ElapsedPercentageIsPerCycleAndDirectionalOnBackwardCycles) {
 
 }  // namespace
 }  // namespace tween_tests
+
+namespace tween_tests {
+// Sixty frames of 1/60 s sum to a hair under one second in floats; a one-second tween
+// still completes on the sixtieth frame, as a player counting frames would expect.
+TEST_F(TweenTiming, RoundDurationsCompleteOnTheirLastFrameAtSixtyFramesASecond) {
+    struct Case {
+        float seconds;
+        int frames;
+    };
+    for (const Case c : {Case{1.0f, 60}, Case{0.3f, 18}, Case{2.9f, 174}, Case{0.5f, 30}}) {
+        SCOPED_TRACE(c.seconds);
+        int completed = 0;
+        ValueTo(1.0f, c.seconds).OnComplete([&completed] { ++completed; });
+        Step(FRAME, c.frames - 1);
+        EXPECT_EQ(completed, 0);
+        Step(FRAME);
+        EXPECT_EQ(completed, 1);
+    }
+}
+}  // namespace tween_tests

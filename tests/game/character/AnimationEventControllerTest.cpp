@@ -1,4 +1,5 @@
 #include "CharacterFixture.h"
+#include "engine/render/Renderer.h"
 
 using chartest::CharacterWorld;
 
@@ -35,18 +36,48 @@ TEST_F(CharacterWorld, FeetTouchMarksTheLeftFootForOneAndTheRightForAnyOtherValu
     }
 }
 
-TEST_F(CharacterWorld, FootprintsLastTwoPointNineSecondsAndOnlyThePlayerLeavesThem) {
+// Footprints fade on the game clock (default ease, OutQuad) from the template's colour to
+// a faint black, each on its own material, and go when the fade completes.
+TEST_F(CharacterWorld, FootprintsFadeOverTwoPointNineSecondsThenGoAndOnlyThePlayerLeavesThem) {
     auto player = Spawn();
     player.events->isPlayer = true;
     auto enemy = Spawn({4, 0, 0});
-    player.events->OnAnimationEvent("FeetTouch", 1);
     for (const char* other : {"JumpAttackStarted", "JumpAttackEnded"})
         player.events->OnAnimationEvent(other, 0);
     enemy.events->OnAnimationEvent("FeetTouch", 1);
-    EXPECT_EQ(Footprints(game->Scene()).size(), 1u);
-    game->StepSeconds(2.85f);
-    EXPECT_EQ(Footprints(game->Scene()).size(), 1u);
+    EXPECT_TRUE(Footprints(game->Scene()).empty()) << "enemies leave none";
+
+    player.events->OnAnimationEvent("FeetTouch", 1);
+    ASSERT_EQ(Footprints(game->Scene()).size(), 1u);
+    engine::SceneObject* first = Footprints(game->Scene())[0];
+    auto* decal = first->GetComponentInChildren<engine::Renderer>();
+    ASSERT_NE(decal, nullptr);
+    const engine::Color start = decal->SharedMaterial().GetColor();
+    const engine::Color end = game::AnimationEventController::FOOTPRINT_FADED;
+    ASSERT_GT(start.a, end.a + 0.2f) << "the template's footprint is visible to begin with";
+    auto expectedAt = [&](float seconds) {
+        float t = seconds / game::AnimationEventController::FOOTPRINT_LIFETIME;
+        return engine::Color::Lerp(start, end, -t * (t - 2.0f));
+    };
+
+    game->StepSeconds(1.45f);
+    player.events->OnAnimationEvent("FeetTouch", 2);  // a second one, half-way through the first
+    engine::Color half = decal->DrawnMaterial().GetColor();
+    engine::Color want = expectedAt(1.45f);
+    EXPECT_NEAR(half.a, want.a, 0.02f);
+    EXPECT_NEAR(half.b, want.b, 0.02f);
+    EXPECT_EQ(decal->SharedMaterial().GetColor(), start) << "the shared material is left alone";
+
+    game->StepSeconds(1.4f);  // 2.85 s after the first footfall
+    ASSERT_EQ(Footprints(game->Scene()).size(), 2u);
+    EXPECT_NEAR(decal->DrawnMaterial().GetColor().a, expectedAt(2.85f).a, 0.01f);
     game->StepSeconds(0.1f);
+    auto left = Footprints(game->Scene());
+    ASSERT_EQ(left.size(), 1u) << "the first footprint went when its fade completed";
+    EXPECT_NE(left[0], first);
+    auto* second = left[0]->GetComponentInChildren<engine::Renderer>();
+    EXPECT_NEAR(second->DrawnMaterial().GetColor().a, expectedAt(1.5f).a, 0.02f);
+    game->StepSeconds(1.5f);
     EXPECT_TRUE(Footprints(game->Scene()).empty());
 }
 

@@ -1,0 +1,208 @@
+#include "app/InputRecording.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+namespace {
+
+using engine::InputEvent;
+using Kind = engine::InputEvent::Kind;
+
+const char* KindName(Kind k) {
+    switch (k) {
+        case Kind::PointerDown:
+            return "down";
+        case Kind::PointerMove:
+            return "move";
+        case Kind::PointerUp:
+            return "up";
+        case Kind::KeyDown:
+            return "key_down";
+        case Kind::KeyUp:
+            return "key_up";
+        case Kind::Text:
+            return "text";
+    }
+    return "?";
+}
+
+// Shortest text that reads back as the same float.
+std::string FloatText(float v) {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    (void)ec;
+    return std::string(buffer, end);
+}
+
+[[noreturn]] void Fail(const std::filesystem::path& file, size_t line, const std::string& message) {
+    throw ReplayError(file.string() + ":" + std::to_string(line) + ": " + message);
+}
+
+float Number(const nlohmann::json& j, const std::filesystem::path& file, size_t line, const char* what) {
+    if (!j.is_number()) Fail(file, line, std::string(what) + " must be a number, not " + j.dump());
+    return j.get<float>();
+}
+
+InputEvent ReadEvent(const nlohmann::json& e, const std::filesystem::path& file, size_t line) {
+    if (!e.is_array() || e.empty() || !e[0].is_string())
+        Fail(file, line, "an event must be a list starting with its kind, not " + e.dump());
+    const std::string kind = e[0].get<std::string>();
+    for (Kind k : {Kind::PointerDown, Kind::PointerMove, Kind::PointerUp}) {
+        if (kind != KindName(k)) continue;
+        if (e.size() != 3) Fail(file, line, "a \"" + kind + "\" event takes x and y: " + e.dump());
+        return InputEvent::Pointer(k, {Number(e[1], file, line, "x"), Number(e[2], file, line, "y")});
+    }
+    for (Kind k : {Kind::KeyDown, Kind::KeyUp}) {
+        if (kind != KindName(k)) continue;
+        if (e.size() != 2 || !e[1].is_number_integer())
+            Fail(file, line, "a \"" + kind + "\" event takes a key number: " + e.dump());
+        const int key = e[1].get<int>();
+        if (key <= 0 || key >= int(engine::Key::Count))
+            Fail(file, line, "no key numbered " + std::to_string(key));
+        return InputEvent::KeyEvent(k, engine::Key(key));
+    }
+    if (kind == KindName(Kind::Text)) {
+        if (e.size() != 2 || !e[1].is_string())
+            Fail(file, line, "a \"text\" event takes a text: " + e.dump());
+        return InputEvent::TextEvent(e[1].get<std::string>());
+    }
+    Fail(file, line, "unknown event kind \"" + kind + "\"");
+}
+
+}  // namespace
+
+std::string FrameLine(const RecordedFrame& frame) {
+    std::string line = "{\"dt\": " + FloatText(frame.seconds);
+    if (!frame.events.empty()) {
+        line += ", \"events\": [";
+        for (size_t i = 0; i < frame.events.size(); ++i) {
+            const InputEvent& e = frame.events[i];
+            if (i) line += ", ";
+            line += "[\"";
+            line += KindName(e.kind);
+            line += "\"";
+            switch (e.kind) {
+                case Kind::PointerDown:
+                case Kind::PointerMove:
+                case Kind::PointerUp:
+                    line += ", " + FloatText(e.position.x) + ", " + FloatText(e.position.y);
+                    break;
+                case Kind::KeyDown:
+                case Kind::KeyUp:
+                    line += ", " + std::to_string(int(e.key));
+                    break;
+                case Kind::Text:
+                    line += ", " + nlohmann::json(e.text).dump();
+                    break;
+            }
+            line += "]";
+        }
+        line += "]";
+    }
+    line += "}";
+    return line;
+}
+
+Recording LoadRecording(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ReplayError(file.string() + ": cannot open the replay file");
+    Recording rec;
+    std::string text;
+    size_t lineNumber = 0;
+    bool header = false;
+    while (std::getline(in, text)) {
+        ++lineNumber;
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (text.find_first_not_of(" \t") == std::string::npos) continue;
+        nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+        if (j.is_discarded()) Fail(file, lineNumber, "not a line of JSON: " + text.substr(0, 80));
+        if (!j.is_object()) Fail(file, lineNumber, "each line must be a JSON object");
+        if (!header) {
+            if (!j.contains("format") || j["format"] != REPLAY_FORMAT)
+                Fail(file, lineNumber,
+                     std::string("not an orbcast replay (the first line must name the format \"") +
+                         REPLAY_FORMAT + "\")");
+            if (!j.contains("version") || !j["version"].is_number_integer())
+                Fail(file, lineNumber, "the header gives no format version");
+            const int version = j["version"].get<int>();
+            if (version != REPLAY_VERSION)
+                Fail(file, lineNumber,
+                     "recorded with replay format version " + std::to_string(version) +
+                         "; this orbcast reads version " + std::to_string(REPLAY_VERSION));
+            if (!j.contains("seed") || !j["seed"].is_number_unsigned())
+                Fail(file, lineNumber, "the header gives no seed (a whole number of 0 or more)");
+            rec.seed = j["seed"].get<uint64_t>();
+            if (j.contains("screen")) {
+                const auto& s = j["screen"];
+                if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer())
+                    Fail(file, lineNumber, "\"screen\" must be [width, height]");
+                rec.screenWidth = s[0].get<int>();
+                rec.screenHeight = s[1].get<int>();
+            }
+            header = true;
+            continue;
+        }
+        RecordedFrame frame;
+        if (!j.contains("dt")) Fail(file, lineNumber, "a frame needs its duration \"dt\"");
+        frame.seconds = Number(j["dt"], file, lineNumber, "\"dt\"");
+        if (!(frame.seconds >= 0.0f) || frame.seconds > 10.0f)
+            Fail(file, lineNumber, "\"dt\" must be from 0 to 10 seconds, not " + j["dt"].dump());
+        for (const auto& [key, value] : j.items())
+            if (key != "dt" && key != "events")
+                Fail(file, lineNumber, "unknown key \"" + key + "\" of a frame");
+        if (j.contains("events")) {
+            if (!j["events"].is_array()) Fail(file, lineNumber, "\"events\" must be a list");
+            for (const auto& e : j["events"]) frame.events.push_back(ReadEvent(e, file, lineNumber));
+        }
+        rec.frames.push_back(std::move(frame));
+    }
+    if (!header) throw ReplayError(file.string() + ": empty, not an orbcast replay");
+    return rec;
+}
+
+InputRecorder::InputRecorder(engine::Scene& scene) : scene_(scene) {}
+
+InputRecorder::~InputRecorder() {
+    (void)Close();
+}
+
+std::string InputRecorder::Open(const std::filesystem::path& file, uint64_t seed, int screenWidth,
+                                int screenHeight) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    out_.open(file, std::ios::binary | std::ios::trunc);
+    if (!out_) return "cannot write " + file.string();
+    path_ = file;
+    nlohmann::json header = {{"format", REPLAY_FORMAT},
+                             {"version", REPLAY_VERSION},
+                             {"seed", seed},
+                             {"screen", {screenWidth, screenHeight}}};
+    out_ << header.dump() << "\n";
+    scene_.AddPhaseHook(engine::FramePhase::Tweens, this);
+    return {};
+}
+
+std::string InputRecorder::Close() {
+    if (!out_.is_open()) return {};
+    scene_.RemovePhaseHook(this);
+    out_.flush();
+    const bool good = bool(out_);
+    out_.close();
+    return good ? std::string() : "cannot write " + path_.string();
+}
+
+void InputRecorder::RunPhase(engine::FramePhase phase, float) {
+    if (phase != engine::FramePhase::Tweens || !out_.is_open()) return;
+    // Read in the frame, before its end clears what the input saw.
+    scratch_.seconds = scene_.Time().unscaledDeltaTime;
+    const auto& events = scene_.Service<engine::Input>().FrameEvents();
+    scratch_.events.assign(events.begin(), events.end());
+    out_ << FrameLine(scratch_) << "\n";
+    ++frames_;
+}
+
+}  // namespace app

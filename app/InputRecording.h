@@ -1,0 +1,75 @@
+#pragma once
+// Recorded input: the pointer and key events of every frame, the frame's duration and
+// the seed of the run, so that feeding them back frame by frame (--replay) plays the
+// same run again. A recording is a text file of JSON lines:
+//
+//   {"format": "orbcast-replay", "version": 1, "seed": 1, "screen": [720, 1280]}
+//   {"dt": 0.0166666675}
+//   {"dt": 0.0166666675, "events": [["down", 360, 640], ["key_down", 71]]}
+//
+// one line per frame after the header. Events: ["down"|"move"|"up", x, y] for the
+// primary pointer (render pixels, origin bottom-left), ["key_down"|"key_up", key]
+// with the engine's stable key numbers, ["text", "typed"].
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+
+namespace app {
+
+inline constexpr const char* REPLAY_FORMAT = "orbcast-replay";
+inline constexpr int REPLAY_VERSION = 1;
+
+// A recording that cannot be read: the message names the file and the line.
+class ReplayError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct RecordedFrame {
+    float seconds = 1.0f / 60.0f;
+    std::vector<engine::InputEvent> events;
+};
+
+struct Recording {
+    uint64_t seed = 1;
+    int screenWidth = 0, screenHeight = 0;  // render space when recorded (0: unknown)
+    std::vector<RecordedFrame> frames;
+};
+
+// Reads a recording; throws ReplayError for a missing file, a line that does not
+// parse, or another format or version.
+Recording LoadRecording(const std::filesystem::path& file);
+// One frame as a line of the file (no line feed).
+std::string FrameLine(const RecordedFrame& frame);
+
+// Writes every frame of the scene it belongs to: the events the frame saw and its
+// duration. Lines are written as frames end; Close (or the end of the scene) flushes.
+class InputRecorder final : public engine::SceneService {
+public:
+    explicit InputRecorder(engine::Scene& scene);
+    ~InputRecorder() override;
+
+    // Starts the file with its header; returns an error text, empty on success.
+    [[nodiscard]] std::string Open(const std::filesystem::path& file, uint64_t seed, int screenWidth,
+                                   int screenHeight);
+    // Flushes and closes; returns an error text, empty on success.
+    std::string Close();
+    int64_t FramesWritten() const { return frames_; }
+
+    void RunPhase(engine::FramePhase phase, float dt) override;
+
+private:
+    engine::Scene& scene_;
+    std::filesystem::path path_;
+    std::ofstream out_;
+    int64_t frames_ = 0;
+    RecordedFrame scratch_;
+};
+
+}  // namespace app

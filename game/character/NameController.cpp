@@ -1,0 +1,58 @@
+#include "game/character/NameController.h"
+
+#include <map>
+
+#include "engine/core/Scene.h"
+#include "game/core/PlayerPreferences.h"
+#include "game/core/ResourceLoader.h"
+
+namespace game {
+
+std::vector<engine::Res<engine::ui::Sprite>> NameController::FlagIcons() {
+    // The pictures under "Canvas/Flags", in name order (the store keeps them loaded).
+    return ResourceLoader::LoadAll<engine::ui::Sprite>("Canvas/Flags", ".sprite.json");
+}
+
+namespace {
+// The world sprite of an interface picture, made once per picture.
+engine::Res<engine::Texture> TextureOf(const engine::Res<engine::ui::Sprite>& sprite) {
+    static std::map<std::shared_ptr<const engine::ui::Sprite>, engine::Res<engine::Texture>> made;
+    auto [it, fresh] = made.try_emplace(sprite.Shared());
+    if (fresh) {
+        it->second = engine::Res<engine::Texture>(
+            std::make_shared<engine::Texture>(sprite->width, sprite->height, sprite->pixels), sprite.Path());
+    }
+    return it->second;
+}
+}  // namespace
+
+void NameController::Start() {
+    if (randomizeFlag) RandomizeFlag();
+}
+
+void NameController::SetName(const std::string& name, bool isPlayer) {
+    charName = name;
+    if (engine::WorldText* text = textName.Get()) {
+        text->SetText(name);
+        text->ForceMeshUpdate();
+        if (engine::SpriteRenderer* flag = flagIcon.Get()) {
+            engine::Vec3 p = flag->Node().LocalPosition();
+            p.x = text->TextBounds().Min().x - FLAG_GAP;
+            flag->Node().SetLocalPosition(p);
+        }
+    }
+    if (isPlayer) {
+        PlayerPreferences::Instance().UpdatePlayerName(name);
+    } else {
+        RandomizeFlag();
+    }
+}
+
+void NameController::RandomizeFlag() {
+    const auto flags = FlagIcons();
+    engine::SpriteRenderer* flag = flagIcon.Get();
+    if (!flag || flags.empty()) return;
+    flag->SetSprite(TextureOf(flags[size_t(Scene().Random().Range(0, int(flags.size()) - 1))]));
+}
+
+}  // namespace game

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/GameApp.h"
+#include "app/InputRecording.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+using app::LoadRecording;
+using app::RecordedFrame;
+using app::Recording;
+using app::ReplayError;
+using engine::InputEvent;
+using Kind = engine::InputEvent::Kind;
+
+namespace {
+
+void Write(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+}
+
+std::string Header(int version = 1, uint64_t seed = 5) {
+    return "{\"format\": \"orbcast-replay\", \"version\": " + std::to_string(version) +
+           ", \"seed\": " + std::to_string(seed) + ", \"screen\": [720, 1280]}\n";
+}
+
+// A few seconds of a finger and some keys, with frame times of a window.
+Recording Sample() {
+    Recording r;
+    r.seed = 5;
+    r.screenWidth = 720;
+    r.screenHeight = 1280;
+    for (int i = 0; i < 90; ++i) {
+        RecordedFrame f;
+        f.seconds = i % 3 == 0 ? 1.0f / 60.0f : 0.0171234f + 0.001f * float(i % 5);
+        if (i == 3) f.events.push_back(InputEvent::Pointer(Kind::PointerDown, {100.25f, 640}));
+        if (i > 3 && i < 40)
+            f.events.push_back(InputEvent::Pointer(Kind::PointerMove, {100.25f + i, 640.5f}));
+        if (i == 40) f.events.push_back(InputEvent::Pointer(Kind::PointerUp, {140.25f, 640.5f}));
+        if (i == 50) f.events.push_back(InputEvent::KeyEvent(Kind::KeyDown, engine::Key::Right));
+        if (i == 80) f.events.push_back(InputEvent::KeyEvent(Kind::KeyUp, engine::Key::Right));
+        if (i == 60) f.events.push_back(InputEvent::TextEvent("Zoë \"Z\"\n"));
+        r.frames.push_back(f);
+    }
+    return r;
+}
+
+void Save(const std::filesystem::path& file, const Recording& r) {
+    std::string text =
+        "{\"format\": \"orbcast-replay\", \"version\": 1, \"seed\": " + std::to_string(r.seed) +
+        ", \"screen\": [" + std::to_string(r.screenWidth) + ", " + std::to_string(r.screenHeight) + "]}\n";
+    for (const auto& f : r.frames) text += app::FrameLine(f) + "\n";
+    Write(file, text);
+}
+
+void ExpectSameFrames(const std::vector<RecordedFrame>& a, const std::vector<RecordedFrame>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a[i].seconds, b[i].seconds) << "durations read back exactly";
+        ASSERT_EQ(a[i].events.size(), b[i].events.size());
+        for (size_t k = 0; k < a[i].events.size(); ++k) {
+            EXPECT_EQ(a[i].events[k].kind, b[i].events[k].kind);
+            EXPECT_EQ(a[i].events[k].position, b[i].events[k].position);
+            EXPECT_EQ(a[i].events[k].key, b[i].events[k].key);
+            EXPECT_EQ(a[i].events[k].text, b[i].events[k].text);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(Replay, AFileReadsBackExactly) {
+    testing_support::TempDir dir{"orbcast-replay"};
+    const Recording r = Sample();
+    Save(dir.Path() / "a.replay", r);
+    const Recording back = LoadRecording(dir.Path() / "a.replay");
+    EXPECT_EQ(back.seed, 5u);
+    EXPECT_EQ(back.screenWidth, 720);
+    EXPECT_EQ(back.screenHeight, 1280);
+    ExpectSameFrames(back.frames, r.frames);
+}
+
+TEST(Replay, BrokenFilesAreClearErrorsNamingTheLine) {
+    testing_support::TempDir dir{"orbcast-replay"};
+    const std::string frame = "{\"dt\": 0.016}\n";
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"", "empty, not an orbcast replay"},
+        {"{\"format\": \"something\", \"version\": 1, \"seed\": 1}\n", ":1: not an orbcast replay"},
+        {Header(2), ":1: recorded with replay format version 2; this orbcast reads version 1"},
+        {Header(0), "version 0"},
+        {"{\"format\": \"orbcast-replay\", \"seed\": 1}\n", ":1: the header gives no format version"},
+        {"{\"format\": \"orbcast-replay\", \"version\": 1}\n", ":1: the header gives no seed"},
+        {Header() + frame + "{\"dt\": 0.016, \n", ":3: not a line of JSON"},
+        {Header() + frame + frame + "{\"events\": []}\n", ":4: a frame needs its duration"},
+        {Header() + "{\"dt\": -1}\n", ":2: \"dt\" must be from 0 to 10 seconds"},
+        {Header() + "{\"dt\": 0.016, \"events\": [[\"jump\", 1]]}\n", ":2: unknown event kind \"jump\""},
+        {Header() + "{\"dt\": 0.016, \"events\": [[\"down\", 1]]}\n", ":2: a \"down\" event takes x and y"},
+        {Header() + "{\"dt\": 0.016, \"events\": [[\"key_down\", 999]]}\n", ":2: no key numbered 999"},
+        {Header() + "{\"dt\": 0.016, \"mouse\": 1}\n", ":2: unknown key \"mouse\""},
+        {Header() + "[1, 2]\n", ":2: each line must be a JSON object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Write(dir.Path() / "bad.replay", c.text);
+        try {
+            LoadRecording(dir.Path() / "bad.replay");
+            ADD_FAILURE() << "read without an error";
+        } catch (const ReplayError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("bad.replay"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.message), std::string::npos) << what;
+        }
+    }
+    EXPECT_THROW(LoadRecording(dir.Path() / "missing.replay"), ReplayError);
+}
+
+// A replay feeds every frame's events with the frame's duration: recording the replay
+// gives back the same file, and the run takes the recorded seed.
+TEST(Replay, AHeadlessReplayRecordedAgainIsTheSameRecording) {
+    testing_support::LogCapture log;
+    testing_support::TempDir dir{"orbcast-replay"};
+    const Recording r = Sample();
+    Save(dir.Path() / "in.replay", r);
+    app::Options options;
+    options.headless = true;
+    options.dataDir = (dir.Path() / "data").string();
+    options.replay = (dir.Path() / "in.replay").string();
+    options.record = (dir.Path() / "out.replay").string();
+    ASSERT_EQ(app::RunGame(options), 0) << log.All();
+    Recording again = LoadRecording(options.record);
+    EXPECT_EQ(again.seed, 5u);
+    ExpectSameFrames(again.frames, r.frames);
+    EXPECT_NE(log.All().find("orbcast started: seed 5"), std::string::npos);
+
+    // --frames cuts the replay short, or runs on past its end with plain frames.
+    for (int64_t frames : {30, 120}) {
+        options.frames = frames;
+        ASSERT_EQ(app::RunGame(options), 0) << log.All();
+        again = LoadRecording(options.record);
+        ASSERT_EQ(again.frames.size(), size_t(frames));
+        std::vector<RecordedFrame> expected(r.frames.begin(),
+                                            r.frames.begin() + std::min<int64_t>(frames, 90));
+        expected.resize(size_t(frames));
+        ExpectSameFrames(again.frames, expected);
+    }
+}
+
+TEST(Replay, ABadReplayOrAnotherSeedStopsTheRunBeforeItStarts) {
+    testing_support::LogCapture log;
+    testing_support::TempDir dir{"orbcast-replay"};
+    app::Options options;
+    options.headless = true;
+    options.dataDir = (dir.Path() / "data").string();
+    options.replay = (dir.Path() / "in.replay").string();
+    Write(options.replay, Header(7));
+    EXPECT_EQ(app::RunGame(options), 1);
+    Write(options.replay, Header(1, 5) + "{\"dt\": 0.0166}\n");
+    options.seed = 6;
+    EXPECT_EQ(app::RunGame(options), 1);
+    EXPECT_EQ(log.All().find("orbcast started"), std::string::npos) << "nothing ran";
+    options.seed = 5;
+    EXPECT_EQ(app::RunGame(options), 0) << log.All();
+}

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+
+#include "engine/core/Random.h"
+#include "game/character/NameController.h"
+#include "game/character/NameGenerator.h"
+#include "game/core/PlayerPreferences.h"
+#include "support/TestGame.h"
+
+using game::NameGenerator;
+
+TEST(NameList, SplitsAtEveryLineFeedKeepingEmptyPiecesAndCarriageReturns) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"Ann\nBob", {"Ann", "Bob"}},
+        {"Ann\nBob\n", {"Ann", "Bob", ""}},
+        {"Ann\r\nBob", {"Ann\r", "Bob"}},
+        {"\n\nAnn", {"", "", "Ann"}},
+        {"", {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(NameGenerator(c.text).Names(), c.names);
+    }
+}
+
+TEST(NameList, AnEmptyLastNameCanBeDrawn) {
+    NameGenerator names("Ann\n");
+    engine::RandomGenerator random(3);
+    std::set<std::string> drawn;
+    for (int i = 0; i < 50; ++i) drawn.insert(names.GetRandomEnemyName(random));
+    EXPECT_EQ(drawn, (std::set<std::string>{"Ann", ""}));
+}
+
+TEST(NameList, ReformattingByTheDrawnNumber) {
+    struct Case {
+        int k;
+        const char* name;
+        const char* out;
+    } cases[] = {
+        {0, "mary jane", "MaRy jAnE"},  // alternates by position, spaces count
+        {0, "ZOË x", "ZoË X"},          // by character, not by byte; only ASCII letters change
+        {1, "Mary Jane", "MARY JANE"}, {2, "Mary Jane", "Mary Jane"}, {5, "mAry", "mAry"},
+        {6, "Mary Jane", "mary jane"}, {9, "MARY", "mary"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k);
+        EXPECT_EQ(NameGenerator::Reformat(c.name, c.k), c.out);
+    }
+}
+
+TEST(NameList, DifferentNamesReformattedWithoutSpaces) {
+    NameGenerator names("Night Owl\nPixel Fox\nAnn\nBob\nCyd");
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        engine::RandomGenerator random(seed);
+        auto three = names.GetRandomEnemyNames(3, random);
+        ASSERT_EQ(three.size(), 3u);
+        std::set<std::string> lower;
+        for (const std::string& n : three) {
+            EXPECT_EQ(n.find(' '), std::string::npos) << n;
+            std::string l;
+            for (char ch : n) l += char(std::tolower(static_cast<unsigned char>(ch)));
+            lower.insert(l);
+        }
+        EXPECT_EQ(lower.size(), 3u) << "three different names";
+        for (const std::string& l : lower)
+            EXPECT_TRUE(l == "nightowl" || l == "pixelfox" || l == "ann" || l == "bob" || l == "cyd") << l;
+    }
+}
+
+TEST(NameList, AskingForMoreDifferentNamesThanTheListHoldsIsAnArgumentError) {
+    NameGenerator names("Ann\nBob\nAnn");  // two different names
+    engine::RandomGenerator random(1);
+    EXPECT_EQ(names.GetRandomEnemyNames(2, random).size(), 2u);
+    EXPECT_EQ(names.GetRandomEnemyNames(0, random).size(), 0u);
+    for (int count : {3, 10, -1}) {
+        SCOPED_TRACE(count);
+        try {
+            names.GetRandomEnemyNames(count, random);
+            ADD_FAILURE() << "no error";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("holds 2"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(NameList, TheGamesNamesResource) {
+    testing_support::TestGame g;
+    const auto& names = NameGenerator::Instance().Names();
+    EXPECT_GE(names.size(), 60u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "no repeats";
+    for (const std::string& n : names) {
+        EXPECT_FALSE(n.empty()) << "no empty line, and no line feed at the end";
+        EXPECT_EQ(n.find('\r'), std::string::npos) << n;
+        EXPECT_LE(n.size(), 16u) << n;
+    }
+}
+
+class NameLabel : public ::testing::Test {
+protected:
+    testing_support::TestGame g;
+    game::NameController& label =
+        g.Scene().CreateObject("NameController").AddComponent<game::NameController>();
+};
+
+TEST_F(NameLabel, ThePlayersNameIsSavedAsTypedAndOthersAreNot) {
+    auto& prefs = game::PlayerPreferences::Instance();
+    for (const char* typed : {"A", "Al", "<b>Al</b>", ""}) {
+        label.SetName(typed, true);
+        EXPECT_EQ(label.charName, typed);
+        EXPECT_EQ(prefs.GetPlayerName(), typed) << "every intermediate text is saved, markup and all";
+    }
+    label.SetName("Enemy", false);
+    EXPECT_EQ(label.charName, "Enemy");
+    EXPECT_EQ(prefs.GetPlayerName(), "");
+}
