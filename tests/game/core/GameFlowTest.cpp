@@ -277,16 +277,61 @@ TEST(LevelManager, MapsSavedLevelsOntoLevelTemplates) {
         int level, numLevels, numSkipLevels, resource;
     };
     const Case cases[] = {
-        {1, 5, 2, 1},   {2, 5, 2, 2},    {3, 5, 2, 3},   {4, 5, 2, 4},  {5, 5, 2, 5},  {6, 5, 2, 3},
-        {7, 5, 2, 4},   {8, 5, 2, 5},    {9, 5, 2, 3},   {10, 5, 2, 4}, {11, 5, 2, 5}, {12, 5, 2, 3},
-        {0, 5, 2, 0},   {-1, 5, 2, -1},  {6, 5, 0, 1},   {11, 5, 0, 1}, {7, 5, 0, 2},  // no introductory
-                                                                                       // templates: all
-                                                                                       // repeat
-        {6, 5, 5, 1},   {8, 5, 7, 3},    // S >= N repeats from the first too
-        {7, 0, 2, 7},   {-3, 0, 0, -3},  // N = 0: the level itself
-        {11, 10, 2, 3}, {18, 10, 2, 10}, {19, 10, 2, 3},
+        {1, 5, 2, 1},
+        {2, 5, 2, 2},
+        {3, 5, 2, 3},
+        {4, 5, 2, 4},
+        {5, 5, 2, 5},
+        {6, 5, 2, 3},
+        {7, 5, 2, 4},
+        {8, 5, 2, 5},
+        {9, 5, 2, 3},
+        {10, 5, 2, 4},
+        {11, 5, 2, 5},
+        {12, 5, 2, 3},
+        {0, 5, 2, 0},
+        {-1, 5, 2, -1},
+        {6, 5, 0, 1},
+        {11, 5, 0, 1},
+        {7, 5, 0, 2},  // no introductory
+                       // templates: all
+                       // repeat
+        {6, 5, 5, 1},
+        {8, 5, 7, 3},  // S >= N repeats from the first too
+        {7, 0, 2, 7},
+        {-3, 0, 0, -3},  // N = 0: the level itself
+        {11, 10, 2, 3},
+        {18, 10, 2, 10},
+        {19, 10, 2, 3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(game::LevelManager::MapLevel(c.level, c.numLevels, c.numSkipLevels), c.resource)
             << "level " << c.level << ", N " << c.numLevels << ", S " << c.numSkipLevels;
+}
+
+TEST(GameFlow, TheArenaEndsTheLevelThroughTheGameplayManager) {
+    struct Case {
+        const char* name;
+        engine::Vec3 moveTo;
+        GameState stage;
+    };
+    const Case cases[] = {
+        {"the finish line of level 1 wins", {8.0f, 0.05f, 0.0f}, GameState::WinStage},
+        {"a fall out of the arena loses", {3.0f, -6.0f, 0.0f}, GameState::DeadStage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainGame m;
+        game::GameplayManager& gm = m.Gameplay();
+        m.game.Step(2);
+        gm.player->transform->SetPosition(c.moveTo);
+        m.game.Step(10);
+        EXPECT_EQ(gm.gameState, GameState::MainMenu) << "nothing ends a level that is not being played";
+        gm.player->transform->SetPosition({0, 0, 0});
+        m.StartPlaying();
+        ASSERT_EQ(gm.gameState, GameState::InGame);
+        gm.player->transform->SetPosition(c.moveTo);
+        ASSERT_TRUE(m.game.StepUntil([&] { return gm.gameState != GameState::InGame; }, 30));
+        EXPECT_EQ(gm.gameState, c.stage);
+    }
 }
