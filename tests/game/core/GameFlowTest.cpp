@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/camera/VirtualCamera.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/camera/CameraManager.h"
 #include "game/core/AnimationManager.h"
@@ -333,5 +334,23 @@ TEST(GameFlow, TheArenaEndsTheLevelThroughTheGameplayManager) {
         gm.player->transform->SetPosition(c.moveTo);
         ASSERT_TRUE(m.game.StepUntil([&] { return gm.gameState != GameState::InGame; }, 30));
         EXPECT_EQ(gm.gameState, c.stage);
+    }
+}
+
+// Every arena can be run through from the spawn point to its finish line: no ledge
+// or wall stands in the way of a character running right along the ground.
+TEST(GameFlow, EveryLevelIsWonByRunningRightToItsFinishLine) {
+    for (int level = 1; level <= 10; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", level); });
+        game::GameplayManager& gm = m.Gameplay();
+        m.StartPlaying();
+        ASSERT_EQ(gm.gameState, GameState::InGame);
+        EXPECT_EQ(gm.world->Name(), "Level" + std::to_string(level));
+        m.Scene().Service<engine::Input>().Feed(
+            engine::InputEvent::KeyEvent(engine::InputEvent::Kind::KeyDown, engine::Key::D));
+        EXPECT_TRUE(m.game.StepUntil([&] { return gm.gameState != GameState::InGame; }, 60 * 25))
+            << "still running at x " << gm.player->transform->Position().x;
+        EXPECT_EQ(gm.gameState, GameState::WinStage);
     }
 }
