@@ -33,7 +33,7 @@ public:
     game::GUIManager& Ui() { return *game::uiManager(); }
     game::LevelManager& Levels() { return *game::levelManager(); }
     engine::Scene& Scene() { return game.Scene(); }
-    int Frame() const { return int(const_cast<MainGame*>(this)->game.Scene().Time().frameCount); }
+    int Frame() { return int(game.Scene().Time().frameCount); }
 
     // A press and release at a screen point (pixels, origin bottom-left), played out.
     void Tap(engine::Vec2 at) {
