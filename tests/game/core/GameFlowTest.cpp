@@ -354,3 +354,42 @@ TEST(GameFlow, EveryLevelIsWonByRunningRightToItsFinishLine) {
         EXPECT_EQ(gm.gameState, GameState::WinStage);
     }
 }
+
+TEST(GameplayManager, LoadsTheTemplatesAndSettingsItsSwitchesAskFor) {
+    struct Case {
+        bool radial, playerNames, enemyNames, enemies;
+        std::vector<std::string> has, hasNot;
+    };
+    const std::vector<std::string> always = {"DamageZone",   "MagicExplo",  "GroundHitEffect", "HpBar",
+                                             "FloatingText", "KirbyAttack", "Player",          "fPrefab"};
+    const Case cases[] = {
+        {true, true, true, true, {"RadialProgress", "NameController", "Enemy"}, {}},
+        {false, false, true, true, {"NameController", "Enemy"}, {"RadialProgress"}},
+        {false, false, false, false, {}, {"RadialProgress", "NameController", "Enemy"}},
+    };
+    for (const Case& c : cases) {
+        testing_support::TestGame g;
+        auto s = std::make_shared<game::GameSettings>();
+        s->UsingRadialProgress = c.radial;
+        s->UsingPlayerNames = c.playerNames;
+        s->UsingEnemyNames = c.enemyNames;
+        s->UsingEnemies = c.enemies;
+        auto& o = g.Scene().CreateObject("GameplayManager");
+        o.SetActive(false);  // its creation step runs when it is switched on
+        auto& gm = o.AddComponent<game::GameplayManager>();
+        UseSettings(gm, s);
+        o.SetActive(true);
+        for (const auto& key : always) EXPECT_EQ(gm.prefabs.count(key), 1u) << key;
+        for (const auto& key : c.has) EXPECT_EQ(gm.prefabs.count(key), 1u) << key;
+        for (const auto& key : c.hasNot) EXPECT_EQ(gm.prefabs.count(key), 0u) << key;
+        const size_t flags = g.Assets().List("Canvas/Flags", ".sprite.json").size();
+        ASSERT_GT(flags, 0u);
+        EXPECT_EQ(gm.flagIcons.size(), c.playerNames || c.enemyNames ? flags : 0u);
+        EXPECT_EQ(gm.enemySettings.size(), c.enemies ? 3u : 0u);
+        if (c.enemies) {
+            EXPECT_GT(gm.enemySettings.at("GiantEnemy")->maxHp, gm.enemySettings.at("FasterEnemy")->maxHp);
+        }
+        EXPECT_EQ(gm.isHapticsEnabled, s->UsingHaptic);
+        EXPECT_EQ(g.Log().CountAtLeast(engine::LogLevel::Warning), 0) << g.Log().All();
+    }
+}
