@@ -102,6 +102,14 @@ const std::vector<Flag>& Flags() {
              o.scene = v;
              return std::string();
          }},
+        {"--state-out", "FILE",
+         "when the run ends, write the game's state (states, level, coins, player, saved keys) to FILE as "
+         "JSON",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--state-out needs a file name");
+             o.stateOut = v;
+             return std::string();
+         }},
         {"--record", "FILE", "write this run's input (pointer and keys of every frame) and its seed to FILE",
          [](Options& o, const std::string& v) {
              if (v.empty()) return std::string("--record needs a file name");

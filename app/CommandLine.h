@@ -24,6 +24,7 @@ struct Options {
         std::string file;
     };
     std::vector<Screenshot> screenshots;  // --screenshot FRAME:FILE, in the order given
+    std::string stateOut;                 // --state-out FILE: the game's state as JSON when the run ends
     bool hasSafeArea = false;
     float safeArea[4] = {0, 0, 0, 0};  // x, y, width, height in render pixels
     std::string record;  // --record FILE: write this run's input, frame by frame

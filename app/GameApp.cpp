@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "game/GameTypes.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
+#include "game/core/StateSnapshot.h"
 
 namespace app {
 
@@ -28,6 +30,27 @@ std::filesystem::path ResolveAssets(const Options& options) {
     std::error_code ec;
     if (std::filesystem::is_directory("assets/Scenes", ec)) return std::filesystem::absolute("assets");
     return std::filesystem::path(ORB_SOURCE_DIR) / "assets";
+}
+
+std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs) {
+    const std::string text = game::StateSnapshot(prefs).dump(2) + "\n";
+    // Written beside the target and moved over it, so a reader never sees half a file.
+    std::filesystem::path partial = file;
+    partial += ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) return "cannot write " + partial.string();
+        out << text;
+        out.close();
+        if (!out) return "cannot write " + partial.string();
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, file, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        return "cannot write " + file.string();
+    }
+    return {};
 }
 
 namespace {
@@ -187,6 +210,12 @@ int RunGame(const Options& options) {
     }
     engine::Log::Info("orbcast started: seed {}, assets {}", config.seed, config.assets.string());
     int code = options.replay.empty() ? application.Run() : RunReplay(application, replay, options);
+    if (!options.stateOut.empty()) {
+        if (std::string error = WriteStateSnapshot(options.stateOut, *prefs.store); !error.empty()) {
+            std::fprintf(stderr, "orbcast: --state-out: %s\n", error.c_str());
+            code = code ? code : 1;
+        }
+    }
     if (recorder) {
         const int64_t frames = recorder->FramesWritten();
         if (std::string error = recorder->Close(); !error.empty()) {

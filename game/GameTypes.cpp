@@ -18,10 +18,16 @@
 #include "game/core/EnemySO.h"
 #include "game/core/EyeBlink.h"
 #include "game/core/GameSettings.h"
+#include "game/core/GameplayManager.h"
+#include "game/core/LevelManager.h"
 #include "game/core/Rotate.h"
+#include "game/economy/BestAdManager.h"
+#include "game/economy/ShopManager.h"
 #include "game/ui/CoinAnimationController.h"
 #include "game/ui/FaceCamera.h"
+#include "game/ui/GUIManager.h"
 #include "game/ui/TapTapController.h"
+#include "game/ui/UISafeArea.h"
 
 namespace game {
 
@@ -38,6 +44,12 @@ void RegisterGameTypes() {
     engine::RegisterRecordType<EnemySO>("EnemySO");
     engine::Types().Register<CharAnimator>("CharAnimator");
     engine::Types().Register<AnimationEventController>("AnimationEventController");
+    engine::Types().Register<GameplayManager>("GameplayManager");
+    engine::Types().Register<LevelManager>("LevelManager");
+    engine::Types().Register<GUIManager>("GUIManager");
+    engine::Types().Register<ShopManager>("ShopManager");
+    engine::Types().Register<BestAdManager>("BestAdManager");
+    engine::Types().Register<UISafeArea>("UISafeArea");
     engine::Types().Register<CharMovement>("CharMovement");
     engine::Types().Register<CharInteractor>("CharInteractor");
     engine::Types().Register<CharCaster>("CharCaster");

@@ -17,8 +17,12 @@ struct Life {
 inline void Retain(Life* l) {
     if (l) ++l->refs;
 }
+// Out of line, so that the compiler does not follow a delete through one handle's
+// release into the next handle's (a false use-after-free warning when several
+// temporaries of one target end in one expression).
+void FreeLife(Life* l);
 inline void Release(Life* l) {
-    if (l && --l->refs == 0) delete l;
+    if (l && --l->refs == 0) FreeLife(l);
 }
 }  // namespace detail
 

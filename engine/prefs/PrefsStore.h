@@ -67,10 +67,12 @@ public:
 
     // Number of keys readable through GetInt/GetText.
     size_t Size() const { return cache_.size(); }
+    // Every key with its value (an integer or a text), in key order.
+    using Value = std::variant<int64_t, std::string>;
+    const std::map<std::string, Value, std::less<>>& Rows() const { return cache_; }
     const std::filesystem::path& File() const { return file_; }
 
 private:
-    using Value = std::variant<int64_t, std::string>;
 
     PrefsStore(sqlite3* db, std::filesystem::path file);
     [[nodiscard]] std::string Prepare();

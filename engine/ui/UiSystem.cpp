@@ -251,12 +251,24 @@ void UiSystem::DrawTree(SceneNode& node, UiMeshBuilder& b, const Mat4& visual) {
 }
 
 const UiDrawList& UiSystem::BuildDrawList() {
-    drawList_.Clear();
-    UiMeshBuilder b(drawList_, atlas_);
-    layoutOrder_ = CanvasesInDrawOrder();
-    for (Canvas* c : layoutOrder_) {
-        b.SetCanvas(c, c->renderMode == CanvasMode::WorldSpace);
-        scene_.SafeCall(*c, "drawing", [&] { DrawTree(c->Node(), b, Mat4(1.0f)); });
+    // A picture packed for the first time can make an atlas page grow, which moves the
+    // texture coordinates of every picture on it; geometry built earlier in the same
+    // pass would keep the old ones, so such a pass is built again (nothing grows twice).
+    auto pageHeights = [this] {
+        int sum = 0;
+        for (const auto& page : atlas_.Pages()) sum += page.height;
+        return sum;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        const int before = pageHeights();
+        drawList_.Clear();
+        UiMeshBuilder b(drawList_, atlas_);
+        layoutOrder_ = CanvasesInDrawOrder();
+        for (Canvas* c : layoutOrder_) {
+            b.SetCanvas(c, c->renderMode == CanvasMode::WorldSpace);
+            scene_.SafeCall(*c, "drawing", [&] { DrawTree(c->Node(), b, Mat4(1.0f)); });
+        }
+        if (pageHeights() == before) break;
     }
     return drawList_;
 }

@@ -11,19 +11,23 @@
 
 namespace game {
 
-const char* const AnimationManager::SAFE_MODE_MESSAGE = "<color=#EED202><b>AnimManager Safe Mode: </b></color> {0}";
+const char* const AnimationManager::SAFE_MODE_MESSAGE =
+    "<color=#EED202><b>AnimManager Safe Mode: </b></color> {0}";
 
 namespace {
 std::string CurrentExceptionType() {
     std::type_info* t = abi::__cxa_current_exception_type();
     if (!t) return "unknown";
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(t->name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(t->name(), nullptr, nullptr, &status),
+                                                std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(t->name());
 }
 }  // namespace
 
-void AnimationManager::Awake() { RootManager::animManager = engine::Ref<AnimationManager>(this); }
+void AnimationManager::Awake() {
+    RootManager::animManager = engine::Ref<AnimationManager>(this);
+}
 
 void AnimationManager::RunSafely(const std::function<void()>& callThis) {
     try {

@@ -39,4 +39,5 @@ struct EnemySO {
 
 ORB_ENUM_NAMES(game::EnemyType, {"DefaultEnemy", game::EnemyType::DefaultEnemy},
                {"FasterEnemy", game::EnemyType::FasterEnemy}, {"GiantEnemy", game::EnemyType::GiantEnemy},
-               {"MiniBossEnemy", game::EnemyType::MiniBossEnemy}, {"BigBossEnemy", game::EnemyType::BigBossEnemy});
+               {"MiniBossEnemy", game::EnemyType::MiniBossEnemy},
+               {"BigBossEnemy", game::EnemyType::BigBossEnemy});

@@ -7,9 +7,9 @@
 namespace game {
 
 struct GameSettings {
-    bool UsingPlayerNames = false;   // name label on the character, name field on the menu
-    bool UsingHaptic = true;         // vibration switch on the main menu
-    bool UsingMute = true;           // sound switch on the main menu
+    bool UsingPlayerNames = false;  // name label on the character, name field on the menu
+    bool UsingHaptic = true;        // vibration switch on the main menu
+    bool UsingMute = true;          // sound switch on the main menu
     bool UsingRadialProgress = false;
     bool UsingHexagon = false;
     float winBonusCoinMultiplier = 1.0f;  // 1.0: no bonus

@@ -5,13 +5,29 @@
 
 namespace game {
 
-inline engine::Ref<LevelManager> levelManager() { return RootManager::levelManager; }
-inline engine::Ref<GUIManager> uiManager() { return RootManager::uiManager; }
-inline engine::Ref<AudioManager> audioManager() { return RootManager::audioManager; }
-inline engine::Ref<GameplayManager> gameplayManager() { return RootManager::gameplayManager; }
-inline engine::Ref<AnimationManager> animManager() { return RootManager::animManager; }
-inline engine::Ref<ShopManager> shopManager() { return RootManager::shopManager; }
-inline engine::Ref<BestAdManager> adManager() { return RootManager::adManager; }
-inline engine::Ref<CameraManager> cameraManager() { return RootManager::cameraManager; }
+inline engine::Ref<LevelManager> levelManager() {
+    return RootManager::levelManager;
+}
+inline engine::Ref<GUIManager> uiManager() {
+    return RootManager::uiManager;
+}
+inline engine::Ref<AudioManager> audioManager() {
+    return RootManager::audioManager;
+}
+inline engine::Ref<GameplayManager> gameplayManager() {
+    return RootManager::gameplayManager;
+}
+inline engine::Ref<AnimationManager> animManager() {
+    return RootManager::animManager;
+}
+inline engine::Ref<ShopManager> shopManager() {
+    return RootManager::shopManager;
+}
+inline engine::Ref<BestAdManager> adManager() {
+    return RootManager::adManager;
+}
+inline engine::Ref<CameraManager> cameraManager() {
+    return RootManager::cameraManager;
+}
 
 }  // namespace game

@@ -8,7 +8,9 @@ namespace {
 engine::Resources* g_store = nullptr;
 }
 
-void ResourceLoader::Bind(engine::Resources* store) { g_store = store; }
+void ResourceLoader::Bind(engine::Resources* store) {
+    g_store = store;
+}
 
 engine::Resources& ResourceLoader::Store() {
     if (!g_store) throw std::logic_error("the game's resource store is not bound");
@@ -19,7 +21,13 @@ engine::Res<engine::Template> ResourceLoader::LoadPrefab(const std::string& path
     return Load<engine::Template>(path);
 }
 
-engine::Res<EnemySO> ResourceLoader::LoadEnemySetting(const std::string& path) { return Load<EnemySO>(path); }
+engine::Res<EnemySO> ResourceLoader::LoadEnemySetting(const std::string& path) {
+    return Load<EnemySO>(path);
+}
+
+std::vector<engine::Res<engine::ui::Sprite>> ResourceLoader::LoadFlagIcons() {
+    return LoadAll<engine::ui::Sprite>("Canvas/Flags", ".sprite.json");
+}
 
 std::vector<engine::Res<engine::Template>> ResourceLoader::LoadHatObjects() {
     return LoadAll<engine::Template>("Prefabs/Shop/Hats", ".prefab.json");

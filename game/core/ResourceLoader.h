@@ -7,6 +7,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Template.h"
+#include "engine/ui/Sprite.h"
 #include "game/core/EnemySO.h"
 
 namespace game {
@@ -22,6 +23,8 @@ public:
 
     static engine::Res<engine::Template> LoadPrefab(const std::string& path);
     static engine::Res<EnemySO> LoadEnemySetting(const std::string& path);
+    // Every picture under "Canvas/Flags", in name order (empty when there are none).
+    static std::vector<engine::Res<engine::ui::Sprite>> LoadFlagIcons();
     // Every template under "Prefabs/Shop/Hats", in name order (empty when there are none).
     static std::vector<engine::Res<engine::Template>> LoadHatObjects();
 

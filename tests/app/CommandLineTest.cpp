@@ -17,6 +17,9 @@ TEST(CommandLine, GoodAndBadArguments) {
         {{"--fly"}, "unknown option '--fly' (see --help)"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--record-audio"}, "--record-audio needs a value FILE"},
+        {{"--state-out"}, "--state-out needs a value FILE"},
+        {{"--state-out="}, "--state-out needs a file name"},
+        {{"--headless", "--state-out", "run/state.json"}, ""},
         {{"--record", "a.replay", "--replay=b.replay"}, ""},
         {{"--replay"}, "--replay needs a value FILE"},
         {{"--record="}, "--record needs a file name"},
@@ -29,6 +32,7 @@ TEST(CommandLine, GoodAndBadArguments) {
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 120);
     EXPECT_EQ(*r.options.seed, 7u);
+    EXPECT_EQ(app::ParseCommandLine({"--state-out", "run/state.json"}).options.stateOut, "run/state.json");
     r = app::ParseCommandLine({"--record", "a.replay", "--replay=b.replay"});
     EXPECT_EQ(r.options.record, "a.replay");
     EXPECT_EQ(r.options.replay, "b.replay");
@@ -37,6 +41,6 @@ TEST(CommandLine, GoodAndBadArguments) {
 TEST(CommandLine, HelpListsEveryFlag) {
     std::string help = app::HelpText();
     for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets", "--log-level",
-                             "--record-audio", "--record", "--replay", "--help"})
+                             "--record-audio", "--record", "--replay", "--state-out", "--help"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }

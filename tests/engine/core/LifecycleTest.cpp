@@ -209,3 +209,25 @@ TEST_F(Lifecycle, ExceptionInACallbackIsLoggedWithObjectAndCallbackAndTheFrameGo
     auto seen = Only("after");
     EXPECT_NE(std::find(seen.begin(), seen.end(), "Update"), seen.end()) << "later components still update";
 }
+
+namespace {
+engine::Ref<Probe> g_slot;
+engine::Ref<Probe> Slot() { return g_slot; }
+}  // namespace
+
+// Registry accessors hand out handles by value, so one expression often holds several
+// temporaries of the same target; each releases its share, and the last handle (after
+// the owner is gone) frees the shared token. Built with warnings as errors, this also
+// keeps the compiler from flagging the pattern.
+TEST_F(Lifecycle, TemporaryHandlesInOneExpressionReleaseTheirShares) {
+    TestGame g;
+    auto& p = MakeProbe(g.Scene(), "slot");
+    p.label = "held";
+    g_slot = p;
+    EXPECT_EQ(Slot()->label + "/" + Slot()->label, "held/held");
+    g.Scene().Destroy(p.Object());
+    EXPECT_FALSE(Slot() || Slot());
+    g.Step();
+    EXPECT_FALSE(Slot());
+    g_slot.Reset();
+}

@@ -82,6 +82,10 @@ TEST(PrefsStore, ValuesSurviveReopeningAndAreStoredInTheOpenFormat) {
     }
     auto store = OpenStore(dir.Path());
     EXPECT_EQ(store->Size(), ints.size() + texts.size());
+    // The listing holds every row once with the value of its own type.
+    EXPECT_EQ(store->Rows().size(), ints.size() + texts.size());
+    for (const auto& c : ints) EXPECT_EQ(std::get<int64_t>(store->Rows().at(c.key)), c.value) << c.key;
+    for (const auto& c : texts) EXPECT_EQ(std::get<std::string>(store->Rows().at(c.key)), c.value) << c.key;
     RawSqlite raw(dir.Path() / "prefs.sqlite");
     for (const auto& c : ints) {
         SCOPED_TRACE(c.key);

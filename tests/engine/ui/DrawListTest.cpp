@@ -248,3 +248,31 @@ TEST(DrawList, APictureWithoutARectangleIsReportedAndTheRestDraws) {
     EXPECT_TRUE(w.log.Contains("no RectTransform")) << w.log.All();
     EXPECT_EQ(w.Ui().BuildDrawList().vertices.size(), 4u);
 }
+
+// Pictures are packed into the atlas as they are first drawn; a later picture that
+// makes a page grow must not leave the earlier ones of the same frame pointing at the
+// page's old height.
+TEST(DrawList, APageThatGrowsWhileDrawingLeavesEarlierPicturesRight) {
+    UiWorld w;
+    w.dir.Write("Sprites/Small.sprite.json", R"({"size": [32, 32], "shapes": [{"shape": "Rect"}]})");
+    w.dir.Write("Sprites/Big.sprite.json", R"({"size": [900, 900], "shapes": [{"shape": "Rect"}]})");
+    w.Spawn(uitest::CanvasJson(
+        R"({"name": "A", "components": [{"type": "RectTransform", "sizeDelta": [50, 50]},
+              {"type": "Image", "sprite": "res:Sprites/Small"}]},
+           {"name": "B", "components": [{"type": "RectTransform", "sizeDelta": [50, 50]},
+              {"type": "Image", "sprite": "res:Sprites/Big"}]})"));
+    w.Step();
+    const UiDrawList& d = w.Ui().BuildDrawList();
+    const auto& pages = w.Ui().Atlas().Pages();
+    ASSERT_GT(pages[0].height, 256) << "the big picture grew the first page";
+    auto small = w.res.Load<engine::ui::Sprite>("Sprites/Small");
+    const engine::Vec4 uv = w.Ui().Atlas().RegionOf(small.Shared()).uv;
+    ASSERT_GE(d.vertices.size(), 4u);
+    float v0 = 1, v1 = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        v0 = std::min(v0, d.vertices[i].uv.y);
+        v1 = std::max(v1, d.vertices[i].uv.y);
+    }
+    EXPECT_FLOAT_EQ(v0, uv.y);
+    EXPECT_FLOAT_EQ(v1, uv.w);
+}

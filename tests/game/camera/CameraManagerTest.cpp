@@ -187,6 +187,7 @@ TEST(CameraManager, BindingPointsEveryCameraAtTheOwnerAndSwitchesOnlyWhenNeeded)
 
 TEST(CameraManager, ALostLevelLeavesThePlayViewBehindAndBlendsToTheLoseView) {
     TestGame g("Scenes/Main");
+    g.Step(3);  // the game has built its first level and bound the cameras to its character
     CameraManager& m = *game::RootManager::cameraManager;
     auto& hero = g.Scene().CreateObject("Hero").Node();
     m.BindAllCameras(hero, CameraState::Default);

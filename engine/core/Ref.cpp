@@ -1,0 +1,7 @@
+#include "engine/core/Ref.h"
+
+namespace engine::detail {
+
+void FreeLife(Life* l) { delete l; }
+
+}  // namespace engine::detail

@@ -1,0 +1,227 @@
+#include "game/core/GameplayManager.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/Scene.h"
+#include "engine/tween/TweenManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/camera/CameraManager.h"
+#include "game/character/CharCaster.h"
+#include "game/character/HPBarController.h"
+#include "game/character/ProgressController.h"
+#include "game/core/AnimationManager.h"
+#include "game/core/GameFlow.h"
+#include "game/core/KeltoExtensions.h"
+#include "game/core/LevelManager.h"
+#include "game/core/PlayerPreferences.h"
+#include "game/core/ResourceLoader.h"
+#include "game/ui/GUIManager.h"
+
+namespace game {
+
+void GameplayManager::Awake() {
+    RootManager::gameplayManager = this;
+    engine::Ref<GameplayManager> self(this);
+    GameFlow::inGame = [self] { return self && self->gameState == GameState::InGame; };
+    GameFlow::win = [self] {
+        if (self) self->Win();
+    };
+    GameFlow::lose = [self] {
+        if (self) self->Lose();
+    };
+    GameFlow::gainCoin = [self](int count) {
+        if (self) self->GainCoin(count);
+    };
+    GameFlow::playerMovement = [self]() -> CharMovement* {
+        return self && self->player ? self->player->movement.Get() : nullptr;
+    };
+    if (!GameSettings) throw std::invalid_argument("GameplayManager: the scene assigns no GameSettings");
+    isHapticsEnabled = GameSettings->UsingHaptic;
+    LoadResources();
+}
+
+void GameplayManager::OnDestroy() {
+    // The answers read none once this manager is gone; drop them with it.
+    if (RootManager::gameplayManager.Raw() == this) GameFlow::Clear();
+}
+
+void GameplayManager::LoadResources() {
+    const game::GameSettings& s = *GameSettings;
+    if (s.UsingRadialProgress)
+        prefabs["RadialProgress"] = ResourceLoader::LoadPrefab("Mats-Shader/RadialProgress/RadialProgress");
+    if (s.UsingPlayerNames || s.UsingEnemyNames) {
+        prefabs["NameController"] = ResourceLoader::LoadPrefab("Prefabs/Player/PlayerAssets/NameController");
+        flagIcons = ResourceLoader::LoadFlagIcons();
+    }
+    if (s.UsingEnemies) {
+        prefabs["Enemy"] = ResourceLoader::LoadPrefab("Prefabs/Enemy/Enemy");
+        for (const char* type : {"DefaultEnemy", "FasterEnemy", "GiantEnemy"})
+            enemySettings[type] =
+                ResourceLoader::LoadEnemySetting(std::string("Prefabs/Enemy/EnemyAssets/Settings/") + type);
+    }
+    prefabs["DamageZone"] = ResourceLoader::LoadPrefab("Prefabs/Entities/DamageZone");
+    prefabs["MagicExplo"] = ResourceLoader::LoadPrefab("vfx/MagicExplo");
+    prefabs["GroundHitEffect"] = ResourceLoader::LoadPrefab("vfx/GroundHitEffect");
+    prefabs["HpBar"] = ResourceLoader::LoadPrefab("Mats-Shader/NewHpBar/HealthBar");
+    prefabs["FloatingText"] = ResourceLoader::LoadPrefab("Prefabs/UtilPrefabs/FloatingText");
+    prefabs["KirbyAttack"] = ResourceLoader::LoadPrefab("Prefabs/Player/KirbyAttack");
+    prefabs["Player"] = ResourceLoader::LoadPrefab("Prefabs/Player/Player");
+    prefabs["fPrefab"] = ResourceLoader::LoadPrefab("Prefabs/Player/PlayerAssets/fPrefab");
+}
+
+void GameplayManager::Start() {
+    StartRoutine(BuildFirstLevel());
+}
+
+engine::Routine GameplayManager::BuildFirstLevel() {
+    co_await engine::NextFrame{};
+    SetupGame(levelManager()->prefabLevel());
+}
+
+std::string GameplayManager::LevelPath(int levelPrefabNumber) {
+    return "Prefabs/Levels/Level" + std::to_string(levelPrefabNumber);
+}
+
+void GameplayManager::SetupGame(int repeatingLevelPrefabNumber) {
+    CreateWorld(repeatingLevelPrefabNumber);
+    CreatePlayer();
+    HandlePlayerNames();
+    HandleRadialProgress();
+    cameraManager()->BindAllCameras(player->transform, CameraState::Default);
+}
+
+void GameplayManager::CreateWorld(int levelPrefabNumber) {
+    auto tpl = ResourceLoader::LoadPrefab(LevelPath(levelPrefabNumber));
+    world = &Scene().Instantiate(*tpl, engine::Vec3(0.0f), engine::QuatIdentity());
+}
+
+void GameplayManager::CreatePlayer() {
+    const engine::Template& tpl = *prefabs.at("Player");
+    engine::SceneObject& o =
+        Scene().Instantiate(tpl, GameSettings->playerSpawnPoint, engine::QuatIdentity(), &*world);
+    Player p;
+    p.gameObject = &o;
+    p.transform = &o.Node();
+    p.rigidBody = o.GetComponentInChildren<engine::Rigidbody>();
+    p.movement = o.GetComponentInChildren<CharMovement>();
+    p.animator = o.GetComponentInChildren<CharAnimator>();
+    p.interactor = o.GetComponentInChildren<CharInteractor>();
+    Player& made = player.Set(std::move(p));
+    AddHpBar(250, engine::Color(0.0f, 1.0f, 0.0f, 1.0f), *made.movement, 2.35f);
+    Scene().Tweens().Rotate(o.Node(), engine::Vec3(0.0f, 150.0f, 0.0f), 0.2f);
+    uiManager()->SetPlayer(made.transform);
+}
+
+void GameplayManager::AddHpBar(int maxHp, engine::Color barColor, CharMovement& movement, float offsetY) {
+    engine::SceneObject& bar = Scene().Instantiate(*prefabs.at("HpBar"), &movement.Object());
+    auto* controller = bar.GetComponent<HPBarController>();
+    if (!controller) throw engine::MissingReference("the health bar template has no HPBarController");
+    movement.charHp = &controller->SetUpHpBar(maxHp, barColor, offsetY);
+    bar.Node().SetParent(&world->Node(), true);
+}
+
+void GameplayManager::HandlePlayerNames() {
+    if (!GameSettings->UsingPlayerNames) return;
+    engine::SceneObject& label = Scene().Instantiate(*prefabs.at("NameController"), &*player->gameObject);
+    player->name = label.GetComponent<NameController>();
+    uiManager()->SetPlayerName(PlayerPreferences::Instance().GetPlayerName());
+}
+
+void GameplayManager::HandleRadialProgress() {
+    if (!GameSettings->UsingRadialProgress) return;
+    engine::SceneObject& ring = Scene().Instantiate(*prefabs.at("RadialProgress"), &*player->gameObject);
+    player->interactor->progressCircle = ring.GetComponent<ProgressController>();
+}
+
+void GameplayManager::StartGame() {
+    if (gameState != GameState::MainMenu) return;
+    GUIManager& ui = *uiManager();
+    if (ui.guiActiveState != UIState::MainMenu || ui._isTransition) return;
+    gameState = GameState::InGame;
+    audioManager()->OnLevelStart();
+    ui.SetUIState(UIState::InGame, false, 1, 1.0f, "SKIP LEVEL?", "RETRY", true, true, 0.0f, 0.2f,
+                  std::nullopt);
+}
+
+void GameplayManager::Win() {
+    if (gameState != GameState::InGame) return;
+    gameState = GameState::WinStage;
+    if (winCameraConfettiVfx) winCameraConfettiVfx->Play();
+    if (player) {
+        if (auto* caster = player->gameObject->GetComponent<CharCaster>()) caster->EndCasting();
+        if (player->rigidBody) {
+            player->rigidBody->SetVelocity(engine::Vec3(0.0f));
+            player->rigidBody->SetAngularVelocity(engine::Vec3(0.0f));
+        }
+        // Face the camera, upright: only the turn about the vertical axis is kept.
+        if (engine::SceneObject* view = Scene().FindWithTag("MainCamera")) {
+            engine::SceneNode& node = *player->transform;
+            node.LookAt(view->Node().Position());
+            engine::Vec3 e = node.LocalEulerAngles();
+            node.SetLocalEulerAngles(engine::Vec3(0.0f, e.y, 0.0f));
+        }
+        if (player->animator) player->animator->SetAnimation(AnimationType::Dance, -1, true, false, false);
+    }
+    cameraManager()->SwitchCameraTo(CameraState::Win);
+    audioManager()->OnLevelEnd();
+    audioManager()->PlaySfx("LevelSuccess", 1.0f, false, 0.5f);
+    animManager()->CallAfter([] { uiManager()->HandleWinInterface(); }, 2.0f);
+}
+
+void GameplayManager::Lose() {
+    if (gameState != GameState::InGame) return;
+    gameState = GameState::DeadStage;
+    if (player) {
+        if (auto* caster = player->gameObject->GetComponent<CharCaster>()) caster->EndCasting();
+        if (player->rigidBody) {
+            player->rigidBody->SetVelocity(engine::Vec3(0.0f));
+            player->rigidBody->SetAngularVelocity(engine::Vec3(0.0f));
+            player->rigidBody->SetConstraints(engine::Freeze::All);
+        }
+        if (player->animator) player->animator->SetAnimation(AnimationType::Death, -1, true, false, false);
+    }
+    audioManager()->OnLevelEnd();
+    audioManager()->PlaySfx("Death", 1.0f, false, 0.5f);
+    cameraManager()->Camera(CameraState::Default).follow.Reset();
+    cameraManager()->SwitchCameraTo(CameraState::Lose);
+    animManager()->CallAfter([] { uiManager()->HandleLoseInterface(); }, 2.0f);
+}
+
+int32_t GameplayManager::BonusCoins(int32_t collected, float winBonusCoinMultiplier) {
+    const float bonus = float(collected) * std::max(0.0f, winBonusCoinMultiplier - 1.0f);
+    // Truncation toward zero; a bonus beyond the 32-bit range stops at its end.
+    if (!(bonus < 2147483648.0f)) return bonus > 0 ? std::numeric_limits<int32_t>::max() : 0;
+    if (bonus <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+    return int32_t(bonus);
+}
+
+void GameplayManager::EndSession() {
+    gameState = GameState::MainMenu;
+    PlayerPreferences::Instance().AddCoin(BonusCoins(collectedCoins, GameSettings->winBonusCoinMultiplier));
+    collectedCoins = 0;
+    if (world) Scene().Destroy(*world);
+    world.Reset();
+    enemies.clear();
+    if (player) {
+        if (player->gameObject) Scene().Destroy(*player->gameObject);
+        player.Reset();
+    }
+    if (winCameraConfettiVfx) winCameraConfettiVfx->Stop();
+}
+
+void GameplayManager::HandleEnemyDeath(Enemy* enemy) {
+    std::erase_if(enemies, [enemy](const engine::Ref<Enemy>& e) { return e.Raw() == enemy; });
+    GainCoin(1);
+    if (enemies.empty()) Win();
+}
+
+void GameplayManager::GainCoin(int count) {
+    collectedCoins += count;
+    if (player && player->interactor && player->interactor->coinVfx) player->interactor->coinVfx->Play();
+    PlayerPreferences::Instance().AddCoin(count);
+}
+
+}  // namespace game

@@ -1,0 +1,111 @@
+#pragma once
+// Owns one level's play: builds the level's world and the player's character, moves the
+// game through its states (main menu, playing, won, lost) and tears the level down when
+// the end-level screen is left.
+//
+// Everything made for a level lives under `world`, so destroying `world` clears the
+// level. `world` and `player` exist exactly between SetupGame and EndSession.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Template.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "game/core/EnemySO.h"
+#include "game/core/GameSettings.h"
+#include "game/core/GameState.h"
+#include "game/core/Player.h"
+
+namespace game {
+
+class Enemy;
+
+class GameplayManager final : public engine::Component {
+public:
+    // The settings record, assigned in the scene.
+    engine::Res<game::GameSettings> GameSettings;
+    // Effect templates by key.
+    std::map<std::string, engine::Res<engine::Template>> vfxs;
+    // Flag pictures for name labels.
+    std::vector<engine::Res<engine::ui::Sprite>> flagIcons;
+    // Object templates by key, filled once at creation (LoadResources).
+    std::map<std::string, engine::Res<engine::Template>> prefabs;
+    // Per-enemy-type settings by the type's name ("DefaultEnemy", ...).
+    std::map<std::string, engine::Res<EnemySO>> enemySettings;
+    // The vibration switch: from GameSettings at creation, then the menu's switch.
+    bool isHapticsEnabled = false;
+    // Confetti in front of the view, played on a win; assigned in the scene.
+    engine::Ref<engine::ParticleSystem> winCameraConfettiVfx;
+    GameState gameState = GameState::MainMenu;
+    // The root of the current level's objects; none between levels.
+    engine::Ref<engine::SceneObject> world;
+    // The current character; none between levels.
+    PlayerSlot player;
+    // Coins gathered in the current level.
+    int32_t collectedCoins = 0;
+    // The living enemies of the current level, in spawn order.
+    std::vector<engine::Ref<Enemy>> enemies;
+    // A hint text of the interface, assigned in the scene.
+    engine::Ref<engine::ui::Text> useAbilityWarning;
+
+    // Registers in RootManager, answers the characters' questions about the level
+    // (GameFlow), takes the vibration switch from the settings and loads the templates
+    // and settings (a missing one throws the not-found error there).
+    void Awake() override;
+    void OnDestroy() override;
+    // Waits one frame (every manager has run its own first-frame step by then) and
+    // builds the saved level.
+    void Start() override;
+
+    // Builds the world of level resource `repeatingLevelPrefabNumber` and the player.
+    // A missing level resource throws the not-found error before anything is built.
+    void SetupGame(int repeatingLevelPrefabNumber);
+    // The start tap: MainMenu -> InGame, only while the interface shows the main menu
+    // and runs no transition.
+    void StartGame();
+    // InGame -> WinStage: freezes the character, dances, switches to the win view; the
+    // success screen opens two seconds later.
+    void Win();
+    // InGame -> DeadStage: freezes the character, plays its death, switches to the lose
+    // view; the failure screen opens two seconds later.
+    void Lose();
+    // Pays the level's bonus coins, destroys the world and the character, back to MainMenu.
+    void EndSession();
+    // An enemy died: it leaves `enemies`, pays a coin, and the last one wins the level.
+    void HandleEnemyDeath(Enemy* enemy);
+    // Coins gained during the level: counted for the level, shown by the character's
+    // coin sparkle and saved at once.
+    void GainCoin(int count);
+    // Gives a character a health bar of `maxHp` in `barColor`, `offsetY` above it; the bar
+    // is an object of the level's world of its own, which the character's movement keeps
+    // above it.
+    void AddHpBar(int maxHp, engine::Color barColor, CharMovement& movement, float offsetY);
+
+    // The level's bonus: collected × max(0, multiplier − 1) in single precision,
+    // truncated toward zero (and kept inside the 32-bit range).
+    static int32_t BonusCoins(int32_t collected, float winBonusCoinMultiplier);
+    // "Prefabs/Levels/Level{n}".
+    static std::string LevelPath(int levelPrefabNumber);
+
+    static void Reflect(engine::Fields<GameplayManager>& f) {
+        f.Add("GameSettings", &GameplayManager::GameSettings)
+            .Add("winCameraConfettiVfx", &GameplayManager::winCameraConfettiVfx)
+            .Add("useAbilityWarning", &GameplayManager::useAbilityWarning)
+            .Method("StartGame", &GameplayManager::StartGame);
+    }
+
+private:
+    void LoadResources();
+    void CreateWorld(int levelPrefabNumber);
+    void CreatePlayer();
+    void HandlePlayerNames();
+    void HandleRadialProgress();
+    engine::Routine BuildFirstLevel();
+};
+
+}  // namespace game

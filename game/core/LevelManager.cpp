@@ -1,0 +1,59 @@
+#include "game/core/LevelManager.h"
+
+#include "engine/analytics/AnalyticsClient.h"
+#include "engine/core/Scene.h"
+#include "game/core/GameplayManager.h"
+#include "game/core/KeltoExtensions.h"
+#include "game/core/PlayerPreferences.h"
+#include "game/economy/BestAdManager.h"
+
+namespace game {
+
+namespace {
+// Remainder truncated toward zero; a remainder by 0 leaves the number as it is.
+int64_t Rem(int64_t a, int64_t b) {
+    return b == 0 ? a : a % b;
+}
+}  // namespace
+
+int32_t LevelManager::MapLevel(int32_t level, int32_t numLevels, int32_t numSkipLevels) {
+    const int64_t l = level, n = numLevels, s = numSkipLevels;
+    if (l > n && 0 < s && s < n) return int32_t(s + Rem(l - n - 1, n - s) + 1);
+    return int32_t(Rem(l - 1, n) + 1);
+}
+
+void LevelManager::Awake() {
+    RootManager::levelManager = this;
+    engine::AnalyticsClient::Initialize();
+    currentLevel_ = PlayerPreferences::Instance().GetLevel();
+    prefabLevel_ = GetPrefabLevelToPlay(currentLevel_);
+}
+
+void LevelManager::OnLevelSuccess(bool shouldIncreaseUnlockProgress) {
+    if (shouldIncreaseUnlockProgress) adManager()->IncreaseUnlockProgress();
+    PlayerPreferences& prefs = PlayerPreferences::Instance();
+    prefs.IncreaseLevel();
+    prefs.IncreaseWinCount();
+    OnLevelEnd(prefs.GetLevel());
+}
+
+void LevelManager::OnLevelFail() {
+    PlayerPreferences& prefs = PlayerPreferences::Instance();
+    prefs.IncreaseLoseCount();
+    OnLevelEnd(prefs.GetLevel());
+}
+
+void LevelManager::OnLevelEnd(int32_t level) {
+    currentLevel_ = level;
+    prefabLevel_ = GetPrefabLevelToPlay(level);
+    StartRoutine(PrepareNewLevel());
+}
+
+engine::Routine LevelManager::PrepareNewLevel() {
+    // In the frame the result is reported the old world is torn down (EndSession);
+    // the new one is built in the next.
+    co_await engine::NextFrame{};
+    gameplayManager()->SetupGame(prefabLevel_);
+}
+
+}  // namespace game

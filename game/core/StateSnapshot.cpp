@@ -1,0 +1,53 @@
+#include "game/core/StateSnapshot.h"
+
+#include <algorithm>
+
+#include "engine/prefs/PrefsStore.h"
+#include "game/core/GameplayManager.h"
+#include "game/core/KeltoExtensions.h"
+#include "game/core/LevelManager.h"
+#include "game/ui/GUIManager.h"
+
+namespace game {
+
+namespace {
+template <class E>
+nlohmann::json NameOf(E value) {
+    std::string_view name = engine::EnumName(value);
+    if (name.empty()) return int(value);
+    return std::string(name);
+}
+}  // namespace
+
+nlohmann::json StateSnapshot(const engine::PrefsStore& prefs) {
+    nlohmann::json out = nlohmann::json::object();
+    GameplayManager* gm = RootManager::gameplayManager.Get();
+    GUIManager* ui = RootManager::uiManager.Get();
+    LevelManager* levels = RootManager::levelManager.Get();
+    out["gameState"] = gm ? NameOf(gm->gameState) : nlohmann::json();
+    out["guiActiveState"] = ui ? NameOf(ui->guiActiveState) : nlohmann::json();
+    out["currentLevel"] = levels ? nlohmann::json(levels->currentLevel()) : nlohmann::json();
+    out["prefabLevel"] = levels ? nlohmann::json(levels->prefabLevel()) : nlohmann::json();
+    out["collectedCoins"] = gm ? nlohmann::json(gm->collectedCoins) : nlohmann::json();
+    out["livingEnemies"] = gm ? nlohmann::json(std::count_if(gm->enemies.begin(), gm->enemies.end(),
+                                                             [](const auto& e) { return bool(e); }))
+                              : nlohmann::json();
+    out["playerPosition"] = nullptr;
+    if (gm && gm->player && gm->player->transform) {
+        const engine::Vec3 p = gm->player->transform->Position();
+        out["playerPosition"] = {p.x, p.y, p.z};
+    }
+    // Levels end without an end-level screen for now, so none is ever open.
+    out["endLevelScreen"] = nullptr;
+    nlohmann::json saved = nlohmann::json::object();
+    for (const auto& [key, value] : prefs.Rows()) {
+        if (const auto* i = std::get_if<int64_t>(&value))
+            saved[key] = *i;
+        else
+            saved[key] = std::get<std::string>(value);
+    }
+    out["saved"] = std::move(saved);
+    return out;
+}
+
+}  // namespace game

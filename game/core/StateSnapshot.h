@@ -1,0 +1,21 @@
+#pragma once
+// The game's state as one JSON object, for outside checks of a run (--state-out):
+//   gameState, guiActiveState    state names ("MainMenu", ...)
+//   currentLevel, prefabLevel    the saved level worked with and its level template
+//   collectedCoins               coins gathered in the current level
+//   livingEnemies                enemies of the current level still alive
+//   playerPosition               [x, y, z] of the character, or null between levels
+//   endLevelScreen               "Success" / "Fail" while an end-level screen is open, else null
+//   saved                        every saved key with its value (a number or a text)
+// A manager that is not in the scene gives null for its fields.
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class PrefsStore;
+}
+
+namespace game {
+
+nlohmann::json StateSnapshot(const engine::PrefsStore& prefs);
+
+}  // namespace game

@@ -1,0 +1,11 @@
+#include "game/economy/ShopManager.h"
+
+#include "game/core/RootManager.h"
+
+namespace game {
+
+void ShopManager::Awake() {
+    RootManager::shopManager = this;
+}
+
+}  // namespace game

@@ -1,0 +1,194 @@
+#pragma once
+// The interface manager, on the root of the main scene's screen interface. It owns the
+// interface state: which sections show in each state and in which order they leave and
+// enter, the optional modules (sound switch, vibration switch, name field) with the
+// switches' saved state, and the hand-over of a level's end to the end-level screen.
+//
+// SetUIState switches sections out and in; the entry of the section that comes in
+// records the new state when it ends (the level row after its 0.25 s entry, the level
+// progress section at once). While an entry runs `_isTransition` is set and further
+// requests are ignored.
+//
+// Scene contract (children of this object): "SafeArea" holding the sections "DIMBg",
+// "ControllerSection", "LevelsSection", "CurrentLevelProgress" and "CollectibleSection",
+// and "PopUpText" (a text). Sections start hidden; their pictures and texts start
+// transparent, since entries only fade in what exits faded out.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Template.h"
+#include "engine/tween/Sequence.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "game/economy/ShopItem.h"
+#include "game/ui/EndScreen.h"
+#include "game/ui/UIState.h"
+
+namespace game {
+
+enum class GameState : int32_t;
+class EndLevelUIController;
+
+class GUIManager final : public engine::Component {
+public:
+    // ---- constants ----------------------------------------------------------------------
+    static constexpr int LevelCount = 5;           // boxes in the level row
+    static constexpr int KeyLevelsDivider = 2;     // a key on every second box
+    static constexpr bool BossLevelActive = true;  // the fifth box is a boss level (skull)
+    static constexpr bool KeysLevelsActive = true;
+    static constexpr float LevelsAnimDuration = 0.25f;  // seconds
+    static constexpr float DimDuration = 0.25f;
+    static constexpr float DimAmount = 0.5f;
+    static constexpr float AddCollectibleAnimDuration = 1.25f;
+    static constexpr float ControlSectionFadeInDuration = 0.5f;
+    static constexpr float ControllerUiFingerSpeed = 1.0f;
+    static constexpr float UiNotSpecificAnimDuration = 0.5f;
+    static constexpr const char* ControllerUiTitle = "DRAG TO MOVE";
+    static constexpr const char* LevelsSectionObjName = "LevelsSection";
+    static constexpr const char* ControllerUiObjName = "ControllerSection";
+    static constexpr const char* LevelProgressSectionObjName = "CurrentLevelProgress";
+    static constexpr const char* CollectibleUiObjName = "CollectibleSection";
+    static constexpr const char* DimObjBgName = "DIMBg";
+
+    // ---- state ---------------------------------------------------------------------------
+    // The level number the sections show; refreshed from the saved level by every
+    // accepted SetUIState.
+    int _currentLevel = 1;
+    std::vector<std::string> SuccessTexts{"Great!", "Awesome!", "Perfect!", "Success!"};
+    std::vector<std::string> FailTexts{"Unlucky", "Failed", "Try Again"};
+    // The main camera's object (world positions are projected to the screen with it).
+    engine::Ref<engine::SceneObject> _mainCamera;
+    // The player's node, set when a character is built.
+    engine::Ref<engine::SceneNode> _playerTransform;
+    // An entry animation runs: state requests are ignored.
+    bool _isTransition = false;
+    UIState guiActiveState = UIState::Preload;
+    bool _floatingTextOnGoing = false;
+    bool _popTextOnGoing = false;
+    float _popTextDuration = 1.0f;  // seconds a pop text stays
+    engine::Ref<engine::ui::Text> popupText;
+    engine::Ref<engine::SceneObject> _levelProgressSectionUi;
+    game::GameType GameType = game::GameType::None;
+    engine::Ref<engine::ui::Slider> _levelProgressBar;
+    engine::Ref<engine::SceneObject> _collectibleUi, _collectibleUiText, _collectibleUiBg, _collectibleUiIcon;
+    game::ControllerType ControllerType = game::ControllerType::DragSideWays;
+    engine::Ref<engine::SceneObject> _controllerUi;
+    // The finger sequence of the HoldToPlay hint.
+    engine::Sequence _fingerSeq;
+    // Box pictures of the level row.
+    engine::Res<engine::ui::Sprite> _levelCompletedSprite, _levelNextSprite, _levelCurrentSprite;
+    engine::Ref<engine::SceneObject> _levelsSectionUi;
+    engine::Ref<engine::SceneObject> _dimBgPanel;
+    // The end-level screen's template (scene data), and the open screen or none.
+    engine::Res<engine::Template> endLevelUIPrefab;
+    engine::Ref<EndLevelUIController> endLevelUi;
+    engine::Ref<engine::SceneObject> activePopUp;
+    engine::Ref<engine::SceneObject> tapTapObj;
+    // The name field, once created.
+    engine::Ref<engine::SceneObject> enterPlayerName;
+    // Interface modules by key, loaded at the first frame.
+    std::map<std::string, engine::Res<engine::Template>> UIModules;
+    // The multiplier taken on the end-level slider.
+    float extraMultiplierAmount = 0.0f;
+    bool isHapticOn = false;
+    bool isAudioOn = false;
+    engine::Ref<engine::ui::Button> hapticButton, muteButton;
+
+    // Registers in RootManager; fixes the frame rate (60, no vertical sync) and a render
+    // resolution 720 pixels wide; finds the sections. A missing child throws
+    // engine::MissingReference naming it.
+    void Awake() override;
+    // Loads the modules, enters the main menu and shows the saved coin balance.
+    void Start() override;
+
+    // ---- the state machine -----------------------------------------------------------------
+    // Switches the interface to `uiState`. Only the state matters except for the two
+    // end-level states, whose arguments go to the end-level screen unchanged. Ignored
+    // while a transition runs. Preload, LevelMenu and values outside the enum throw
+    // std::out_of_range naming "uiState".
+    void SetUIState(UIState uiState, bool delayBeforeTransition = false, int collectedCoinAmount = 1,
+                    float multiplierAmount = 1.0f, const std::string& rewardedLoseText = "SKIP LEVEL?",
+                    const std::string& interstitialLoseText = "RETRY", bool usingRewardSlider = true,
+                    bool usingFillObject = true, float fillPercentStart = 0.0f, float fillPercentEnd = 0.2f,
+                    std::optional<ShopItem> fillObject = std::nullopt);
+    // Sets both states with no section change and no check (pop-up dialogs).
+    void UIStateOverride(UIState uistate, GameState gamestate);
+    // Puts the name into the name field; a different text reaches the character's label
+    // through the field's change listener.
+    void SetPlayerName(const std::string& name);
+    void SetPlayer(engine::Ref<engine::SceneNode> player) { _playerTransform = std::move(player); }
+    engine::ui::Slider* LevelProgressBar() const { return _levelProgressBar.Get(); }
+    void LevelProgressBar(engine::Ref<engine::ui::Slider> bar) { _levelProgressBar = std::move(bar); }
+    void GuiActiveState(bool activeState, engine::SceneObject& guiName) { guiName.SetActive(activeState); }
+
+    // ---- switches ----------------------------------------------------------------------------
+    void HapticToggle();
+    void MuteToggle();
+    void UpdateHapticState(bool isActive);
+    void UpdateAudioState(bool isActive);
+    void UpdateHapticStateFromSave();
+    void UpdateAudioStateFromSave();
+
+    // ---- sections ------------------------------------------------------------------------------
+    // The level row (main menu) and the level progress section (play). Each entry and exit
+    // does nothing when the section already is where it would take it.
+    void InitLevelsSection();
+    void KillLevelsSection();
+    void InitLevelProgressSection();
+    void KillLevelProgressSection();
+    // A race position in the level progress section (GameType Race only).
+    void UpdateRacingPos(int playerPos);
+    // The dimming panel. DoDimBg calls `doOnComplete` when its fade ends.
+    void DoDimBg(std::function<void()> doOnComplete = nullptr);
+    void KillDimBg();
+    // The steering hint of the main menu.
+    void InitControlsSection();
+    void KillControlsSection();
+    // Rewinds every animation with that id to its start (delay included) and stops it.
+    void KillObjAnimLoop(const std::string& animName);
+    // The coin counter.
+    void InitCollectibleSection();
+    void KillCollectibleSection();
+    // Shows a coin total at once (while the counter is shown).
+    void UpdateCoinText(int amount = 0);
+
+    // ---- the end of a level ------------------------------------------------------------------
+    // Two seconds after a win / a loss: opens the success / failure screen.
+    void HandleWinInterface();
+    void HandleLoseInterface();
+    // The level ends through the non-rewarded road: 0.2 s later the result goes to the
+    // level manager and the level is torn down.
+    void InterstitialAdCompleted(bool isWin);
+
+    static void Reflect(engine::Fields<GUIManager>& f) {
+        f.Add("endLevelUIPrefab", &GUIManager::endLevelUIPrefab)
+            .Method("HapticToggle", &GUIManager::HapticToggle)
+            .Method("MuteToggle", &GUIManager::MuteToggle)
+            .Method("InitCollectibleSection", &GUIManager::InitCollectibleSection)
+            .Method("KillCollectibleSection", &GUIManager::KillCollectibleSection);
+    }
+
+private:
+    void LoadModules();
+    void MainMenuModules(bool init);
+    // Opens the end-level screen of that type with the arguments of SetUIState.
+    void EndLevelUI(EndScreen screenType, int setLevelCollectedAmount, float setLevelMultiplierAmount,
+                    const std::string& optionalRewardedLoseText,
+                    const std::string& optionalInterstitialLoseText, bool usingRewardSlider,
+                    bool usingFillObject, float fillPercentStart, float fillPercentEnd,
+                    const std::optional<ShopItem>& fillObject);
+    void KillEndLevelUI();
+    // What the end-level screen does when it is left: tears the level down and returns
+    // to the main menu.
+    void EndCurrentLevel();
+    engine::ui::Button& CreateSwitch(const char* module, void (GUIManager::*onClick)());
+    static void ShowOnOff(engine::ui::Button& button, bool on);
+};
+
+}  // namespace game

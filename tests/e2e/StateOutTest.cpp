@@ -1,0 +1,74 @@
+// A headless run of the real game reports its state when it ends.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
+#include "engine/prefs/PrefsStore.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "support/TestGame.h"
+
+namespace {
+
+nlohmann::json RunAndRead(const std::filesystem::path& data, const std::filesystem::path& out, int frames) {
+    auto parsed = app::ParseCommandLine({"--headless", "--frames", std::to_string(frames), "--assets",
+                                         testing_support::AssetsDir().string(), "--data-dir", data.string(),
+                                         "--state-out", out.string()});
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(app::RunGame(parsed.options), 0);
+    std::ifstream in(out);
+    return nlohmann::json::parse(in);
+}
+
+}  // namespace
+
+TEST(StateOut, AHeadlessRunWritesTheGameStateAndEverySavedKey) {
+    testing_support::LogCapture log;
+    testing_support::TempDir dir("orbcast-state");
+    {
+        auto store = engine::PrefsStore::Open(dir.Path() / "data");
+        ASSERT_TRUE(store) << store.error;
+        store.store->SetInt("level", 12);
+        store.store->SetInt("coin", 40);
+        store.store->SetText("player_name", "Ada");
+    }
+    const nlohmann::json s = RunAndRead(dir.Path() / "data", dir.Path() / "state.json", 120);
+    EXPECT_EQ(s["gameState"], "MainMenu");
+    EXPECT_EQ(s["guiActiveState"], "MainMenu");
+    EXPECT_EQ(s["currentLevel"], 12);
+    EXPECT_EQ(s["prefabLevel"], 4) << "ten templates, the first two left out when they repeat";
+    EXPECT_EQ(s["collectedCoins"], 0);
+    EXPECT_EQ(s["livingEnemies"], 0);
+    ASSERT_TRUE(s["playerPosition"].is_array());
+    EXPECT_NEAR(s["playerPosition"][0].get<double>(), 0.0, 0.01);
+    EXPECT_NEAR(s["playerPosition"][1].get<double>(), 0.0, 0.05) << "standing on the ground";
+    EXPECT_TRUE(s["endLevelScreen"].is_null());
+    EXPECT_EQ(s["saved"]["level"], 12);
+    EXPECT_EQ(s["saved"]["coin"], 40);
+    EXPECT_EQ(s["saved"]["player_name"], "Ada");
+    EXPECT_EQ(s["saved"]["launch_count"], 1);
+    EXPECT_EQ(s["saved"]["sound_muted"], 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "state.json.partial"));
+
+    // One frame in: the level is not built yet, so there is no player.
+    const nlohmann::json early = RunAndRead(dir.Path() / "data", dir.Path() / "early.json", 1);
+    EXPECT_TRUE(early["playerPosition"].is_null());
+    EXPECT_EQ(early["guiActiveState"], "Preload");
+    EXPECT_EQ(early["saved"]["launch_count"], 2);
+}
+
+TEST(StateOut, AnUnwritableFileFailsTheRunWithAClearMessage) {
+    testing_support::LogCapture log;
+    testing_support::TempDir dir("orbcast-state");
+    auto parsed = app::ParseCommandLine(
+        {"--headless", "--frames", "2", "--assets", testing_support::AssetsDir().string(), "--data-dir",
+         (dir.Path() / "data").string(), "--state-out", (dir.Path() / "missing" / "state.json").string()});
+    ASSERT_EQ(parsed.error, "");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::RunGame(parsed.options), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("--state-out: cannot write"), std::string::npos) << err;
+}

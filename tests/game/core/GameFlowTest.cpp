@@ -1,0 +1,395 @@
+// The life of a level on the real main scene: boot, start, win or loss, tear-down and
+// the next build.
+#include <gtest/gtest.h>
+
+#include "engine/camera/VirtualCamera.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/camera/CameraManager.h"
+#include "game/core/AnimationManager.h"
+#include "game/core/PlayerPreferences.h"
+#include "game/core/ResourceLoader.h"
+#include "support/MainGame.h"
+
+using game::GameState;
+using game::UIState;
+using testing_support::MainGame;
+
+namespace {
+
+const char* const NOT_FOUND = "...no file found - please check the configuration";
+
+std::shared_ptr<game::GameSettings> SettingsOf(const game::GameplayManager& gm) {
+    return std::make_shared<game::GameSettings>(*gm.GameSettings);
+}
+
+void UseSettings(game::GameplayManager& gm, std::shared_ptr<game::GameSettings> s) {
+    gm.GameSettings = engine::Res<game::GameSettings>(std::move(s), "Settings/GameSettings");
+}
+
+}  // namespace
+
+TEST(GameFlow, BootRegistersEveryManagerThenEntersTheMainMenuAndBuildsTheSavedLevel) {
+    MainGame m;
+    // Created in one Instantiate: every slot is filled before any first-frame step.
+    EXPECT_TRUE(game::levelManager() && game::uiManager() && game::audioManager() &&
+                game::gameplayManager() && game::animManager() && game::shopManager() && game::adManager() &&
+                game::cameraManager());
+    EXPECT_EQ(m.Ui().guiActiveState, UIState::Preload);
+    EXPECT_FALSE(m.Gameplay().world);
+
+    m.game.Step();  // first frame: the interface enters the main menu; the level waits a frame
+    EXPECT_FALSE(m.Gameplay().world);
+    EXPECT_TRUE(m.Ui()._isTransition) << "the level row's entry holds the transition flag";
+    m.game.Step();
+    ASSERT_TRUE(m.Gameplay().world);
+    EXPECT_EQ(m.Gameplay().world->Name(), "Level1");
+    ASSERT_TRUE(m.Gameplay().player);
+    EXPECT_EQ(m.Gameplay().player->gameObject->Parent(), m.Gameplay().world.Get());
+    EXPECT_EQ(m.Ui()._playerTransform.Get(), m.Gameplay().player->transform.Get());
+    for (const auto& c : game::cameraManager()->cameras)
+        EXPECT_EQ(c.camera->follow.Get(), m.Gameplay().player->transform.Get()) << c.camera->Object().Name();
+
+    // The state is recorded when the 0.25 s entry has played, and not a frame before.
+    int recorded = -1;
+    for (int f = 3; f <= 30 && recorded < 0; ++f) {
+        m.game.Step();
+        if (m.Ui().guiActiveState == UIState::MainMenu) recorded = m.Frame();
+    }
+    ASSERT_EQ(recorded, 15) << "15 frames of 1/60 s from the first one";
+    EXPECT_FALSE(m.Ui()._isTransition);
+    EXPECT_EQ(m.Gameplay().gameState, GameState::MainMenu);
+    EXPECT_EQ(m.game.Log().CountAtLeast(engine::LogLevel::Warning), 0) << m.game.Log().All();
+}
+
+TEST(GameFlow, TheStartTapActsOnlyInTheMainMenuAfterItsEntry) {
+    MainGame m;
+    m.game.Step(3);
+    ASSERT_TRUE(m.Ui()._isTransition);
+    m.TapToStart();
+    EXPECT_EQ(m.Gameplay().gameState, GameState::MainMenu) << "a tap during the entry does nothing";
+
+    ASSERT_TRUE(m.WaitForMainMenu());
+    // Any entry animation of the interface holds the start back, not only the first.
+    m.Ui()._isTransition = true;
+    m.TapToStart();
+    EXPECT_EQ(m.Gameplay().gameState, GameState::MainMenu);
+    m.Ui()._isTransition = false;
+    // A pop-up holds the game in its menu state: the tap does nothing either.
+    m.Ui().UIStateOverride(UIState::LevelMenu, GameState::LevelMenu);
+    m.TapToStart();
+    EXPECT_EQ(m.Gameplay().gameState, GameState::LevelMenu);
+    m.Ui().UIStateOverride(UIState::MainMenu, GameState::MainMenu);
+
+    m.TapToStart();
+    EXPECT_EQ(m.Gameplay().gameState, GameState::InGame);
+    EXPECT_EQ(m.Ui().guiActiveState, UIState::InGame) << "recorded at once with no level progress entry";
+    m.game.Step(30);
+    EXPECT_FALSE(m.Ui()._levelsSectionUi->ActiveSelf()) << "the level row has left";
+    EXPECT_FALSE(m.Ui().hapticButton->Object().ActiveSelf());
+    EXPECT_FALSE(m.Ui().enterPlayerName->ActiveSelf());
+
+    m.TapToStart();  // during play
+    EXPECT_EQ(m.Gameplay().gameState, GameState::InGame);
+    EXPECT_EQ(m.Ui().guiActiveState, UIState::InGame);
+}
+
+TEST(GameFlow, WinAndLoseActOnlyInPlayAndOpenTheirScreenTwoSecondsLater) {
+    struct Case {
+        const char* name;
+        bool win;
+        GameState stage;
+        UIState screen;
+        game::CameraState view;
+    };
+    const Case cases[] = {
+        {"win", true, GameState::WinStage, UIState::SuccessLevel, game::CameraState::Win},
+        {"loss", false, GameState::DeadStage, UIState::FailLevel, game::CameraState::Lose},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainGame m;
+        game::GameplayManager& gm = m.Gameplay();
+        ASSERT_TRUE(m.WaitForMainMenu());
+        gm.Win();
+        gm.Lose();
+        EXPECT_EQ(gm.gameState, GameState::MainMenu) << "outside play both are ignored";
+
+        m.StartPlaying();
+        ASSERT_EQ(gm.gameState, GameState::InGame);
+        gm.player->rigidBody->SetVelocity({3, 0, 0});
+        // The first of the two in a frame takes effect, the other finds the state changed.
+        if (c.win) {
+            gm.Win();
+            gm.Lose();
+        } else {
+            gm.Lose();
+            gm.Win();
+        }
+        EXPECT_EQ(gm.gameState, c.stage);
+        EXPECT_EQ(gm.player->rigidBody->Velocity(), engine::Vec3(0.0f));
+        EXPECT_EQ(game::cameraManager()->currentCameraState, c.view);
+        if (!c.win) {
+            EXPECT_EQ(gm.player->rigidBody->Constraints(), engine::Freeze::All);
+            EXPECT_FALSE(game::cameraManager()->Camera(game::CameraState::Default).follow)
+                << "the play view stops tracking the character";
+        } else {
+            EXPECT_TRUE(gm.winCameraConfettiVfx->IsPlaying());
+        }
+        m.game.Step(119);
+        EXPECT_EQ(m.Ui().guiActiveState, UIState::InGame);
+        m.game.Step();
+        EXPECT_EQ(m.Ui().guiActiveState, c.screen) << "two seconds: 120 frames";
+        EXPECT_EQ(gm.gameState, c.stage);
+    }
+}
+
+TEST(GameFlow, EndSessionPaysTheBonusAndClearsTheLevel) {
+    struct Case {
+        float multiplier;
+        int collected;
+        int bonus;
+    };
+    const Case cases[] = {{1.0f, 7, 0}, {1.5f, 7, 3}, {0.5f, 7, 0}, {2.0f, 5, 5}, {1.5f, 0, 0}};
+    MainGame m;
+    game::GameplayManager& gm = m.Gameplay();
+    m.game.Step(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.multiplier);
+        auto settings = SettingsOf(gm);
+        settings->winBonusCoinMultiplier = c.multiplier;
+        UseSettings(gm, settings);
+        if (!gm.world) gm.SetupGame(1);
+        engine::Ref<engine::SceneObject> world = gm.world, body = gm.player->gameObject;
+        gm.gameState = GameState::DeadStage;
+        gm.collectedCoins = c.collected;
+        const int before = game::PlayerPreferences::Instance().coins;
+        gm.EndSession();
+        EXPECT_EQ(game::PlayerPreferences::Instance().coins, before + c.bonus);
+        EXPECT_EQ(m.game.Prefs().GetInt("coin", -1), before + c.bonus);
+        EXPECT_EQ(gm.gameState, GameState::MainMenu);
+        EXPECT_EQ(gm.collectedCoins, 0);
+        EXPECT_FALSE(gm.world);
+        EXPECT_FALSE(gm.player);
+        EXPECT_TRUE(gm.enemies.empty());
+        EXPECT_FALSE(world || body) << "the level and the character are destroyed";
+        m.game.Step();
+    }
+    EXPECT_EQ(game::GameplayManager::BonusCoins(2000000000, 3.0f), std::numeric_limits<int32_t>::max())
+        << "a bonus beyond the 32-bit range stops at its end";
+}
+
+TEST(GameFlow, TheNextLevelIsBuiltOneFrameAfterTheResultIsReported) {
+    struct Case {
+        const char* name;
+        int savedLevel;
+        bool win;
+        int levelAfter;
+        const char* builtAfter;
+    };
+    // The scene has 10 level templates, the first 2 introductory.
+    const Case cases[] = {
+        {"win on level 1", 1, true, 2, "Level2"},
+        {"win on level 10", 10, true, 11, "Level3"},
+        {"loss on level 7", 7, false, 7, "Level7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", c.savedLevel); });
+        game::GameplayManager& gm = m.Gameplay();
+        m.StartPlaying();
+        ASSERT_EQ(gm.gameState, GameState::InGame);
+        const int coinsBefore = m.game.Prefs().GetInt("coin", 0);
+        c.win ? gm.Win() : gm.Lose();
+        // Step until the result reaches the level manager.
+        const int counter = m.game.Prefs().GetInt(c.win ? "win_count" : "lose_count", 0);
+        ASSERT_TRUE(m.game.StepUntil(
+            [&] { return m.game.Prefs().GetInt(c.win ? "win_count" : "lose_count", 0) == counter + 1; },
+            300));
+        EXPECT_EQ(m.game.Prefs().GetInt("level", 1), c.levelAfter);
+        EXPECT_EQ(m.Levels().currentLevel(), c.levelAfter);
+        EXPECT_FALSE(gm.world) << "torn down in the frame the result is reported";
+        EXPECT_FALSE(gm.player);
+        EXPECT_EQ(gm.gameState, GameState::MainMenu);
+        m.game.Step();
+        ASSERT_TRUE(gm.world) << "built in the next frame";
+        EXPECT_EQ(gm.world->Name(), c.builtAfter);
+        EXPECT_TRUE(gm.player);
+        EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), coinsBefore) << "a level multiplier of 1 pays no bonus";
+        EXPECT_TRUE(m.WaitForMainMenu()) << "the interface is back in the main menu";
+        EXPECT_EQ(m.Ui()._currentLevel, c.levelAfter);
+    }
+}
+
+TEST(GameFlow, WinsRaiseTheSavedLevelAndTheRewardProgress) {
+    MainGame m;
+    for (int won = 1; won <= 2; ++won) {
+        m.StartPlaying();
+        ASSERT_EQ(m.Gameplay().gameState, GameState::InGame) << "level " << won;
+        m.Gameplay().Win();
+        ASSERT_TRUE(m.game.StepUntil([&] { return m.game.Prefs().GetInt("level", 1) == won + 1; }, 300));
+        m.game.Step();
+    }
+    EXPECT_EQ(m.game.Prefs().GetInt("level", 0), 3);
+    EXPECT_EQ(m.game.Prefs().GetInt("win_count", 0), 2);
+    EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 0);
+    EXPECT_EQ(m.game.Prefs().GetInt("unlock_item_progress", 0), 40);
+    EXPECT_EQ(m.Levels().prefabLevel(), 3);
+    EXPECT_EQ(m.Gameplay().world->Name(), "Level3");
+}
+
+TEST(GameFlow, AMissingLevelResourceFailsWithTheNotFoundMessageAndBuildsNothing) {
+    for (int saved : {0, -1}) {
+        SCOPED_TRACE(saved);
+        MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", saved); });
+        EXPECT_EQ(m.Levels().prefabLevel(), saved) << "no range checks";
+        m.game.Step(3);
+        EXPECT_EQ(m.game.Log().Count(NOT_FOUND), 1) << m.game.Log().All();
+        EXPECT_FALSE(m.Gameplay().world);
+        EXPECT_FALSE(m.Gameplay().player);
+        EXPECT_EQ(m.Scene().FindWithTag("Player"), nullptr);
+        EXPECT_EQ(m.Scene().FindWithTag("Platform"), nullptr);
+        EXPECT_FALSE(game::cameraManager()->cameras[0].camera->follow) << "the cameras were not bound";
+        EXPECT_TRUE(m.WaitForMainMenu()) << "the interface reaches its main menu all the same";
+        EXPECT_THROW(game::ResourceLoader::LoadPrefab(game::GameplayManager::LevelPath(11)),
+                     engine::ResourceNotFound)
+            << "ten level templates exist";
+        EXPECT_NO_THROW(game::ResourceLoader::LoadPrefab(game::GameplayManager::LevelPath(10)));
+    }
+}
+
+TEST(GameFlow, AnActionFailingInADelayedCallLogsTheSafeModeLineOnceAndPlayGoesOn) {
+    MainGame m;
+    m.game.Step(2);
+    game::animManager()->CallAfter([] { (void)game::gameplayManager()->prefabs.at("MiniBossEnemy"); }, 0.5f);
+    m.game.Step(40);
+    EXPECT_EQ(m.game.Log().Count("<color=#EED202><b>AnimManager Safe Mode: </b></color> std::out_of_range"),
+              1)
+        << m.game.Log().All();
+    EXPECT_EQ(m.game.Log().CountAtLeast(engine::LogLevel::Error), 0) << "caught, not reported as an error";
+    m.StartPlaying();
+    m.Gameplay().Win();
+    m.game.StepSeconds(2.0f);
+    EXPECT_EQ(m.Ui().guiActiveState, UIState::SuccessLevel) << "later delayed calls still run";
+}
+
+TEST(LevelManager, MapsSavedLevelsOntoLevelTemplates) {
+    struct Case {
+        int level, numLevels, numSkipLevels, resource;
+    };
+    const Case cases[] = {
+        {1, 5, 2, 1},
+        {2, 5, 2, 2},
+        {3, 5, 2, 3},
+        {4, 5, 2, 4},
+        {5, 5, 2, 5},
+        {6, 5, 2, 3},
+        {7, 5, 2, 4},
+        {8, 5, 2, 5},
+        {9, 5, 2, 3},
+        {10, 5, 2, 4},
+        {11, 5, 2, 5},
+        {12, 5, 2, 3},
+        {0, 5, 2, 0},
+        {-1, 5, 2, -1},
+        {6, 5, 0, 1},
+        {11, 5, 0, 1},
+        {7, 5, 0, 2},  // no introductory
+                       // templates: all
+                       // repeat
+        {6, 5, 5, 1},
+        {8, 5, 7, 3},  // S >= N repeats from the first too
+        {7, 0, 2, 7},
+        {-3, 0, 0, -3},  // N = 0: the level itself
+        {11, 10, 2, 3},
+        {18, 10, 2, 10},
+        {19, 10, 2, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(game::LevelManager::MapLevel(c.level, c.numLevels, c.numSkipLevels), c.resource)
+            << "level " << c.level << ", N " << c.numLevels << ", S " << c.numSkipLevels;
+}
+
+TEST(GameFlow, TheArenaEndsTheLevelThroughTheGameplayManager) {
+    struct Case {
+        const char* name;
+        engine::Vec3 moveTo;
+        GameState stage;
+    };
+    const Case cases[] = {
+        {"the finish line of level 1 wins", {8.0f, 0.05f, 0.0f}, GameState::WinStage},
+        {"a fall out of the arena loses", {3.0f, -6.0f, 0.0f}, GameState::DeadStage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainGame m;
+        game::GameplayManager& gm = m.Gameplay();
+        m.game.Step(2);
+        gm.player->transform->SetPosition(c.moveTo);
+        m.game.Step(10);
+        EXPECT_EQ(gm.gameState, GameState::MainMenu) << "nothing ends a level that is not being played";
+        gm.player->transform->SetPosition({0, 0, 0});
+        m.StartPlaying();
+        ASSERT_EQ(gm.gameState, GameState::InGame);
+        gm.player->transform->SetPosition(c.moveTo);
+        ASSERT_TRUE(m.game.StepUntil([&] { return gm.gameState != GameState::InGame; }, 30));
+        EXPECT_EQ(gm.gameState, c.stage);
+    }
+}
+
+// Every arena can be run through from the spawn point to its finish line: no ledge
+// or wall stands in the way of a character running right along the ground.
+TEST(GameFlow, EveryLevelIsWonByRunningRightToItsFinishLine) {
+    for (int level = 1; level <= 10; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", level); });
+        game::GameplayManager& gm = m.Gameplay();
+        m.StartPlaying();
+        ASSERT_EQ(gm.gameState, GameState::InGame);
+        EXPECT_EQ(gm.world->Name(), "Level" + std::to_string(level));
+        m.Scene().Service<engine::Input>().Feed(
+            engine::InputEvent::KeyEvent(engine::InputEvent::Kind::KeyDown, engine::Key::D));
+        EXPECT_TRUE(m.game.StepUntil([&] { return gm.gameState != GameState::InGame; }, 60 * 25))
+            << "still running at x " << gm.player->transform->Position().x;
+        EXPECT_EQ(gm.gameState, GameState::WinStage);
+    }
+}
+
+TEST(GameplayManager, LoadsTheTemplatesAndSettingsItsSwitchesAskFor) {
+    struct Case {
+        bool radial, playerNames, enemyNames, enemies;
+        std::vector<std::string> has, hasNot;
+    };
+    const std::vector<std::string> always = {"DamageZone",   "MagicExplo",  "GroundHitEffect", "HpBar",
+                                             "FloatingText", "KirbyAttack", "Player",          "fPrefab"};
+    const Case cases[] = {
+        {true, true, true, true, {"RadialProgress", "NameController", "Enemy"}, {}},
+        {false, false, true, true, {"NameController", "Enemy"}, {"RadialProgress"}},
+        {false, false, false, false, {}, {"RadialProgress", "NameController", "Enemy"}},
+    };
+    for (const Case& c : cases) {
+        testing_support::TestGame g;
+        auto s = std::make_shared<game::GameSettings>();
+        s->UsingRadialProgress = c.radial;
+        s->UsingPlayerNames = c.playerNames;
+        s->UsingEnemyNames = c.enemyNames;
+        s->UsingEnemies = c.enemies;
+        auto& o = g.Scene().CreateObject("GameplayManager");
+        o.SetActive(false);  // its creation step runs when it is switched on
+        auto& gm = o.AddComponent<game::GameplayManager>();
+        UseSettings(gm, s);
+        o.SetActive(true);
+        for (const auto& key : always) EXPECT_EQ(gm.prefabs.count(key), 1u) << key;
+        for (const auto& key : c.has) EXPECT_EQ(gm.prefabs.count(key), 1u) << key;
+        for (const auto& key : c.hasNot) EXPECT_EQ(gm.prefabs.count(key), 0u) << key;
+        const size_t flags = g.Assets().List("Canvas/Flags", ".sprite.json").size();
+        ASSERT_GT(flags, 0u);
+        EXPECT_EQ(gm.flagIcons.size(), c.playerNames || c.enemyNames ? flags : 0u);
+        EXPECT_EQ(gm.enemySettings.size(), c.enemies ? 3u : 0u);
+        if (c.enemies) {
+            EXPECT_GT(gm.enemySettings.at("GiantEnemy")->maxHp, gm.enemySettings.at("FasterEnemy")->maxHp);
+        }
+        EXPECT_EQ(gm.isHapticsEnabled, s->UsingHaptic);
+        EXPECT_EQ(g.Log().CountAtLeast(engine::LogLevel::Warning), 0) << g.Log().All();
+    }
+}

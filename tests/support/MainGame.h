@@ -1,0 +1,58 @@
+#pragma once
+// The real main scene, headless, with a scripted pointer: the game as a player meets it
+// on a first run (or on a run whose save a test prepared before the scene loads).
+#include <functional>
+#include <string>
+
+#include "engine/core/Template.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/ui/UiInput.h"
+#include "engine/ui/UiSystem.h"
+#include "game/core/GameplayManager.h"
+#include "game/core/KeltoExtensions.h"
+#include "game/core/LevelManager.h"
+#include "game/ui/GUIManager.h"
+#include "support/TestGame.h"
+
+namespace testing_support {
+
+class MainGame {
+public:
+    // `beforeLoad` may write the save (and change nothing else) before the scene loads.
+    explicit MainGame(const std::function<void(engine::PrefsStore&)>& beforeLoad = {}, uint64_t seed = 1)
+        : game("", seed) {
+        if (beforeLoad) beforeLoad(game.Prefs());
+        engine::ui::UiSystem::Of(game.Scene()).SetInput(&input);
+        game.Scene().Instantiate(*game.Assets().Load<engine::Template>("Scenes/Main"));
+    }
+
+    TestGame game;
+    engine::ui::ScriptedUiInput input{{720.0f, 1280.0f}};
+
+    game::GameplayManager& Gameplay() { return *game::gameplayManager(); }
+    game::GUIManager& Ui() { return *game::uiManager(); }
+    game::LevelManager& Levels() { return *game::levelManager(); }
+    engine::Scene& Scene() { return game.Scene(); }
+    int Frame() { return int(game.Scene().Time().frameCount); }
+
+    // A press and release at a screen point (pixels, origin bottom-left), played out.
+    void Tap(engine::Vec2 at) {
+        input.Tap(at);
+        while (input.Pending() > 0) game.Step();
+    }
+    // A tap on the start control, clear of every main-menu widget.
+    void TapToStart() { Tap({360.0f, 600.0f}); }
+    // Steps until the main menu has been recorded and its entry is over.
+    bool WaitForMainMenu(int maxFrames = 120) {
+        return game.StepUntil(
+            [this] { return Ui().guiActiveState == game::UIState::MainMenu && !Ui()._isTransition; },
+            maxFrames);
+    }
+    // From the main menu into play, as a player does it.
+    void StartPlaying() {
+        WaitForMainMenu();
+        TapToStart();
+    }
+};
+
+}  // namespace testing_support
