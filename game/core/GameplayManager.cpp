@@ -13,7 +13,6 @@
 #include "game/character/HPBarController.h"
 #include "game/character/ProgressController.h"
 #include "game/core/AnimationManager.h"
-#include "game/core/GameFlow.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayerPreferences.h"
@@ -24,28 +23,9 @@ namespace game {
 
 void GameplayManager::Awake() {
     RootManager::gameplayManager = this;
-    engine::Ref<GameplayManager> self(this);
-    GameFlow::inGame = [self] { return self && self->gameState == GameState::InGame; };
-    GameFlow::win = [self] {
-        if (self) self->Win();
-    };
-    GameFlow::lose = [self] {
-        if (self) self->Lose();
-    };
-    GameFlow::gainCoin = [self](int count) {
-        if (self) self->GainCoin(count);
-    };
-    GameFlow::playerMovement = [self]() -> CharMovement* {
-        return self && self->player ? self->player->movement.Get() : nullptr;
-    };
     if (!GameSettings) throw std::invalid_argument("GameplayManager: the scene assigns no GameSettings");
     isHapticsEnabled = GameSettings->UsingHaptic;
     LoadResources();
-}
-
-void GameplayManager::OnDestroy() {
-    // The answers read none once this manager is gone; drop them with it.
-    if (RootManager::gameplayManager.Raw() == this) GameFlow::Clear();
 }
 
 void GameplayManager::LoadResources() {

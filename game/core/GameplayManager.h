@@ -53,11 +53,9 @@ public:
     // A hint text of the interface, assigned in the scene.
     engine::Ref<engine::ui::Text> useAbilityWarning;
 
-    // Registers in RootManager, answers the characters' questions about the level
-    // (GameFlow), takes the vibration switch from the settings and loads the templates
+    // Registers in RootManager, takes the vibration switch from the settings and loads the templates
     // and settings (a missing one throws the not-found error there).
     void Awake() override;
-    void OnDestroy() override;
     // Waits one frame (every manager has run its own first-frame step by then) and
     // builds the saved level.
     void Start() override;
