@@ -108,7 +108,11 @@ void GameplayManager::HandlePlayerNames() {
     if (!GameSettings->UsingPlayerNames) return;
     engine::SceneObject& label = Scene().Instantiate(*prefabs.at("NameController"), &*player->gameObject);
     player->name = label.GetComponent<NameController>();
-    uiManager()->SetPlayerName(PlayerPreferences::Instance().GetPlayerName());
+    // The name field reports only changes, so it would name just the first character of
+    // a run: every new label takes the saved name itself.
+    const std::string saved = PlayerPreferences::Instance().GetPlayerName();
+    if (player->name) player->name->SetName(saved, true);
+    uiManager()->SetPlayerName(saved);
 }
 
 void GameplayManager::HandleRadialProgress() {

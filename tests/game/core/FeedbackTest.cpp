@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/WorldText.h"
+#include "engine/ui/InputField.h"
 #include "game/core/PlayerPreferences.h"
 #include "support/MainGame.h"
 
@@ -85,5 +86,28 @@ TEST(Feedback, AFloatingTextFadesInHoldsRisesAndFadesAway) {
         EXPECT_GT(o->Node().Position().y, 4.55f) << "rising while it fades";
         m.game.StepSeconds(0.3f);
         EXPECT_FALSE(o) << "gone once faded";
+    }
+}
+
+// The name field reports only changes: a name typed once must still label the
+// characters of the levels that follow, and a name saved before the run labels the first.
+TEST(PlayerNames, EveryCharacterBuiltShowsTheSavedName) {
+    MainGame m([](engine::PrefsStore& p) { p.SetText("player_name", "Saved <b>Sam</b>"); });
+    game::GameplayManager& gm = m.Gameplay();
+    ASSERT_TRUE(m.WaitForMainMenu());
+    auto label = [&] { return gm.player->name->textName->text; };
+    EXPECT_EQ(label(), "Saved <b>Sam</b>") << "the first character, from the save";
+
+    m.Ui().enterPlayerName->GetComponent<engine::ui::InputField>()->SetText("Zed");
+    EXPECT_EQ(label(), "Zed") << "typing renames the character on screen";
+    for (int level = 2; level <= 3; ++level) {
+        SCOPED_TRACE(level);
+        m.StartPlaying();
+        ASSERT_EQ(gm.gameState, GameState::InGame);
+        gm.Win();
+        ASSERT_TRUE(m.game.StepUntil([&] { return m.Levels().currentLevel() == level && gm.player; }, 400));
+        EXPECT_EQ(label(), "Zed") << "a later character, though the field reported nothing";
+        EXPECT_EQ(gm.player->name->charName, "Zed");
+        ASSERT_TRUE(m.WaitForMainMenu());
     }
 }
