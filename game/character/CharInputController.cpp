@@ -7,12 +7,15 @@
 #include "engine/input/Screen.h"
 #include "game/character/CharCaster.h"
 #include "game/character/CharMovement.h"
-#include "game/core/GameFlow.h"
+#include "game/core/GameplayManager.h"
+#include "game/core/KeltoExtensions.h"
 
 namespace game {
 
 bool CharInputController::LevelInPlay() {
-    return GameFlow::InGame();
+    // A character outside any level (no gameplay manager) is never in play.
+    const engine::Ref<GameplayManager> flow = gameplayManager();
+    return flow && flow->gameState == GameState::InGame;
 }
 
 engine::Vec2 CharInputController::JoystickAxes() const {

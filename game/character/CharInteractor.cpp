@@ -6,21 +6,22 @@
 #include "engine/tween/TweenManager.h"
 #include "game/character/CharMovement.h"
 #include "game/character/ProgressController.h"
-#include "game/core/GameFlow.h"
+#include "game/core/GameplayManager.h"
+#include "game/core/KeltoExtensions.h"
 
 namespace game {
 
 void CharInteractor::LoseLevel() {
-    GameFlow::Lose();
+    gameplayManager()->Lose();
 }
 void CharInteractor::WinLevel() {
-    GameFlow::Win();
+    gameplayManager()->Win();
 }
 void CharInteractor::GainCoin() {
-    GameFlow::GainCoin(1);
+    gameplayManager()->GainCoin(1);
 }
 void CharInteractor::LaunchPlayer() {
-    if (CharMovement* movement = GameFlow::PlayerMovement()) movement->Jump(PAD_JUMP_HEIGHT);
+    gameplayManager()->player->movement->Jump(PAD_JUMP_HEIGHT);
 }
 
 void CharInteractor::OnCollisionEnter(const engine::Collision& c) {

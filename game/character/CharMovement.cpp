@@ -10,7 +10,7 @@
 #include "game/character/CharAnimator.h"
 #include "game/character/HPBarController.h"
 #include "game/core/AnimationManager.h"
-#include "game/core/GameFlow.h"
+#include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
 
 namespace game {
@@ -26,11 +26,13 @@ bool IsPlatform(const engine::Collision& c) {
 }  // namespace
 
 bool CharMovement::LevelInPlay() {
-    return GameFlow::InGame();
+    // A character outside any level (no gameplay manager) is never in play.
+    const engine::Ref<GameplayManager> flow = gameplayManager();
+    return flow && flow->gameState == GameState::InGame;
 }
 
 void CharMovement::FellOut() {
-    if (isPlayer) GameFlow::Lose();
+    if (isPlayer) gameplayManager()->Lose();
     // An enemy out of the arena dies; that is the enemy's own behaviour to add.
 }
 

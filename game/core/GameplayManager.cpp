@@ -6,6 +6,7 @@
 
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Scene.h"
+#include "engine/render/WorldText.h"
 #include "engine/tween/TweenManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/camera/CameraManager.h"
@@ -13,7 +14,6 @@
 #include "game/character/HPBarController.h"
 #include "game/character/ProgressController.h"
 #include "game/core/AnimationManager.h"
-#include "game/core/GameFlow.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayerPreferences.h"
@@ -24,28 +24,9 @@ namespace game {
 
 void GameplayManager::Awake() {
     RootManager::gameplayManager = this;
-    engine::Ref<GameplayManager> self(this);
-    GameFlow::inGame = [self] { return self && self->gameState == GameState::InGame; };
-    GameFlow::win = [self] {
-        if (self) self->Win();
-    };
-    GameFlow::lose = [self] {
-        if (self) self->Lose();
-    };
-    GameFlow::gainCoin = [self](int count) {
-        if (self) self->GainCoin(count);
-    };
-    GameFlow::playerMovement = [self]() -> CharMovement* {
-        return self && self->player ? self->player->movement.Get() : nullptr;
-    };
     if (!GameSettings) throw std::invalid_argument("GameplayManager: the scene assigns no GameSettings");
     isHapticsEnabled = GameSettings->UsingHaptic;
     LoadResources();
-}
-
-void GameplayManager::OnDestroy() {
-    // The answers read none once this manager is gone; drop them with it.
-    if (RootManager::gameplayManager.Raw() == this) GameFlow::Clear();
 }
 
 void GameplayManager::LoadResources() {
@@ -127,7 +108,11 @@ void GameplayManager::HandlePlayerNames() {
     if (!GameSettings->UsingPlayerNames) return;
     engine::SceneObject& label = Scene().Instantiate(*prefabs.at("NameController"), &*player->gameObject);
     player->name = label.GetComponent<NameController>();
-    uiManager()->SetPlayerName(PlayerPreferences::Instance().GetPlayerName());
+    // The name field reports only changes, so it would name just the first character of
+    // a run: every new label takes the saved name itself.
+    const std::string saved = PlayerPreferences::Instance().GetPlayerName();
+    if (player->name) player->name->SetName(saved, true);
+    uiManager()->SetPlayerName(saved);
 }
 
 void GameplayManager::HandleRadialProgress() {
@@ -222,6 +207,77 @@ void GameplayManager::GainCoin(int count) {
     collectedCoins += count;
     if (player && player->interactor && player->interactor->coinVfx) player->interactor->coinVfx->Play();
     PlayerPreferences::Instance().AddCoin(count);
+}
+
+engine::SceneObject& GameplayManager::SpawnVfx(const std::string& vfxKey, engine::Vec3 pos, float duration,
+                                               engine::SceneNode* parent) {
+    const engine::Template& tpl = *vfxs.at(vfxKey);
+    engine::SceneObject& effect =
+        parent ? Scene().Instantiate(tpl, &parent->Object()) : Scene().Instantiate(tpl);
+    effect.Node().SetPosition(pos);
+    Scene().Destroy(effect, duration);
+    return effect;
+}
+
+engine::SceneObject& GameplayManager::FloatingText(const std::string& text,
+                                                   std::optional<engine::Color> color, int fontsize,
+                                                   float duration, float delay, float positionOffset,
+                                                   engine::SceneNode* target) {
+    const engine::Template& tpl = *prefabs.at("FloatingText");
+    engine::SceneNode& anchor = target ? *target : *player->transform;
+    const engine::Vec3 targetPos = anchor.Position() + engine::Vec3(0.0f, positionOffset, 0.0f);
+    engine::SceneObject& o = Scene().Instantiate(tpl, targetPos, engine::QuatIdentity(), &anchor.Object());
+    auto* ft = o.GetComponent<engine::WorldText>();
+    if (!ft) throw engine::MissingReference("the FloatingText template has no WorldText");
+    ft->fontSize = float(fontsize);
+    ft->SetText(text);
+
+    engine::TweenManager& tweens = Scene().Tweens();
+    const engine::Color shown = color.value_or(engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
+    engine::Ref<engine::WorldText> label(ft);
+    engine::Ref<engine::SceneObject> self(o);
+    auto alpha = [label] { return label ? label->color.a : 0.0f; };
+    auto setAlpha = [label](float a) {
+        if (label) label->color.a = a;
+    };
+    // The colour lands after the delay, keeping the alpha the fade-in is driving.
+    tweens
+        .To([label] { return label ? label->color : engine::Color(0.0f, 0.0f, 0.0f, 0.0f); },
+            [label](engine::Color c) {
+                if (label) label->color = engine::Color(c.r, c.g, c.b, label->color.a);
+            },
+            shown, 0.0f)
+        .SetDelay(delay)
+        .SetTarget(o);
+    ft->color.a = 0.0f;
+    tweens.To(alpha, setAlpha, 1.0f, 0.5f).SetDelay(delay).SetTarget(o);
+    engine::SceneNode& node = o.Node();
+    tweens.MoveY(node, targetPos.y, 0.5f)
+        .SetDelay(delay)
+        .SetTarget(o)
+        .OnComplete([this, self, targetPos, positionOffset, duration, alpha, setAlpha] {
+            if (!self) return;
+            Scene()
+                .Tweens()
+                .MoveY(self->Node(), targetPos.y + positionOffset / 6.0f, duration)
+                .SetEase(engine::Ease::Linear)
+                .SetTarget(*self)
+                .OnComplete([this, self, targetPos, positionOffset, alpha, setAlpha] {
+                    if (!self) return;
+                    Scene()
+                        .Tweens()
+                        .MoveY(self->Node(), targetPos.y + positionOffset / 3.0f, 0.5f)
+                        .SetTarget(*self);
+                    Scene()
+                        .Tweens()
+                        .To(alpha, setAlpha, 0.0f, 0.5f)
+                        .SetTarget(*self)
+                        .OnComplete([this, self] {
+                            if (self) Scene().Destroy(*self);
+                        });
+                });
+        });
+    return o;
 }
 
 }  // namespace game

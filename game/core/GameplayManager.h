@@ -7,6 +7,7 @@
 // level. `world` and `player` exist exactly between SetupGame and EndSession.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,9 @@ public:
     // A hint text of the interface, assigned in the scene.
     engine::Ref<engine::ui::Text> useAbilityWarning;
 
-    // Registers in RootManager, answers the characters' questions about the level
-    // (GameFlow), takes the vibration switch from the settings and loads the templates
+    // Registers in RootManager, takes the vibration switch from the settings and loads the templates
     // and settings (a missing one throws the not-found error there).
     void Awake() override;
-    void OnDestroy() override;
     // Waits one frame (every manager has run its own first-frame step by then) and
     // builds the saved level.
     void Start() override;
@@ -81,6 +80,18 @@ public:
     // Coins gained during the level: counted for the level, shown by the character's
     // coin sparkle and saved at once.
     void GainCoin(int count);
+    // An instance of the effect template `vfxs[vfxKey]` at `pos` with the template's own
+    // rotation (under `parent` when one is given), destroyed `duration` seconds later.
+    // An unknown key throws std::out_of_range.
+    engine::SceneObject& SpawnVfx(const std::string& vfxKey, engine::Vec3 pos, float duration,
+                                  engine::SceneNode* parent = nullptr);
+    // A text that fades in `positionOffset` above `target` (the character when none),
+    // holds half a second, rises positionOffset/6 over `duration`, then rises as much
+    // again while it fades out over half a second and is gone. White when no colour is
+    // given. Without the "FloatingText" template it throws std::out_of_range.
+    engine::SceneObject& FloatingText(const std::string& text, std::optional<engine::Color> color,
+                                      int fontsize, float duration, float delay, float positionOffset,
+                                      engine::SceneNode* target = nullptr);
     // Gives a character a health bar of `maxHp` in `barColor`, `offsetY` above it; the bar
     // is an object of the level's world of its own, which the character's movement keeps
     // above it.

@@ -26,7 +26,7 @@ TEST_F(Interactions, TwoCoinsInOneStepAreBothCollectedAndNeverTwice) {
     engine::Ref<engine::SceneObject> ra(a), rb(b);
     SpawnPlayer({0, 0.05f, 0});
     game->Step(2);
-    EXPECT_EQ(coins, 2);
+    EXPECT_EQ(Coins(), 2);
     EXPECT_EQ(a.Name(), "CollectedCoin");
     EXPECT_EQ(b.Name(), "CollectedCoin");
 
@@ -35,12 +35,12 @@ TEST_F(Interactions, TwoCoinsInOneStepAreBothCollectedAndNeverTwice) {
     game->Step(2);
     player->Node().SetPosition({0, 0.05f, 0});
     game->Step(2);
-    EXPECT_EQ(coins, 2);
+    EXPECT_EQ(Coins(), 2);
     EXPECT_LT(a.Node().LocalScale().x, 1.0f) << "shrinking";
     game->StepSeconds(0.3f);
     EXPECT_FALSE(ra);
     EXPECT_FALSE(rb) << "destroyed once shrunk to nothing";
-    EXPECT_EQ(coins, 2);
+    EXPECT_EQ(Coins(), 2);
 }
 
 TEST_F(Interactions, AJumpPadLaunchesOnEveryReEntry) {
@@ -55,12 +55,17 @@ TEST_F(Interactions, TrapsLoseAndFinishLinesWinOncePerEntry) {
     Volume("FinishLine", {-3, 0.8f, 0}, 0.5f);
     SpawnPlayer({0, 0.05f, 0});
     game->Step(10);
+    const engine::Freeze freeze = body->Constraints();
     Run(60, true, 1.0f);  // runs into the trap and keeps pushing against it
-    EXPECT_EQ(losses, 1);
+    EXPECT_TRUE(Lost());
     EXPECT_EQ(interactor->activeCollisionObject.Get(), &trap);
-    Run(120, true, -1.0f);  // away from the trap and through the finish line
-    EXPECT_EQ(losses, 1);
-    EXPECT_EQ(wins, 1);
+    // Back in play (the loss froze the body), away from the trap and through the finish
+    // line, before the loss's end-level screen would close the level.
+    SetPlaying(true);
+    body->SetConstraints(freeze);
+    player->Node().SetPosition({-1.5f, 0.05f, 0});
+    Run(40, true, -1.0f);
+    EXPECT_TRUE(Won());
     EXPECT_FALSE(interactor->activeCollisionObject.Get() == &trap) << "the trap contact ended";
 }
 
@@ -74,7 +79,8 @@ TEST_F(Interactions, AnEnemyCharacterTriggersNothing) {
     interactor->isPlayer = false;
     Run(60, true, 1.0f);
     Run(120, true, -1.0f);
-    EXPECT_EQ(losses + wins + coins, 0);
+    EXPECT_EQ(Gameplay().gameState, game::GameState::InGame);
+    EXPECT_EQ(Coins(), 0);
     EXPECT_FALSE(player->justJumped);
     EXPECT_EQ(coin.Name(), "Coin") << "not collected";
     EXPECT_EQ(coin.Node().LocalScale().x, 1.0f);

@@ -177,16 +177,12 @@ TEST_F(Movement, FallingOutLosesOnlyInPlayAndOnlyForThePlayer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.inGame << c.isPlayer << c.y);
-        inGame = c.inGame;
-        losses = 0;
+        SetPlaying(c.inGame);
         SpawnPlayer({0, c.y, 0});
         player->isPlayer = c.isPlayer;
         body->SetUseGravity(false);
         game->Step(3);
-        EXPECT_EQ(losses > 0, c.loses);
-        if (c.loses) {
-            EXPECT_EQ(losses, 3) << "asked every frame (the flow ignores repeats)";
-        }
+        EXPECT_EQ(Lost(), c.loses);
         Scene().Destroy(player->Object());
     }
 }
@@ -197,7 +193,7 @@ TEST_F(Movement, TheHealthBarFollowsInEveryState) {
         Scene().Instantiate(*game->Assets().Load<engine::Template>("Mats-Shader/NewHpBar/HealthBar"));
     player->charHp = &barObject.GetComponent<game::HPBarController>()->SetUpHpBar(250, {0, 1, 0, 1}, 2.35f);
     for (bool playing : {false, true}) {
-        inGame = playing;
+        SetPlaying(playing);
         Run(30, true, playing ? 1.0f : -1.0f);
         EXPECT_NEAR(glm::distance(barObject.Node().Position(), Position() + Vec3(0, 2.35f, 0)), 0.0f, 1e-4f);
     }

@@ -73,7 +73,7 @@ TEST_F(Content, CoinsSpinOutOfStepAndAreCollected) {
     engine::Ref<engine::SceneObject> ra(a), rb(b);
     SpawnPlayer({0, 0.05f, 0});
     Run(90, true, 1.0f);
-    EXPECT_EQ(coins, 2);
+    EXPECT_EQ(Coins(), 2);
     EXPECT_FALSE(ra);
     EXPECT_FALSE(rb);
 }
@@ -104,22 +104,26 @@ TEST_F(Content, TrapsLoseAndTheFinishLineWins) {
     struct Case {
         const char* path;
         Vec3 at;
-        int losses, wins;
+        bool loses, wins;
     } cases[] = {
-        {"Prefabs/Entities/Spikes", {2, 0, 0}, 1, 0},
-        {"Prefabs/Entities/Saw", {2, 0.9f, 0}, 1, 0},
-        {"Prefabs/Entities/FinishLine", {2, 0, 0}, 0, 1},
+        {"Prefabs/Entities/Spikes", {2, 0, 0}, true, false},
+        {"Prefabs/Entities/Saw", {2, 0.9f, 0}, true, false},
+        {"Prefabs/Entities/FinishLine", {2, 0, 0}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        losses = wins = 0;
+        SetPlaying(true);
         auto& thing = Place(c.path, c.at);
         SpawnPlayer({0, 0.05f, 0});
         Run(90, true, 1.0f);
-        EXPECT_EQ(losses, c.losses);
-        EXPECT_EQ(wins, c.wins);
+        EXPECT_EQ(Lost(), c.loses);
+        EXPECT_EQ(Won(), c.wins);
         Scene().Destroy(thing);
-        Scene().Destroy(player->Object());
+        // The end-level flow runs out; whatever it leaves of the character goes too.
+        game->StepSeconds(2.5f);
+        if (Gameplay().player && Gameplay().player->gameObject)
+            Scene().Destroy(*Gameplay().player->gameObject);
+        Gameplay().player.Reset();
         game->Step();
     }
 }
@@ -156,10 +160,7 @@ TEST_F(Content, TheNameLabelShowsTheNameWithItsFlagJustLeftOfIt) {
 }
 
 TEST_F(Content, LabelsAndRingsTurnToTheCamera) {
-    auto& cam = Scene().CreateObject("Main Camera");
-    cam.SetTag("MainCamera");
-    cam.AddComponent<engine::Camera>();
-    cam.Node().SetPosition({3, 3, -14});
+    engine::SceneObject& cam = *Scene().FindWithTag("MainCamera");
     SpawnPlayer({0, 0.05f, 0});
     auto& label = Scene().Instantiate(
         *game->Assets().Load<engine::Template>("Prefabs/Player/PlayerAssets/NameController"),
@@ -177,11 +178,12 @@ TEST_F(Content, LabelsAndRingsTurnToTheCamera) {
 }
 
 TEST_F(Content, EveryTemplateOfTheCharactersAndTheirLevelsLoads) {
-    for (const char* path : {"Prefabs/Player/Player", "Prefabs/Player/PlayerAssets/NameController",
-                             "Mats-Shader/NewHpBar/HealthBar", "Mats-Shader/RadialProgress/RadialProgress",
-                             "Prefabs/UtilPrefabs/FloatingText", "Prefabs/UI/TapTap", "Prefabs/Entities/Coin",
-                             "Prefabs/Entities/Spikes", "Prefabs/Entities/Saw", "Prefabs/Entities/JumpPad",
-                             "Prefabs/Entities/FinishLine", "Prefabs/Test/PlayShowcase"}) {
+    SpawnPlayer({0, 0.05f, 0});
+    for (const char* path :
+         {"Prefabs/Player/PlayerAssets/NameController", "Mats-Shader/NewHpBar/HealthBar",
+          "Mats-Shader/RadialProgress/RadialProgress", "Prefabs/UtilPrefabs/FloatingText",
+          "Prefabs/UI/TapTap", "Prefabs/Entities/Coin", "Prefabs/Entities/Spikes", "Prefabs/Entities/Saw",
+          "Prefabs/Entities/JumpPad", "Prefabs/Entities/FinishLine", "Prefabs/Test/PlayShowcase"}) {
         SCOPED_TRACE(path);
         EXPECT_NO_THROW(Scene().Instantiate(*game->Assets().Load<engine::Template>(path)));
     }

@@ -99,7 +99,7 @@ TEST_F(Steering, TheVirtualStickOnAWideScreen) {
 }
 
 TEST_F(Steering, NothingHappensOutsidePlay) {
-    inGame = false;
+    SetPlaying(false);
     const engine::Vec3 commanded = player->velocity;
     Down({360, 600});
     game->Step();
@@ -111,7 +111,7 @@ TEST_F(Steering, NothingHappensOutsidePlay) {
     EXPECT_FALSE(input->isTouching);
     EXPECT_NEAR(Position().x, 0.0f, 1e-3f) << "the movement got no command";
     EXPECT_EQ(player->velocity, commanded);
-    inGame = true;
+    SetPlaying(true);
     game->Step();
     EXPECT_EQ(input->xAxis, 1.0f) << "the held finger steers from the first frame of play";
     EXPECT_TRUE(input->isTouching);

@@ -1,7 +1,9 @@
 #pragma once
-// The player's character from its real template on a real physics floor, with the
-// managers it calls (delayed calls, sounds with short test clips) and a level flow
-// the test controls: whether the level is in play, and what it was asked to do.
+// The player's character from its real template on a real physics floor, inside the
+// real main scene: its managers answer the character (the gameplay manager's state says
+// whether the level is in play and records a win or a loss). The scene's own level is
+// torn down first, and its interface stick is taken out so that a test's stick is the
+// one the character finds.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,7 +22,8 @@
 #include "game/character/CharInteractor.h"
 #include "game/character/CharMovement.h"
 #include "game/core/AnimationManager.h"
-#include "game/core/GameFlow.h"
+#include "game/core/GameplayManager.h"
+#include "game/core/KeltoExtensions.h"
 #include "support/AudioMeasure.h"
 #include "support/TestGame.h"
 
@@ -31,27 +34,25 @@ inline constexpr const char* PLAYER = "Prefabs/Player/Player";
 class PlayerWorld : public ::testing::Test {
 protected:
     PlayerWorld() {
-        auto& managers = game->Scene().CreateObject("Managers");
-        managers.AddComponent<game::AnimationManager>();
-        auto& soundObject = game->Scene().CreateObject("AudioManager");
-        soundObject.SetActive(false);
-        auto& sounds = soundObject.AddComponent<game::AudioManager>();
-        for (const char* name : {"Footsteps", "JumpPlayer"}) {
-            game::SfxClipsClass e;
-            e.clipName = name;
-            e.audioClip = testing_support::SineClip(440, 0.3);
-            sounds.sfxClips.push_back(e);
-        }
-        soundObject.SetActive(true);
-        audio = &sounds;
-
-        game::GameFlow::inGame = [this] { return inGame; };
-        game::GameFlow::lose = [this] { ++losses; };
-        game::GameFlow::win = [this] { ++wins; };
-        game::GameFlow::gainCoin = [this](int n) { coins += n; };
-        game::GameFlow::playerMovement = [this] { return player; };
+        Scene().Instantiate(*game->Assets().Load<engine::Template>("Scenes/Main"));
+        EXPECT_TRUE(
+            game->StepUntil([] { return game::gameplayManager() && game::gameplayManager()->player; }, 10))
+            << "the main scene builds its level";
+        Gameplay().EndSession();
+        if (engine::SceneObject* stick = Scene().FindWithTag("Joystick")) Scene().Destroy(*stick);
+        game->Step();
+        audio = game::audioManager().Get();
+        SetPlaying(true);
     }
-    ~PlayerWorld() override { game::GameFlow::Clear(); }
+
+    game::GameplayManager& Gameplay() { return *game::gameplayManager(); }
+    // In play, or back in the main menu.
+    void SetPlaying(bool playing) {
+        Gameplay().gameState = playing ? game::GameState::InGame : game::GameState::MainMenu;
+    }
+    bool Lost() { return Gameplay().gameState == game::GameState::DeadStage; }
+    bool Won() { return Gameplay().gameState == game::GameState::WinStage; }
+    int Coins() { return Gameplay().collectedCoins; }
 
     engine::Scene& Scene() { return game->Scene(); }
 
@@ -85,6 +86,15 @@ protected:
         body = o.GetComponent<engine::Rigidbody>();
         interactor = o.GetComponent<game::CharInteractor>();
         anim = o.GetComponent<game::CharAnimator>();
+        // The manager's current character, as a level would make it.
+        game::Player p;
+        p.gameObject = &o;
+        p.transform = &o.Node();
+        p.rigidBody = body;
+        p.movement = player;
+        p.animator = anim;
+        p.interactor = interactor;
+        Gameplay().player.Set(std::move(p));
         return *player;
     }
     // Steps frames, steering the player as the input would every frame.
@@ -106,9 +116,6 @@ protected:
     game::CharAnimator* anim = nullptr;
     game::CharInputController* input = nullptr;
     game::CharCaster* caster = nullptr;
-
-    bool inGame = true;
-    int losses = 0, wins = 0, coins = 0;
 };
 
 }  // namespace chartest

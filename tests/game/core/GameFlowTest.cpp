@@ -338,7 +338,8 @@ TEST(GameFlow, TheArenaEndsTheLevelThroughTheGameplayManager) {
 }
 
 // Every arena can be run through from the spawn point to its finish line: no ledge
-// or wall stands in the way of a character running right along the ground.
+// or wall stands in the way of a character running right along the ground, and the
+// run picks up coins on the way.
 TEST(GameFlow, EveryLevelIsWonByRunningRightToItsFinishLine) {
     for (int level = 1; level <= 10; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
@@ -352,6 +353,7 @@ TEST(GameFlow, EveryLevelIsWonByRunningRightToItsFinishLine) {
         EXPECT_TRUE(m.game.StepUntil([&] { return gm.gameState != GameState::InGame; }, 60 * 25))
             << "still running at x " << gm.player->transform->Position().x;
         EXPECT_EQ(gm.gameState, GameState::WinStage);
+        EXPECT_GE(gm.collectedCoins, 3) << "coins lie along the way";
     }
 }
 

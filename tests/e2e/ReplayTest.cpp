@@ -1,0 +1,49 @@
+// Recorded runs of the real game, fed back headless from a fresh store.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
+#include "engine/prefs/PrefsStore.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "support/TestGame.h"
+
+namespace {
+
+std::filesystem::path Replay(const char* name) {
+    return testing_support::AssetsDir().parent_path() / "tests" / "replays" / name;
+}
+
+}  // namespace
+
+// A person's run, recorded in a window: the start tap, then the right arrow held until
+// the finish line of level 1.
+TEST(Replay, TheLevelOneRecordingWinsAtTheFinishLineFromAFreshStore) {
+    testing_support::LogCapture log;
+    testing_support::TempDir dir("orbcast-replay");
+    const std::filesystem::path data = dir.Path() / "data";
+    const std::filesystem::path out = dir.Path() / "state.json";
+    auto parsed = app::ParseCommandLine({"--headless", "--replay", Replay("level1-finish.replay").string(),
+                                         "--data-dir", data.string(), "--assets",
+                                         testing_support::AssetsDir().string(), "--state-out", out.string()});
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+
+    std::ifstream in(out);
+    const nlohmann::json s = nlohmann::json::parse(in);
+    EXPECT_EQ(s["saved"]["level"], 2);
+    EXPECT_EQ(s["saved"]["win_count"], 1);
+    EXPECT_EQ(s["saved"]["launch_count"], 1) << "a fresh store";
+    EXPECT_GE(s["saved"]["coin"].get<int>(), 3) << "the coins along the way";
+    EXPECT_EQ(s["currentLevel"], 2);
+
+    // The same in the store itself, as the next launch reads it.
+    auto store = engine::PrefsStore::Open(data);
+    ASSERT_TRUE(store) << store.error;
+    EXPECT_EQ(store.store->GetInt("level", 0), 2);
+    EXPECT_EQ(store.store->GetInt("win_count", 0), 1);
+    EXPECT_EQ(store.store->GetInt("lose_count", 0), 0);
+}
