@@ -171,32 +171,32 @@ std::shared_ptr<Material> ResourceKind<Material>::Load(Resources& r, const std::
     LoadContext& ctx = doc.ctx;
     JsonView j = doc.root;
     if (!j.Get("shader").Valid()) ctx.Fail("a material needs a \"shader\"");
-    MaterialSpec spec;
-    ReadRecord(spec, j, ctx, "material");
-    auto m = std::make_shared<Material>(spec.shader);
+    MaterialSpec desc;
+    ReadRecord(desc, j, ctx, "material");
+    auto m = std::make_shared<Material>(desc.shader);
     auto check = [&](const std::string& kind, const std::string& name, bool wantColor) {
-        const PropDef* d = FindDef(spec.shader, name);
+        const PropDef* d = FindDef(desc.shader, name);
         if (!d || d->isColor != wantColor) {
             std::string known;
-            for (const auto& p : Def(spec.shader).props)
+            for (const auto& p : Def(desc.shader).props)
                 if (p.isColor == wantColor) known += (known.empty() ? "" : ", ") + std::string(p.name);
             LoadContext::Scope s(ctx, kind);
             LoadContext::Scope s2(ctx, name);
-            ctx.Fail("the " + std::string(Def(spec.shader).name) + " shader has no " +
+            ctx.Fail("the " + std::string(Def(desc.shader).name) + " shader has no " +
                      (wantColor ? "colour" : "float") + " property '" + name +
                      "' (it reads: " + (known.empty() ? "none" : known) + ")");
         }
     };
-    for (const auto& [name, c] : spec.colors) {
+    for (const auto& [name, c] : desc.colors) {
         check("colors", name, true);
         m->SetColor(name, c);
     }
-    for (const auto& [name, v] : spec.floats) {
+    for (const auto& [name, v] : desc.floats) {
         check("floats", name, false);
         m->SetFloat(name, v);
     }
-    if (spec.texture) m->texture = spec.texture.Shared();
-    if (spec.renderQueue >= 0) m->renderQueue = spec.renderQueue;
+    if (desc.texture) m->texture = desc.texture.Shared();
+    if (desc.renderQueue >= 0) m->renderQueue = desc.renderQueue;
     return m;
 }
 

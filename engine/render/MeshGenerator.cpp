@@ -286,10 +286,10 @@ std::shared_ptr<Mesh> ResourceKind<Mesh>::Load(Resources& r, const std::string&,
     LoadContext& ctx = doc.ctx;
     JsonView j = doc.root;
     if (!j.Get("generator").Valid()) ctx.Fail("a mesh needs a \"generator\"");
-    MeshSpec spec;
-    ReadRecord(spec, j, ctx, "mesh");
+    MeshSpec desc;
+    ReadRecord(desc, j, ctx, "mesh");
     try {
-        return std::make_shared<Mesh>(GenerateMesh(spec));
+        return std::make_shared<Mesh>(GenerateMesh(desc));
     } catch (const std::invalid_argument& e) {
         ctx.Fail(e.what());
     }

@@ -58,9 +58,9 @@ struct MeshSpec {
     }
 };
 
-// Builds the mesh a spec describes. Throws std::invalid_argument on sizes that make
+// Builds the mesh a desc describes. Throws std::invalid_argument on sizes that make
 // no solid (negative radius, fewer than 3 segments, inner radius beyond the outer).
-Mesh GenerateMesh(const MeshSpec& spec);
+Mesh GenerateMesh(const MeshSpec& desc);
 
 }  // namespace engine
 

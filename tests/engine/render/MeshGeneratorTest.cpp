@@ -45,7 +45,7 @@ void ExpectWellFormed(const engine::Mesh& m, const char* what) {
 TEST(MeshGenerator, ClosedSolidsHaveTheirVolume) {
     struct Case {
         const char* what;
-        MeshSpec spec;
+        MeshSpec desc;
         double volume, tolerance;  // relative
         Vec3 size;                 // bounding box
     };
@@ -130,7 +130,7 @@ TEST(MeshGenerator, ClosedSolidsHaveTheirVolume) {
          {float(std::sqrt(3.0) * 0.5), 1.0f, 0.75f}},
     };
     for (const Case& c : cases) {
-        engine::Mesh m = engine::GenerateMesh(c.spec);
+        engine::Mesh m = engine::GenerateMesh(c.desc);
         ExpectWellFormed(m, c.what);
         EXPECT_TRUE(m.IsClosed()) << c.what;
         EXPECT_GT(m.Volume(), 0.0) << c.what;
