@@ -16,7 +16,7 @@ using engine::Vec3;
 
 constexpr double PI = 3.14159265358979;
 
-MeshSpec Spec(MeshShape shape) {
+MeshSpec Shape(MeshShape shape) {
     MeshSpec s;
     s.generator = shape;
     return s;
@@ -50,7 +50,7 @@ TEST(MeshGenerator, ClosedSolidsHaveTheirVolume) {
         Vec3 size;                 // bounding box
     };
     auto with = [](MeshShape shape, auto&& set) {
-        MeshSpec s = Spec(shape);
+        MeshSpec s = Shape(shape);
         set(s);
         return s;
     };
@@ -157,7 +157,7 @@ TEST(MeshGenerator, FlatShapesFaceTheirSide) {
         {"plane", MeshShape::Plane, {0, 1, 0}, 1.0},
     };
     for (const Case& c : cases) {
-        MeshSpec s = Spec(c.shape);
+        MeshSpec s = Shape(c.shape);
         s.segments = 96;
         s.subdivisions = 3;
         engine::Mesh m = engine::GenerateMesh(s);
@@ -177,7 +177,7 @@ TEST(MeshGenerator, FlatShapesFaceTheirSide) {
 
 TEST(MeshGenerator, OutlineNormalsCloseHardEdges) {
     // At a cube corner the three face normals meet; the hull pushes along their average.
-    engine::Mesh box = engine::GenerateMesh(Spec(MeshShape::Box));
+    engine::Mesh box = engine::GenerateMesh(Shape(MeshShape::Box));
     for (const auto& v : box.vertices) {
         Vec3 expected = glm::normalize(glm::sign(v.position));
         EXPECT_NEAR(glm::dot(v.outlineNormal, expected), 1.0f, 1e-4f);
@@ -186,7 +186,7 @@ TEST(MeshGenerator, OutlineNormalsCloseHardEdges) {
 
 TEST(MeshGenerator, BadSizesAndFilesAreRefused) {
     auto bad = [](MeshShape shape, auto&& set) {
-        MeshSpec s = Spec(shape);
+        MeshSpec s = Shape(shape);
         set(s);
         return s;
     };
