@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the benchmark programs: heap allocation counting and RESULT lines.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,20 @@ inline std::atomic<long long>& AllocCount() {
 inline void Result(const std::string& name, double value, const std::string& unit) {
     std::printf("RESULT %s %.4g %s\n", name.c_str(), value, unit.c_str());
     std::fflush(stdout);
+}
+
+// Runs `step` `count` times; returns wall time and heap allocations per run.
+struct PerRun {
+    double microseconds = 0;
+    double allocations = 0;
+};
+template <class F>
+PerRun Measure(int count, F&& step) {
+    const long long before = AllocCount().load();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) step();
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    return {us / count, double(AllocCount().load() - before) / count};
 }
 
 }  // namespace bench

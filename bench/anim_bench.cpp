@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -64,18 +63,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    using Clock = std::chrono::steady_clock;
     Crowd crowd;
     int n = 0;
     for (int i = 0; i < 240; ++i) crowd.Frame(n++);  // every character has run and stood
-    const int frames = 600;
-    long long before = bench::AllocCount().load();
-    auto t0 = Clock::now();
-    for (int i = 0; i < frames; ++i) crowd.Frame(n++);
-    double us =
-        std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / (frames * double(CHARACTERS));
-    long long allocs = bench::AllocCount().load() - before;
-    bench::Result("anim_frame_us_per_character", us, "us");
-    bench::Result("anim_frame_allocations", double(allocs) / frames, "count");
+    const bench::PerRun frame = bench::Measure(600, [&] { crowd.Frame(n++); });
+    bench::Result("anim_frame_us_per_character", frame.microseconds / double(CHARACTERS), "us");
+    bench::Result("anim_frame_allocations", frame.allocations, "count");
     return 0;
 }

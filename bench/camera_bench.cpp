@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -69,15 +68,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    using Clock = std::chrono::steady_clock;
     Rig rig;
-    const int frames = 6000;
-    const long long before = bench::AllocCount().load();
-    const auto t0 = Clock::now();
-    for (int i = 0; i < frames; ++i) rig.Frame();
-    const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / frames;
-    const double allocs = double(bench::AllocCount().load() - before) / frames;
-    bench::Result("camera_rig_frame_us", us, "us");
-    bench::Result("camera_frame_allocations", allocs, "count");
+    const bench::PerRun frame = bench::Measure(6000, [&] { rig.Frame(); });
+    bench::Result("camera_rig_frame_us", frame.microseconds, "us");
+    bench::Result("camera_frame_allocations", frame.allocations, "count");
     return 0;
 }

@@ -106,13 +106,9 @@ void Headlines() {
     engine::Scene scene;
     for (int i = 0; i < 10000; ++i) scene.CreateObject("o").AddComponent<Spin>();
     for (int i = 0; i < 10; ++i) scene.Frame(1.0f / 60.0f);
-    long long before = bench::AllocCount().load();
-    const int frames = 500;
-    auto t0 = Clock::now();
-    for (int i = 0; i < frames; ++i) scene.Frame(1.0f / 60.0f);
-    double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / (frames * 10000.0);
-    g_frameAllocs = (bench::AllocCount().load() - before) / frames;
-    g_dispatchNs = ns;
+    const bench::PerRun frame = bench::Measure(500, [&] { scene.Frame(1.0f / 60.0f); });
+    g_frameAllocs = (long long)frame.allocations;
+    g_dispatchNs = frame.microseconds * 1000.0 / 10000.0;
 }
 
 }  // namespace
