@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "engine/core/Log.h"
+#include "engine/render/detail/GlProgram.h"
 #include "engine/render/detail/Shaders.h"
 
 namespace engine {
@@ -59,8 +60,7 @@ bool GraphicsDevice::Init(std::string& error, int samples) {
         return false;
     }
     if (const GLubyte* r = glGetString(GL_RENDERER)) rendererName_ = reinterpret_cast<const char*>(r);
-    header_ =
-        desktop_ ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    header_ = detail::ShaderHeader();
     for (int p = 0; p < int(Program::Count); ++p) {
         if (!BuildProgram(programs_[p], detail::VertexSource(Program(p)), detail::FragmentSource(Program(p)),
                           error))
@@ -83,44 +83,8 @@ bool GraphicsDevice::Init(std::string& error, int samples) {
 }
 
 bool GraphicsDevice::BuildProgram(ProgramInfo& out, const char* vs, const char* fs, std::string& error) {
-    auto compile = [&](GLenum type, const char* body) -> GLuint {
-        GLuint s = glCreateShader(type);
-        const char* parts[2] = {header_.c_str(), body};
-        glShaderSource(s, 2, parts, nullptr);
-        glCompileShader(s);
-        GLint ok = 0;
-        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            glGetShaderInfoLog(s, sizeof log, nullptr, log);
-            error = std::string("a shader does not compile: ") + log;
-            glDeleteShader(s);
-            return 0;
-        }
-        return s;
-    };
-    GLuint v = compile(GL_VERTEX_SHADER, vs);
-    if (!v) return false;
-    GLuint f = compile(GL_FRAGMENT_SHADER, fs);
-    if (!f) {
-        glDeleteShader(v);
-        return false;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = std::string("a shader program does not link: ") + log;
-        glDeleteProgram(p);
-        return false;
-    }
+    GLuint p = detail::BuildGlProgram(header_, vs, fs, error);
+    if (!p) return false;
     out.id = p;
     out.viewProj = glGetUniformLocation(p, "uViewProj");
     out.cameraPos = glGetUniformLocation(p, "uCameraPos");

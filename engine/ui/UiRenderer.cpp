@@ -2,10 +2,10 @@
 
 #include <epoxy/gl.h>
 
-#include <cstring>
 
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"
+#include "engine/render/detail/GlProgram.h"
 #include "engine/ui/UiMaterial.h"
 
 namespace engine::ui {
@@ -74,19 +74,6 @@ void main() {
 }
 )";
 
-std::string Compile(unsigned type, const std::string& src, unsigned& out) {
-    out = glCreateShader(type);
-    const char* s = src.c_str();
-    glShaderSource(out, 1, &s, nullptr);
-    glCompileShader(out);
-    GLint ok = 0;
-    glGetShaderiv(out, GL_COMPILE_STATUS, &ok);
-    if (ok) return {};
-    char log[2048] = {};
-    glGetShaderInfoLog(out, sizeof log, nullptr, log);
-    return std::string("interface shader: ") + log;
-}
-
 }  // namespace
 
 UiRenderer::~UiRenderer() {
@@ -101,25 +88,9 @@ UiRenderer::~UiRenderer() {
 }
 
 std::string UiRenderer::Init() {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    const bool es = version && std::strstr(version, "OpenGL ES");
-    const std::string head = es ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-    unsigned vs = 0, fs = 0;
-    if (auto e = Compile(GL_VERTEX_SHADER, head + VERTEX_BODY, vs); !e.empty()) return e;
-    if (auto e = Compile(GL_FRAGMENT_SHADER, head + FRAGMENT_BODY, fs); !e.empty()) return e;
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        return std::string("interface shader: ") + log;
-    }
+    std::string error;
+    program_ = detail::BuildGlProgram(detail::ShaderHeader(), VERTEX_BODY, FRAGMENT_BODY, error);
+    if (!program_) return "interface shader: " + error;
     uViewProj_ = glGetUniformLocation(program_, "uViewProj");
     uSprites_ = glGetUniformLocation(program_, "uSprites");
     uFont_ = glGetUniformLocation(program_, "uFont");
