@@ -14,13 +14,8 @@ detail::Life* SceneNode::LifeToken() const {
 }
 
 void SceneNode::MarkDirty() {
-    // A node already dirty has dirty descendants too (they were marked with it or
-    // have not been read since).
-    if (dirty_) {
-        version_ = ++g_versionCounter;
-        for (SceneNode* c : children_) c->MarkDirty();
-        return;
-    }
+    // Every descendant's world transform changes with this one: mark them all and
+    // give each a new version, so services see what moved.
     dirty_ = true;
     version_ = ++g_versionCounter;
     for (SceneNode* c : children_) c->MarkDirty();
