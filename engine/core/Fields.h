@@ -20,6 +20,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,11 +69,14 @@ struct LoadContext {
     };
 };
 
-// Maps prototype objects and components of one template to their copies.
+// Maps prototype objects and components of one template to their copies; or, when a
+// live tree is captured into a template, the live objects and components to their
+// prototypes (`live`). Anything outside the mapped tree is kept as it is.
 struct Remap {
     const Template* from = nullptr;
     std::span<SceneObject* const> objects;
     std::span<Component* const> components;
+    const std::unordered_map<const void*, void*>* live = nullptr;
     SceneObject* MapObject(SceneObject* o) const;
     Component* MapComponent(Component* c) const;
 };

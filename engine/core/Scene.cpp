@@ -186,6 +186,12 @@ SceneObject& Scene::Instantiate(const Template& tpl, Vec3 position, Quat rotatio
     return InstantiateAt(tpl, parent, &position, &rotation);
 }
 
+SceneObject& Scene::Clone(const SceneObject& original, SceneObject* parent) {
+    Template copy("copy of " + original.Name());
+    copy.CaptureFrom(original);
+    return Instantiate(copy, parent);
+}
+
 SceneObject& Scene::InstantiateAt(const Template& tpl, SceneObject* parent, const Vec3* position,
                                   const Quat* rotation) {
     ORB_ASSERT(!tpl.Empty(), "instantiating an empty template");

@@ -81,6 +81,9 @@ public:
     SceneObject& Instantiate(const Template& tpl, SceneObject* parent = nullptr);
     SceneObject& Instantiate(const Template& tpl, Vec3 position, Quat rotation,
                              SceneObject* parent = nullptr);
+    // A copy of a live object's tree under `parent`, with its local transform kept
+    // (references inside the tree point to the copies). Awake runs inside.
+    SceneObject& Clone(const SceneObject& original, SceneObject* parent = nullptr);
     // Takes effect at the end of the frame; handles read as none from now on.
     void Destroy(SceneObject& object);
     void Destroy(SceneObject& object, float seconds);
@@ -157,7 +160,8 @@ private:
     void DestroyNow(SceneObject& o);
     void KillSubtree(SceneObject& o);
     void AttachCloned(Template::Clone& clone);
-    SceneObject& InstantiateAt(const Template& tpl, SceneObject* parent, const Vec3* position, const Quat* rotation);
+    SceneObject& InstantiateAt(const Template& tpl, SceneObject* parent, const Vec3* position,
+                               const Quat* rotation);
     void AwakeSubtree(SceneObject& o);
     void RefreshEnabled(Component& c);
     void CompactLists();

@@ -86,13 +86,53 @@ SceneObject& Template::AddInstanceOf(const Template& source, SceneObject* parent
 }
 
 SceneObject* Remap::MapObject(SceneObject* o) const {
-    if (o && o->ProtoOwner() == from) return objects[size_t(o->ProtoIndex())];
+    if (!o) return o;
+    if (live) {
+        auto it = live->find(o);
+        return it == live->end() ? o : static_cast<SceneObject*>(it->second);
+    }
+    if (o->ProtoOwner() == from) return objects[size_t(o->ProtoIndex())];
     return o;
 }
 
 Component* Remap::MapComponent(Component* c) const {
-    if (c && c->ProtoOwner() == from) return components[size_t(c->ProtoIndex())];
+    if (!c) return c;
+    if (live) {
+        auto it = live->find(c);
+        return it == live->end() ? c : static_cast<Component*>(it->second);
+    }
+    if (c->ProtoOwner() == from) return components[size_t(c->ProtoIndex())];
     return c;
+}
+
+void Template::CaptureFrom(const SceneObject& live) {
+    ORB_ASSERT(objects_.empty(), "capturing into a template that already holds objects");
+    std::unordered_map<const void*, void*> map;
+    std::vector<std::pair<const SceneObject*, SceneObject*>> pending{{&live, nullptr}};
+    while (!pending.empty()) {
+        auto [source, parent] = pending.back();
+        pending.pop_back();
+        SceneObject& proto = AddObject(source->name_, parent);
+        proto.tag_ = source->tag_;
+        proto.activeSelf_ = source->activeSelf_;
+        proto.node_.localPosition_ = source->node_.localPosition_;
+        proto.node_.localRotation_ = source->node_.localRotation_;
+        proto.node_.localScale_ = source->node_.localScale_;
+        map[source] = &proto;
+        for (const auto& c : source->components_) {
+            if (c->Dead() || !c->type_) continue;  // going away, or of no registered type
+            Component& copy = AddComponent(proto, c->type_->clone(*c), c->type_);
+            map[c.get()] = &copy;
+        }
+        // Children in their order: pushed in reverse, taken from the back.
+        const auto& children = source->node_.children_;
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (!(*it)->Object().Destroyed()) pending.push_back({&(*it)->Object(), &proto});
+    }
+    Remap remap;
+    remap.live = &map;
+    for (Component* c : components_)
+        if (!c->type_->fields.rewires.empty()) c->type_->fields.Rewire(c, remap);
 }
 
 }  // namespace engine

@@ -33,6 +33,11 @@ public:
     // references inside `source` are rewired to the copies. Returns the copy's root.
     SceneObject& AddInstanceOf(const Template& source, SceneObject* parent);
 
+    // Makes this (empty) template a copy of a live tree: names, tags, active flags,
+    // local transforms and every component as its copy constructor copies it, with
+    // references inside the tree pointing to the copies. Scene::Clone uses it.
+    void CaptureFrom(const SceneObject& live);
+
     // Clones this template's prototypes. `adopt` takes ownership of each new object
     // (parents before children) and must link it under its parent.
     struct Clone {

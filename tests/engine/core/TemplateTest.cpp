@@ -65,7 +65,8 @@ protected:
 };
 
 TEST_F(Templates, FieldsOfEveryKindLoadAndInternalReferencesRewireToEachCopy) {
-    Write("Prefabs/Coin.prefab.json", R"({"name": "Coin", "tag": "Coin", "components": [{"type": "Probe", "label": "coin"}]})");
+    Write("Prefabs/Coin.prefab.json",
+          R"({"name": "Coin", "tag": "Coin", "components": [{"type": "Probe", "label": "coin"}]})");
     Write("Prefabs/Hero.prefab.json", R"({
       "name": "Hero", "position": [1, 2, 0], "rotation": [0, 90, 0], "scale": 2,
       "components": [{"type": "Linker", "speed": 2.5, "mood": "Angry", "tint": "#FF000080",
@@ -101,14 +102,16 @@ TEST_F(Templates, FieldsOfEveryKindLoadAndInternalReferencesRewireToEachCopy) {
         EXPECT_EQ(l->spawn.Path(), "Prefabs/Coin");
         EXPECT_EQ(l->spawn->Root().Tag(), "Coin");
     }
-    EXPECT_EQ(a.Node().LocalPosition(), engine::Vec3(1, 2, 0)) << "without a position the template's own is kept";
+    EXPECT_EQ(a.Node().LocalPosition(), engine::Vec3(1, 2, 0))
+        << "without a position the template's own is kept";
     EXPECT_EQ(b.Node().Position(), engine::Vec3(5, 0, 0));
     EXPECT_NEAR(a.Node().Forward().x, 1.0f, 1e-5) << "yaw +90 faces +X";
     EXPECT_EQ(a.Node().LocalScale(), engine::Vec3(2.0f));
 }
 
 TEST_F(Templates, NestedInstancesTakeOverridesAndInstantiateUnderAParentInWorldSpace) {
-    Write("Prefabs/Coin.prefab.json", R"({"name": "Coin", "components": [{"type": "Linker", "speed": 1, "target": "@Shine"}],
+    Write("Prefabs/Coin.prefab.json",
+          R"({"name": "Coin", "components": [{"type": "Linker", "speed": 1, "target": "@Shine"}],
                                         "children": [{"name": "Shine", "active": false}]})");
     Write("Levels/L1.prefab.json", R"({"name": "L1", "children": [
         {"template": "res:Prefabs/Coin", "position": [2, 1, 0]},
@@ -134,6 +137,45 @@ TEST_F(Templates, NestedInstancesTakeOverridesAndInstantiateUnderAParentInWorldS
     EXPECT_EQ(fast.Node().Position(), engine::Vec3(13, 1, 0));
 }
 
+// A live object copied as it stands now: changed values, the local layout and the
+// references inside the tree go with it; references outside it still point out.
+TEST_F(Templates, ALiveTreeClonesWithItsCurrentValuesAndRewiredReferences) {
+    Write("Prefabs/Hero.prefab.json",
+          R"({"name": "Hero", "components": [{"type": "Linker", "target": "@Body", "hand": "@Body/Hand"}],
+      "children": [{"name": "Body", "tag": "Body", "children": [{"name": "Hand", "active": false, "components": [{"type": "Probe"}]}]}]})");
+    TestGame g;
+    auto& outside = g.Scene().CreateObject("Outside");
+    auto& menu = g.Scene().CreateObject("Menu");
+    auto& live = g.Scene().Instantiate(*res.Load<engine::Template>("Prefabs/Hero"), &menu);
+    live.Node().SetLocalPosition({3, 4, 0});
+    live.Node().SetLocalScale(engine::Vec3(0.5f));
+    auto& linker = *live.GetComponent<Linker>();
+    linker.speed = 7.0f;
+    linker.peer = live.Find("Body/Hand")->GetComponent<coretest::Probe>();
+    linker.many = {engine::Ref<engine::SceneObject>(outside)};
+
+    auto& root = g.Scene().CreateObject("Root");
+    auto& copy = g.Scene().Clone(live, &root);
+    EXPECT_EQ(copy.Node().Parent(), &root.Node());
+    EXPECT_EQ(copy.Node().LocalPosition(), engine::Vec3(3, 4, 0)) << "local layout kept";
+    EXPECT_EQ(copy.Node().LocalScale(), engine::Vec3(0.5f));
+    auto& c = *copy.GetComponent<Linker>();
+    EXPECT_FLOAT_EQ(c.speed, 7.0f) << "the value it has now, not the template's";
+    EXPECT_EQ(c.target.Get(), copy.Find("Body"));
+    EXPECT_EQ(c.hand.Get(), &copy.Find("Body/Hand")->Node());
+    EXPECT_EQ(c.peer.Get(), copy.Find("Body/Hand")->GetComponent<coretest::Probe>());
+    ASSERT_EQ(c.many.size(), 1u);
+    EXPECT_EQ(c.many[0].Get(), &outside) << "a reference out of the tree is kept";
+    EXPECT_EQ(copy.Find("Body")->Tag(), "Body");
+    EXPECT_FALSE(copy.Find("Body/Hand")->ActiveSelf());
+    EXPECT_EQ(linker.target.Get(), live.Find("Body")) << "the original is untouched";
+
+    g.Scene().Destroy(live);
+    g.Step(1);
+    EXPECT_FALSE(copy.Destroyed()) << "the copy lives on its own";
+    EXPECT_EQ(c.target.Get(), copy.Find("Body"));
+}
+
 TEST_F(Templates, BrokenFilesFailWithFileAndJsonPath) {
     struct Case {
         const char* name;
@@ -155,7 +197,8 @@ TEST_F(Templates, BrokenFilesFailWithFileAndJsonPath) {
         {"missing nested template", R"({"children": [{"template": "res:Prefabs/Missing"}]})",
          "resource not found: Prefabs/Missing.prefab.json"},
         {"unknown node key", R"({"nmae": "X"})", "unknown key 'nmae' of a node"},
-        {"invalid json", "{\"name\": \n  \"X\",,}", "assets/Prefabs/X.prefab.json: invalid JSON: parse error at line 2"},
+        {"invalid json", "{\"name\": \n  \"X\",,}",
+         "assets/Prefabs/X.prefab.json: invalid JSON: parse error at line 2"},
         {"includes itself", R"({"children": [{"template": "res:Prefabs/X"}]})", "includes itself"},
     };
     // The store's folder is named like the real one, so messages read "assets/...".
@@ -180,7 +223,8 @@ TEST_F(Templates, MissingResourceIsTheNotFoundErrorAndFoldersListInNameOrder) {
     Write("Canvas/Flags/b.txt", "b");
     Write("Canvas/Flags/a.txt", "a");
     Write("Canvas/Flags/c.png", "");
-    EXPECT_EQ(res.List("Canvas/Flags", ".txt"), (std::vector<std::string>{"Canvas/Flags/a", "Canvas/Flags/b"}));
+    EXPECT_EQ(res.List("Canvas/Flags", ".txt"),
+              (std::vector<std::string>{"Canvas/Flags/a", "Canvas/Flags/b"}));
     EXPECT_EQ(res.Load<engine::TextAsset>("Canvas/Flags/b")->text, "b");
 }
 
@@ -188,7 +232,9 @@ namespace {
 struct Tuning {
     float gravity = 9.81f;
     std::string title;
-    static void Reflect(engine::Fields<Tuning>& f) { f.Add("gravity", &Tuning::gravity).Add("title", &Tuning::title); }
+    static void Reflect(engine::Fields<Tuning>& f) {
+        f.Add("gravity", &Tuning::gravity).Add("title", &Tuning::title);
+    }
 };
 }  // namespace
 
@@ -208,11 +254,12 @@ struct Shout {
 }  // namespace
 
 TEST_F(Templates, KindsRegisteredAtStartUpAreKnownToEveryStore) {
-    engine::RegisterResourceKind<Shout>(".shout", [](engine::Resources& r, const std::string&, const std::filesystem::path& f) {
-        auto s = std::make_shared<Shout>();
-        s->text = r.ReadFile(f) + "!";
-        return s;
-    });
+    engine::RegisterResourceKind<Shout>(
+        ".shout", [](engine::Resources& r, const std::string&, const std::filesystem::path& f) {
+            auto s = std::make_shared<Shout>();
+            s->text = r.ReadFile(f) + "!";
+            return s;
+        });
     Write("Words/hello.shout", "hello");
     engine::Resources fresh(dir.Path());
     EXPECT_EQ(fresh.Load<Shout>("Words/hello")->text, "hello!");
