@@ -33,13 +33,17 @@ void AudioSource::Play() {
     if (!audio || !IsActiveAndEnabled()) return;
     audio->Stop(main_);
     main_ = audio->Start(*this, clip, 1.0f, true);
+    if (main_) ++started_;
 }
 
 void AudioSource::PlayOneShot(const Res<AudioClip>& sound, float volumeScale) {
     AudioSystem* audio = System();
     if (!audio || !IsActiveAndEnabled()) return;
     std::erase_if(shots_, [audio](VoiceId v) { return !audio->IsPlaying(v); });
-    if (VoiceId v = audio->Start(*this, sound, volumeScale, false)) shots_.push_back(v);
+    if (VoiceId v = audio->Start(*this, sound, volumeScale, false)) {
+        shots_.push_back(v);
+        ++started_;
+    }
 }
 
 void AudioSource::Stop() {

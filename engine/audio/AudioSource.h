@@ -35,6 +35,9 @@ public:
     bool IsPlaying() const;
     // Seconds into the clip started by Play (0 when it is not playing).
     double PlaybackTime() const;
+    // Sounds started on this source so far (by Play and PlayOneShot), with or without
+    // a sound device: what a sound meter or a test counts.
+    uint64_t StartedCount() const { return started_; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -55,6 +58,7 @@ private:
     AudioSystem* system_ = nullptr;
     VoiceId main_;
     std::vector<VoiceId> shots_;
+    uint64_t started_ = 0;
 };
 
 }  // namespace engine

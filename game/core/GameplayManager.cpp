@@ -206,7 +206,9 @@ void GameplayManager::HandleEnemyDeath(Enemy* enemy) {
 void GameplayManager::GainCoin(int count) {
     collectedCoins += count;
     if (player && player->interactor && player->interactor->coinVfx) player->interactor->coinVfx->Play();
+    // Saved before the counter animates, so nothing the interface does can cost the coin.
     PlayerPreferences::Instance().AddCoin(count);
+    uiManager()->AddCollectibleToUI(count, 0.0f, 1.0f, false, true, engine::Vec3(0.0f), 1, true);
 }
 
 engine::SceneObject& GameplayManager::SpawnVfx(const std::string& vfxKey, engine::Vec3 pos, float duration,

@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -19,6 +20,7 @@
 #include "game/core/ResourceLoader.h"
 #include "game/economy/BestAdManager.h"
 #include "game/economy/ShopManager.h"
+#include "game/ui/HtmlColor.h"
 
 namespace game {
 
@@ -103,6 +105,7 @@ void GUIManager::Awake() {
     _collectibleUiBg = &Child(*_collectibleUi, "CollectibleBG");
     _collectibleUiText = &Child(*_collectibleUi, "CollectibleText");
     _collectibleUiIcon = &Child(*_collectibleUi, "CollectibleIcon");
+    _collectedAmountText = &Child(*_collectibleUi, "CollectedAmountText");
 }
 
 void GUIManager::Start() {
@@ -122,6 +125,7 @@ void GUIManager::LoadModules() {
         {"MuteButton", "Prefabs/UI/MuteButton", s.UsingMute},
         {"HapticButton", "Prefabs/UI/HapticButton", s.UsingHaptic},
         {"EnterPlayerName", "Prefabs/UI/EnterName", s.UsingPlayerNames},
+        {"TapTap", "Prefabs/UI/TapTap", true},
     };
     for (const Row& row : rows)
         if (row.on) UIModules[row.key] = ResourceLoader::LoadPrefab(row.path);
@@ -592,6 +596,214 @@ void GUIManager::UpdateCoinText(int amount) {
     Text& text = ComponentOf<Text>(*_collectibleUiText, "text");
     Scene().Tweens().Complete(text);  // a running count jumps to its end first
     text.SetText(std::to_string(amount));
+}
+
+namespace {
+
+// The coin counter's number. Anything but a plain whole number is a format error.
+int ParseCount(const std::string& text) {
+    size_t used = 0;
+    int value = 0;
+    try {
+        value = std::stoi(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || std::isspace(static_cast<unsigned char>(text[0])))
+        throw std::invalid_argument("the coin counter shows '" + text + "', not a whole number");
+    return value;
+}
+
+// The floating amount's number: "+12", "12" or "-3".
+float ParseShownAmount(const std::string& text) {
+    std::string_view digits = text;
+    if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+    size_t used = 0;
+    float value = 0.0f;
+    try {
+        value = std::stof(std::string(digits), &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != digits.size())
+        throw std::invalid_argument("the floating amount shows '" + text + "', not a number");
+    return value;
+}
+
+}  // namespace
+
+engine::Vec3 GUIManager::WorldToScreen(engine::Vec3 world) const {
+    if (!_mainCamera) throw engine::MissingReference("the interface has no main camera");
+    return ComponentOf<engine::Camera>(*_mainCamera, "camera").WorldToScreenPoint(world);
+}
+
+void GUIManager::AddCollectibleToUI(int amountToAdd, float iconSpreadFactor, float animSpeedMultiplier,
+                                    bool /*textActive*/, bool centerPlayer, engine::Vec3 fromPosition,
+                                    int floatingIconAmount, bool skipFirstStep) {
+    auto& tweens = Scene().Tweens();
+    SceneObject& templateIcon = *_collectibleUiIcon;
+    Text& counter = ComponentOf<Text>(*_collectibleUiText, "text");
+    if (counter.GetText().empty()) counter.SetText("0");
+
+    const engine::Vec3 playerPos = _playerTransform ? _playerTransform->Position() : engine::Vec3(0.0f);
+    if (centerPlayer) fromPosition = WorldToScreen(playerPos);
+    if (floatingIconAmount > 0) audioManager()->PlaySfx("CoinCollect", 1.0f, false);
+
+    // The count: an earlier one still running ends first, so the counter always ends
+    // at the sum of every call.
+    tweens.Complete(counter);
+    const int from = ParseCount(counter.GetText());
+    const float countTime = AddCollectibleAnimDuration / 2.0f / animSpeedMultiplier;
+    engine::Ref<Text> counterRef(counter);
+    tweens
+        .Count(from, int64_t(from) + amountToAdd, countTime,
+               [counterRef](std::string_view text) {
+                   if (counterRef) counterRef->SetText(std::string(text));
+               })
+        .SetDelay(countTime)
+        .SetTarget(counter);
+
+    fromPosition.y += 100.0f;
+    const bool several = floatingIconAmount > 1;
+    for (int i = 0; i < floatingIconAmount; ++i) {
+        SceneObject& icon = Scene().Clone(templateIcon, &Object());
+        const engine::Vec3 target = templateIcon.Node().Position();
+        engine::SceneNode& node = icon.Node();
+        node.SetPosition(fromPosition);
+        node.SetLocalScale(node.LocalScale() * 0.1f);
+        engine::RandomGenerator& random = Scene().Random();
+        const float dx = random.Range(-iconSpreadFactor, iconSpreadFactor);
+        const float dy = random.Range(-iconSpreadFactor, iconSpreadFactor);
+        const float t = random.Range(AddCollectibleAnimDuration / 5.0f, AddCollectibleAnimDuration / 1.5f);
+        const float flight = t / animSpeedMultiplier;
+        const float spreadTime = skipFirstStep ? 0.0f : flight;
+        tweens.Scale(node, 0.9f, spreadTime).SetEase(engine::Ease::Linear);
+        engine::Ref<SceneObject> iconRef(icon);
+        tweens.Move(node, {fromPosition.x + dx, fromPosition.y + dy, fromPosition.z}, spreadTime)
+            .SetEase(engine::Ease::Linear)
+            .OnComplete([this, iconRef, target, flight, skipFirstStep, several] {
+                if (!iconRef) return;
+                Scene()
+                    .Tweens()
+                    .Move(iconRef->Node(), target, flight)
+                    .SetEase(engine::Ease::Linear)
+                    .SetDelay(skipFirstStep ? 0.0f : flight / 10.0f)
+                    .OnComplete([this, iconRef, several] {
+                        if (several) audioManager()->PlaySfx("CoinCollect", 1.0f, false);
+                        CollectibleUpdatedAnim();
+                        if (iconRef) Scene().Destroy(*iconRef);
+                    });
+            });
+    }
+}
+
+void GUIManager::CollectibleUpdatedAnim() {
+    auto& tweens = Scene().Tweens();
+    for (SceneObject* part : {_collectibleUiBg.Get(), _collectibleUiIcon.Get()}) {
+        engine::SceneNode& node = part->Node();
+        tweens.Complete(node);
+        tweens.Scale(node, node.LocalScale(), 0.25f).From(engine::Vec3(1.25f));
+    }
+}
+
+void GUIManager::AddFloatingText(float amountToAdd, float textAnimDuration, engine::Vec3 textStartPos) {
+    auto& tweens = Scene().Tweens();
+    Text& text = ComponentOf<Text>(*_collectedAmountText, "text");
+    engine::SceneNode& node = _collectedAmountText->Node();
+    float total = amountToAdd;
+    CancelInvoke("FloatingTextComplete");
+    Invoke("FloatingTextComplete", 1.75f);
+    if (_floatingTextOnGoing) {
+        const float shown = ParseShownAmount(text.GetText());
+        tweens.Complete(node);
+        tweens.Scale(node, node.LocalScale(), 0.25f).From(engine::Vec3(1.35f));
+        total = shown + amountToAdd;
+    } else {
+        const engine::Vec3 screen = WorldToScreen(textStartPos);
+        tweens.Complete(node);
+        tweens.Scale(node, node.LocalScale(), 0.25f).From(engine::Vec3(1.35f));
+        node.SetPosition({screen.x + 50.0f, screen.y, screen.z});
+        tweens.NewSequence()
+            .Append(tweens.MoveY(node, screen.y + 50.0f, textAnimDuration))
+            .Join(engine::ui::TweenAlpha(tweens, text, 1.0f, textAnimDuration))
+            .SetId("FloatIntro");
+        _floatingTextOnGoing = true;
+    }
+    const long whole = std::lround(total);
+    text.SetText(whole >= 0 ? "+" + std::to_string(whole) : std::to_string(whole));
+}
+
+void GUIManager::FloatingTextComplete() {
+    auto& tweens = Scene().Tweens();
+    Text& text = ComponentOf<Text>(*_collectedAmountText, "text");
+    engine::SceneNode& node = _collectedAmountText->Node();
+    tweens.NewSequence()
+        .Append(engine::ui::TweenAlpha(tweens, text, 0.0f, 0.35f))
+        .Join(tweens.MoveY(node, node.Position().y + 50.0f, 0.35f))
+        .SetId("FloatOutro")
+        .OnComplete([this] { _floatingTextOnGoing = false; });
+}
+
+void GUIManager::PopText(std::optional<std::string> popText, bool repeatAnim, const std::string& textColor) {
+    auto& tweens = Scene().Tweens();
+    Text& text = *popupText;
+    engine::SceneNode& node = text.Node();
+    if (!popText) {
+        if (SuccessTexts.empty()) throw std::out_of_range("SuccessTexts: no text to pick");
+        popText = SuccessTexts[size_t(Scene().Random().Range(0, int(SuccessTexts.size()) - 1))];
+    }
+    // A colour that does not parse is fully transparent; the entrance fades up to the
+    // colour's own alpha, so such a text stays unseen.
+    const engine::Color color = ParseHtmlColor(textColor).value_or(engine::Color(0, 0, 0, 0));
+    text.SetColor(color);
+    text.SetText(*popText);
+    auto entrance = [&] {
+        auto scale = tweens.Scale(node, 1.0f, 0.5f).From(1.5f).SetEase(engine::Ease::InOutCubic);
+        auto fade =
+            engine::ui::TweenAlpha(tweens, text, color.a, 0.5f).From(0.0f).SetEase(engine::Ease::InOutCubic);
+        return std::pair{scale, fade};
+    };
+    if (repeatAnim) {
+        tweens.Kill("popTextSeq");
+        auto [scale, fade] = entrance();
+        engine::Ref<Text> textRef(text);
+        tweens.NewSequence()
+            .Append(scale)
+            .Join(fade)
+            .Append(engine::ui::TweenAlpha(tweens, text, color.a, 1.0f))
+            .SetId("popTextSeq")
+            .OnComplete([this, textRef] {
+                if (!textRef) return;
+                auto& t = Scene().Tweens();
+                engine::ui::TweenAlpha(t, *textRef, 0.0f, 0.5f);
+                t.Scale(textRef->Node(), 0.0f, 0.5f);
+            });
+        return;
+    }
+    if (!_popTextOnGoing) {
+        entrance();
+        _popTextOnGoing = true;
+    }
+    CancelInvoke("KillPopText");
+    Invoke("KillPopText", _popTextDuration);
+}
+
+void GUIManager::KillPopText() {
+    auto& tweens = Scene().Tweens();
+    engine::ui::TweenAlpha(tweens, *popupText, 0.0f, 0.5f);
+    tweens.Scale(popupText->Node(), 0.0f, 0.5f);
+    _popTextOnGoing = false;
+}
+
+void GUIManager::InitTapTap() {
+    if (tapTapObj) return;
+    tapTapObj = &Scene().Instantiate(*UIModules.at("TapTap"), &Object());
+}
+
+void GUIManager::KillTapTap() {
+    if (!tapTapObj) return;
+    Scene().Destroy(*tapTapObj);
+    tapTapObj = nullptr;
 }
 
 // ---- the end of a level ---------------------------------------------------------------------------

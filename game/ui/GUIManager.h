@@ -77,6 +77,8 @@ public:
     game::GameType GameType = game::GameType::None;
     engine::Ref<engine::ui::Slider> _levelProgressBar;
     engine::Ref<engine::SceneObject> _collectibleUi, _collectibleUiText, _collectibleUiBg, _collectibleUiIcon;
+    // The floating "+N" under the counter.
+    engine::Ref<engine::SceneObject> _collectedAmountText;
     game::ControllerType ControllerType = game::ControllerType::DragSideWays;
     engine::Ref<engine::SceneObject> _controllerUi;
     // The finger sequence of the HoldToPlay hint.
@@ -157,6 +159,32 @@ public:
     void KillCollectibleSection();
     // Shows a coin total at once (while the counter is shown).
     void UpdateCoinText(int amount = 0);
+    // Counts `amountToAdd` onto the counter (after a delay, both 0.625 s at speed 1) and
+    // flies `floatingIconAmount` coin icons to it from `fromPosition` (screen pixels) or,
+    // with `centerPlayer`, from 100 px above the player's screen position. The coin
+    // sound plays at the launch, and at every arrival when several icons fly. Each
+    // duration is divided by `animSpeedMultiplier`. `textActive` changes nothing. A
+    // counter that does not show a whole number throws std::invalid_argument (no icon
+    // flies).
+    void AddCollectibleToUI(int amountToAdd = 1, float iconSpreadFactor = 0.0f,
+                            float animSpeedMultiplier = 1.0f, bool textActive = true,
+                            bool centerPlayer = true, engine::Vec3 fromPosition = engine::Vec3(0.0f),
+                            int floatingIconAmount = 1, bool skipFirstStep = true);
+    // The counter's bump as an icon arrives: background and icon shrink back from 1.25.
+    void CollectibleUpdatedAnim();
+    // A rising "+N" beside a world point; further calls within 1.75 s add to it.
+    void AddFloatingText(float amountToAdd, float textAnimDuration, engine::Vec3 textStartPos);
+    void FloatingTextComplete();
+    // A short cheer in the middle of the screen: `popText`, or one of SuccessTexts, in
+    // an HTML colour ("#RRGGBB", "#RGB", with alpha, or a colour name; anything else
+    // is fully transparent). Plain calls within `_popTextDuration` change the text at
+    // once and push the exit back; `repeatAnim` plays the whole entrance again.
+    void PopText(std::optional<std::string> popText = std::nullopt, bool repeatAnim = false,
+                 const std::string& textColor = "#FFFFFF");
+    void KillPopText();
+    // The tap prompt (module "TapTap") in and out.
+    void InitTapTap();
+    void KillTapTap();
 
     // ---- the end of a level ------------------------------------------------------------------
     // Two seconds after a win / a loss: opens the success / failure screen.
@@ -171,7 +199,12 @@ public:
             .Method("HapticToggle", &GUIManager::HapticToggle)
             .Method("MuteToggle", &GUIManager::MuteToggle)
             .Method("InitCollectibleSection", &GUIManager::InitCollectibleSection)
-            .Method("KillCollectibleSection", &GUIManager::KillCollectibleSection);
+            .Method("KillCollectibleSection", &GUIManager::KillCollectibleSection)
+            .Method("CollectibleUpdatedAnim", &GUIManager::CollectibleUpdatedAnim)
+            .Method("FloatingTextComplete", &GUIManager::FloatingTextComplete)
+            .Method("KillPopText", &GUIManager::KillPopText)
+            .Method("InitTapTap", &GUIManager::InitTapTap)
+            .Method("KillTapTap", &GUIManager::KillTapTap);
     }
 
 private:
@@ -187,6 +220,8 @@ private:
     // What the end-level screen does when it is left: tears the level down and returns
     // to the main menu.
     void EndCurrentLevel();
+    // The main camera's projection of a world point to screen pixels (z: depth).
+    engine::Vec3 WorldToScreen(engine::Vec3 world) const;
     engine::ui::Button& CreateSwitch(const char* module, void (GUIManager::*onClick)());
     static void ShowOnOff(engine::ui::Button& button, bool on);
 };

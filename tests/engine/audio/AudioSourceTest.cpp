@@ -200,6 +200,22 @@ TEST(SilentOutput, SoundsLastTheirLengthAtTheirPitch) {
     }
 }
 
+// Every sound started counts, overlapping or restarting; nothing to play counts nothing.
+TEST(SilentOutput, SoundsStartedOnASourceAreCounted) {
+    TestGame game;
+    auto& s = game.Scene().CreateObject("Speaker").AddComponent<AudioSource>();
+    s.Play();
+    EXPECT_EQ(s.StartedCount(), 0u) << "no clip";
+    s.clip = SineClip(600, 0.5);
+    s.Play();
+    s.Play();
+    s.PlayOneShot(s.clip);
+    EXPECT_EQ(s.StartedCount(), 3u);
+    s.Object().SetActive(false);
+    s.PlayOneShot(s.clip);
+    EXPECT_EQ(s.StartedCount(), 3u) << "an inactive source plays nothing";
+}
+
 TEST_F(Loopback, VolumeAndPitchTweensBelongToTheSource) {
     AudioSource& s = Source();
     s.clip = SineClip(600, 2.0, AMP);
