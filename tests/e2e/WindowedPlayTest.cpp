@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/prefs/PrefsStore.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TestGame.h"
 
@@ -212,15 +213,20 @@ TEST(WindowedPlay, AClickOnStartAndTheRightArrowHeldWinLevelOneInARealWindow) {
 
     // The game in a window there, drawn by Mesa's software renderer, with no sound device.
     // --frames bounds the run at a minute of 60 frames a second should the level never end.
+    // Mesa's driver leaks a few bytes when it unloads, so a sanitizer build checks no leaks.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string noLeakCheck =
+        "ASAN_OPTIONS=" + (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : std::string()) +
+        "detect_leaks=0";
     const std::filesystem::path data = dir.Path() / "data";
     PipeReader log;
     ASSERT_TRUE(log.Open());
-    Child orbcast(
-        game,
-        {"--seed", "1", "--frames", "3600", "--quit-after-level", "--log-level", "debug", "--data-dir",
-         data.string(), "--assets", testing_support::AssetsDir().string()},
-        EnvironmentWith({display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"}),
-        log.WriteEnd(), -1, SIGKILL);
+    Child orbcast(game,
+                  {"--seed", "1", "--frames", "3600", "--quit-after-level", "--log-level", "debug",
+                   "--data-dir", data.string(), "--assets", testing_support::AssetsDir().string()},
+                  EnvironmentWith({display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                   "ALSOFT_DRIVERS=null", noLeakCheck}),
+                  log.WriteEnd(), -1, SIGKILL);
     log.CloseWriteEnd();
     ASSERT_TRUE(orbcast.Started());
     ASSERT_TRUE(log.ReadUntil("state: game MainMenu, interface MainMenu"))
@@ -253,6 +259,7 @@ TEST(WindowedPlay, AClickOnStartAndTheRightArrowHeldWinLevelOneInARealWindow) {
         << "level 1 was not won within 3600 frames\n"
         << log.All();
 
+    testing_support::LogCapture quiet;
     auto store = engine::PrefsStore::Open(data);
     ASSERT_TRUE(store) << store.error;
     EXPECT_EQ(store.store->GetInt("win_count", 0), 1);
