@@ -124,6 +124,12 @@ const std::vector<Flag>& Flags() {
              o.replay = v;
              return std::string();
          }},
+        {"--quit-after-level", nullptr,
+         "end the run (exit 0) in the frame the first level played is won or lost, once its result is saved",
+         [](Options& o, const std::string&) {
+             o.quitAfterLevel = true;
+             return std::string();
+         }},
         {"--record-audio", "FILE",
          "write what the game plays to FILE (a WAV), mixed in step with game time, not on the sound device",
          [](Options& o, const std::string& v) {

@@ -29,6 +29,8 @@ struct Options {
     float safeArea[4] = {0, 0, 0, 0};  // x, y, width, height in render pixels
     std::string record;  // --record FILE: write this run's input, frame by frame
     std::string replay;  // --replay FILE: feed a recorded input back, frame by frame
+    // --quit-after-level: end the run once the first level played is won or lost and saved.
+    bool quitAfterLevel = false;
     bool help = false;
 };
 

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "app/InputRecording.h"
 
@@ -19,9 +21,12 @@
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/GameTypes.h"
+#include "game/core/GameplayManager.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
+#include "game/core/RootManager.h"
 #include "game/core/StateSnapshot.h"
+#include "game/ui/GUIManager.h"
 
 namespace app {
 
@@ -208,8 +213,44 @@ int RunGame(const Options& options) {
                                  replay.screenWidth, replay.screenHeight, screen.Width(), screen.Height());
         engine::Log::Info("replaying {} frames from {}", replay.frames.size(), options.replay);
     }
+    // One debug line for every change of the game's or the interface's state, logged after the
+    // frame it happened in, so an outside driver knows when the main menu takes the start tap.
+    {
+        auto before = application.afterFrame;
+        using States = std::pair<game::GameState, game::UIState>;
+        application.afterFrame = [before, last = std::optional<States>()](engine::Application& a) mutable {
+            if (before) before(a);
+            const game::GameplayManager* gm = game::RootManager::gameplayManager.Get();
+            const game::GUIManager* ui = game::RootManager::uiManager.Get();
+            if (!gm || !ui || last == States{gm->gameState, ui->guiActiveState}) return;
+            last = States{gm->gameState, ui->guiActiveState};
+            engine::Log::Debug("state: game {}, interface {} (frame {})", engine::EnumName(gm->gameState),
+                               engine::EnumName(ui->guiActiveState), a.FrameCount());
+        };
+    }
+    // --quit-after-level: the run stops in the frame a win or a loss is counted in the store.
+    bool quitAfterLevel = false;
+    if (options.quitAfterLevel) {
+        using game::PlayerPreferences;
+        const engine::PrefsStore& store = *prefs.store;
+        const int64_t wins = store.GetInt(PlayerPreferences::WIN_COUNT, 0);
+        const int64_t losses = store.GetInt(PlayerPreferences::LOSE_COUNT, 0);
+        auto before = application.afterFrame;
+        application.afterFrame = [before, &store, wins, losses, &quitAfterLevel](engine::Application& a) {
+            if (before) before(a);
+            if (quitAfterLevel) return;
+            const bool won = store.GetInt(PlayerPreferences::WIN_COUNT, 0) != wins;
+            if (!won && store.GetInt(PlayerPreferences::LOSE_COUNT, 0) == losses) return;
+            quitAfterLevel = true;
+            engine::Log::Info("the level was {}: the run ends after frame {} (--quit-after-level)",
+                              won ? "won" : "lost", a.FrameCount());
+            engine::RequestStop();
+        };
+    }
     engine::Log::Info("orbcast started: seed {}, assets {}", config.seed, config.assets.string());
     int code = options.replay.empty() ? application.Run() : RunReplay(application, replay, options);
+    if (quitAfterLevel)
+        engine::ClearStopRequest();  // ours, not a signal: a later run in this process goes on
     if (!options.stateOut.empty()) {
         if (std::string error = WriteStateSnapshot(options.stateOut, *prefs.store); !error.empty()) {
             std::fprintf(stderr, "orbcast: --state-out: %s\n", error.c_str());

@@ -23,6 +23,8 @@ TEST(CommandLine, GoodAndBadArguments) {
         {{"--record", "a.replay", "--replay=b.replay"}, ""},
         {{"--replay"}, "--replay needs a value FILE"},
         {{"--record="}, "--record needs a file name"},
+        {{"--quit-after-level", "--frames", "3600"}, ""},
+        {{"--quit-after-level=1"}, "--quit-after-level takes no value"},
     };
     for (const auto& c : cases) {
         auto r = app::ParseCommandLine(c.args);
@@ -36,11 +38,14 @@ TEST(CommandLine, GoodAndBadArguments) {
     r = app::ParseCommandLine({"--record", "a.replay", "--replay=b.replay"});
     EXPECT_EQ(r.options.record, "a.replay");
     EXPECT_EQ(r.options.replay, "b.replay");
+    EXPECT_FALSE(r.options.quitAfterLevel);
+    EXPECT_TRUE(app::ParseCommandLine({"--quit-after-level"}).options.quitAfterLevel);
 }
 
 TEST(CommandLine, HelpListsEveryFlag) {
     std::string help = app::HelpText();
-    for (const char* flag : {"--headless", "--frames", "--seed", "--data-dir", "--assets", "--log-level",
-                             "--record-audio", "--record", "--replay", "--state-out", "--help"})
+    for (const char* flag :
+         {"--headless", "--frames", "--seed", "--data-dir", "--assets", "--log-level", "--record-audio",
+          "--record", "--replay", "--state-out", "--quit-after-level", "--help"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }

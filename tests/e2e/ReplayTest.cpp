@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "engine/platform/Signals.h"
 #include "engine/prefs/PrefsStore.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -46,4 +47,28 @@ TEST(Replay, TheLevelOneRecordingWinsAtTheFinishLineFromAFreshStore) {
     EXPECT_EQ(store.store->GetInt("level", 0), 2);
     EXPECT_EQ(store.store->GetInt("win_count", 0), 1);
     EXPECT_EQ(store.store->GetInt("lose_count", 0), 0);
+}
+
+// The same run told to quit after its level: it stops in the frame the win is saved (the
+// level torn down, the next not yet built), long before its frame bound, and leaves no
+// stop behind for a later run.
+TEST(Replay, QuitAfterLevelEndsTheRunInTheFrameTheWinIsSaved) {
+    testing_support::LogCapture log;
+    testing_support::TempDir dir("orbcast-replay");
+    const std::filesystem::path out = dir.Path() / "state.json";
+    auto parsed = app::ParseCommandLine({"--headless", "--replay", Replay("level1-finish.replay").string(),
+                                         "--frames", "100000", "--quit-after-level", "--data-dir",
+                                         (dir.Path() / "data").string(), "--assets",
+                                         testing_support::AssetsDir().string(), "--state-out", out.string()});
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+    EXPECT_TRUE(log.Contains("the level was won: the run ends after frame")) << log.All();
+    EXPECT_FALSE(engine::StopRequested());
+
+    std::ifstream in(out);
+    const nlohmann::json s = nlohmann::json::parse(in);
+    EXPECT_EQ(s["saved"]["win_count"], 1);
+    EXPECT_EQ(s["saved"]["level"], 2);
+    EXPECT_EQ(s["gameState"], "MainMenu");
+    EXPECT_TRUE(s["playerPosition"].is_null()) << "the next level was already built";
 }
