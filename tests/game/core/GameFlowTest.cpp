@@ -2,6 +2,11 @@
 // the next build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "engine/camera/VirtualCamera.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
@@ -338,8 +343,9 @@ TEST(GameFlow, TheArenaEndsTheLevelThroughTheGameplayManager) {
 }
 
 // Every arena can be run through from the spawn point to its finish line: no ledge
-// or wall stands in the way of a character running right along the ground, and the
-// run picks up coins on the way.
+// or wall stands in the way of a character running right along the ground, every jump
+// pad on the way launches it clear of the traps and lands it safely, and the run picks
+// up coins on the way.
 TEST(GameFlow, EveryLevelIsWonByRunningRightToItsFinishLine) {
     for (int level = 1; level <= 10; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
@@ -348,12 +354,27 @@ TEST(GameFlow, EveryLevelIsWonByRunningRightToItsFinishLine) {
         m.StartPlaying();
         ASSERT_EQ(gm.gameState, GameState::InGame);
         EXPECT_EQ(gm.world->Name(), "Level" + std::to_string(level));
+        // How high the run rises above each jump pad's base while it passes the pad.
+        std::vector<std::pair<engine::SceneObject*, float>> pads;
+        for (engine::SceneObject* pad : m.Scene().FindAllWithTag("Jumper")) pads.emplace_back(pad, -100.0f);
         m.Scene().Service<engine::Input>().Feed(
             engine::InputEvent::KeyEvent(engine::InputEvent::Kind::KeyDown, engine::Key::D));
-        EXPECT_TRUE(m.game.StepUntil([&] { return gm.gameState != GameState::InGame; }, 60 * 25))
+        EXPECT_TRUE(m.game.StepUntil(
+            [&] {
+                const engine::Vec3 at = gm.player->transform->Position();
+                for (auto& [pad, rise] : pads) {
+                    const engine::Vec3 base = pad->Node().Position();
+                    if (std::abs(at.x - base.x) < 2.5f) rise = std::max(rise, at.y - base.y);
+                }
+                return gm.gameState != GameState::InGame;
+            },
+            60 * 25))
             << "still running at x " << gm.player->transform->Position().x;
         EXPECT_EQ(gm.gameState, GameState::WinStage);
         EXPECT_GE(gm.collectedCoins, 3) << "coins lie along the way";
+        // Out of reach on foot: every pad on the way launches the runner.
+        for (const auto& [pad, rise] : pads)
+            EXPECT_GT(rise, 3.0f) << "the pad at x " << pad->Node().Position().x;
     }
 }
 

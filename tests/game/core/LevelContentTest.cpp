@@ -1,0 +1,90 @@
+// The traps and jump pads of the ten level arenas, met on the real main scene: every
+// trap is solid where it stands, and the careless move each arena is built to punish
+// ends on one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/character/CharInteractor.h"
+#include "game/character/CharMovement.h"
+#include "support/MainGame.h"
+
+using game::GameState;
+using testing_support::MainGame;
+
+namespace {
+
+void Key(MainGame& m, engine::InputEvent::Kind kind, engine::Key key) {
+    m.Scene().Service<engine::Input>().Feed(engine::InputEvent::KeyEvent(kind, key));
+}
+
+std::string Where(const engine::SceneObject& o) {
+    const engine::Vec3 p = o.Node().Position();
+    return o.Name() + " at x " + std::to_string(p.x) + ", y " + std::to_string(p.y);
+}
+
+}  // namespace
+
+TEST(LevelContent, EveryTrapIsSolidAndTheCarelessMoveOfEachLevelEndsOnOne) {
+    struct Case {
+        int level;
+        // 0: steering left from the start; n: holding right up to the top of the n-th
+        // launch, then letting go, which drops the character straight down.
+        int letGoAtLaunch;
+    };
+    const Case cases[] = {{1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 1}, {9, 3}, {10, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", c.level); });
+        game::GameplayManager& gm = m.Gameplay();
+        ASSERT_TRUE(m.WaitForMainMenu());
+        const std::vector<engine::SceneObject*> traps = m.Scene().FindAllWithTag("Trap");
+        ASSERT_FALSE(traps.empty());
+        if (c.level > 1) {
+            EXPECT_FALSE(m.Scene().FindAllWithTag("Jumper").empty()) << "a jump pad to use";
+        }
+
+        // Outside play a touch ends nothing: the character is dropped onto each trap in
+        // turn, and the contact must reach it there.
+        game::CharInteractor& touch = *gm.player->interactor;
+        engine::Rigidbody& body = *gm.player->rigidBody;
+        const engine::Vec3 spawn = gm.player->transform->Position();
+        for (engine::SceneObject* trap : traps) {
+            SCOPED_TRACE(Where(*trap));
+            EXPECT_TRUE(trap->Node().IsChildOf(gm.world->Node()));
+            gm.player->transform->SetPosition(trap->Node().Position() + engine::Vec3(0.0f, 1.2f, 0.0f));
+            body.SetVelocity(engine::Vec3(0.0f));
+            EXPECT_TRUE(m.game.StepUntil([&] { return touch.activeCollisionObject.Get() == trap; }, 40))
+                << "the character fell through it";
+            gm.player->transform->SetPosition(spawn);
+            body.SetVelocity(engine::Vec3(0.0f));
+            m.game.Step(5);
+        }
+        ASSERT_EQ(gm.gameState, GameState::MainMenu);
+
+        m.TapToStart();
+        ASSERT_EQ(gm.gameState, GameState::InGame);
+        const bool turnBack = c.letGoAtLaunch == 0;
+        Key(m, engine::InputEvent::Kind::KeyDown, turnBack ? engine::Key::A : engine::Key::D);
+        int launches = 0;
+        bool launched = false, held = true;
+        for (int f = 0; f < 60 * 15 && gm.gameState == GameState::InGame; ++f) {
+            m.game.Step();
+            const bool jumping = gm.player->movement->justJumped;
+            if (jumping && !launched) ++launches;
+            launched = jumping;
+            if (!turnBack && held && launches == c.letGoAtLaunch && body.Velocity().y <= 0.0f) {
+                Key(m, engine::InputEvent::Kind::KeyUp, engine::Key::D);
+                held = false;
+            }
+        }
+        EXPECT_EQ(launches, c.letGoAtLaunch) << "lost after the launch it let go at, not before";
+        ASSERT_EQ(gm.gameState, GameState::DeadStage)
+            << "still standing at x " << gm.player->transform->Position().x;
+        ASSERT_TRUE(touch.activeCollisionObject);
+        EXPECT_EQ(touch.activeCollisionObject->Tag(), "Trap")
+            << "lost on " << Where(*touch.activeCollisionObject);
+    }
+}
