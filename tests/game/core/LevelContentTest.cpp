@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/character/CharInteractor.h"
 #include "game/character/CharMovement.h"
@@ -86,5 +88,25 @@ TEST(LevelContent, EveryTrapIsSolidAndTheCarelessMoveOfEachLevelEndsOnOne) {
         ASSERT_TRUE(touch.activeCollisionObject);
         EXPECT_EQ(touch.activeCollisionObject->Tag(), "Trap")
             << "lost on " << Where(*touch.activeCollisionObject);
+    }
+}
+
+// A character waiting in the main menu stands on ground under its whole body, never on
+// a step's corner with one foot over the drop.
+TEST(LevelContent, EveryLevelSpawnsTheCharacterOnGroundUnderItsWholeBody) {
+    for (int level = 1; level <= 10; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", level); });
+        ASSERT_TRUE(m.WaitForMainMenu());
+        const engine::Vec3 feet = m.Gameplay().player->transform->Position();
+        EXPECT_NEAR(feet.x, 0.0f, 0.05f) << "the character stays where it was put";
+        for (float dx : {-0.35f, 0.35f}) {
+            float ground = -1e9f;
+            for (const engine::RaycastHit& hit :
+                 m.Scene().Physics().RaycastAll({feet.x + dx, feet.y + 2.0f, 0.0f}, {0, -1, 0}, 6.0f, false))
+                if (!hit.collider->Object().GetComponentInParent<game::CharMovement>())
+                    ground = std::max(ground, hit.point.y);
+            EXPECT_NEAR(ground, feet.y, 0.15f) << "ground " << dx << " to the side of the feet";
+        }
     }
 }
