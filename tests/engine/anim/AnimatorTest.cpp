@@ -191,15 +191,20 @@ TEST_F(AnimWorld, DisabledAnimatorsPauseAndDestroyedOnesLeaveTheSystem) {
     Step(6);
     EXPECT_NEAR(Time(), 0.2f, 1e-4f);
 
-    // A handler that destroys the object stops the events of that frame.
+    // A handler that destroys the object stops the events of that frame. It counts what
+    // it hears itself: the listener is gone with the object once the frame ends.
     struct Destroyer : engine::Component {
-        void OnAnimationEvent(std::string_view, int) override { Scene().Destroy(Object()); }
+        int* heard = nullptr;
+        void OnAnimationEvent(std::string_view, int) override {
+            ++*heard;
+            Scene().Destroy(Object());
+        }
     };
-    puppet->AddComponent<Destroyer>();
-    listener->heard.clear();
+    int heard = 0;
+    puppet->AddComponent<Destroyer>().heard = &heard;
     animator->speed = 100.0f;  // many crossings in the next frame
     Step();
-    EXPECT_EQ(listener->heard.size(), 1u);
+    EXPECT_EQ(heard, 1);
     Step();
     EXPECT_EQ(system.Count(), 0u);
 }
