@@ -19,6 +19,9 @@ namespace {
 constexpr float FALL_LIMIT_Y = -5.0f;
 constexpr float TURN_RATE = 10.0f;  // slerp factor per second
 constexpr float JUMP_GRACE = 0.25f;
+// A contact whose normal leans less than this upwards or downwards is a wall (steps the
+// capsule can climb lean more).
+constexpr float WALL_NORMAL_Y = 0.3f;
 
 bool IsPlatform(const engine::Collision& c) {
     return c.collider && c.Object().CompareTag("Platform");
@@ -63,6 +66,7 @@ void CharMovement::MoveTowards(bool isMoving, float xAxis) {
     } else if (isMoving) {
         if (isPlayer && grounded) audioManager()->PlayFootSteps();
         velocity.x = xAxis > 0 ? moveSpeed : -moveSpeed;
+        if (wallSide_ == (xAxis > 0 ? 1 : -1)) velocity.x = 0.0f;  // blocked: slide, don't cling
         if (grounded) animator->SetAnimation(AnimationType::Run, -1, true, true, false);
         rotation = xAxis > 0 ? 90.0f : -90.0f;
         const engine::Quat target = engine::AngleAxis(rotation, engine::Vec3(0, 1, 0));
@@ -105,11 +109,23 @@ void CharMovement::SetDefaultMoveSpeed(float speed) {
     moveSpeed = speed;
 }
 
+void CharMovement::FixedUpdate() {
+    wallSide_ = 0;
+}
+
+void CharMovement::NoteWalls(const engine::Collision& c) {
+    if (c.rigidbody) return;  // bodies push back; only fixed walls hold a character up
+    for (const engine::ContactPoint& p : c.contacts)
+        if (std::abs(p.normal.y) < WALL_NORMAL_Y) wallSide_ = p.normal.x < 0.0f ? 1 : -1;
+}
+
 void CharMovement::OnCollisionEnter(const engine::Collision& c) {
     if (IsPlatform(c)) isOnPlatform = true;
+    NoteWalls(c);
 }
 void CharMovement::OnCollisionStay(const engine::Collision& c) {
     if (IsPlatform(c)) isOnPlatform = true;
+    NoteWalls(c);
 }
 void CharMovement::OnCollisionExit(const engine::Collision& c) {
     if (IsPlatform(c)) isOnPlatform = false;

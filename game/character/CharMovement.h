@@ -57,6 +57,8 @@ public:
     void Jump(float jumpHeight);
     void SetDefaultMoveSpeed(float speed);
 
+    // Forgets the walls of the last physics step; this step's contacts report them again.
+    void FixedUpdate() override;
     void OnCollisionEnter(const engine::Collision& c) override;
     void OnCollisionStay(const engine::Collision& c) override;
     void OnCollisionExit(const engine::Collision& c) override;
@@ -70,6 +72,13 @@ public:
 private:
     // The level's flow, as this component sees it.
     static bool LevelInPlay();
+    // Remembers a static wall touching the character's side (+1 right, -1 left).
+    void NoteWalls(const engine::Collision& c);
+    // A static wall against the character's side in the last physics step: +1 on its
+    // right, -1 on its left, 0 none. Steering into it moves nothing, so the character
+    // does not press against it: pressing would let the wall's friction hold it in the
+    // air instead of letting it slide down.
+    int wallSide_ = 0;
     void FellOut();
 };
 

@@ -207,3 +207,33 @@ TEST_F(Movement, SetDefaultMoveSpeedChangesTheRunSpeedAtOnce) {
     EXPECT_FLOAT_EQ(player->velocity.x, 2.0f);
     EXPECT_FLOAT_EQ(player->defaultMoveSpeed, 2.0f);
 }
+
+// Steering into the side of a ledge in the air does not hold the character there: it
+// slides down the side as it would fall, and stands on the ground below against it.
+TEST_F(Movement, SteeringIntoALedgeSideInTheAirSlidesDownIt) {
+    Box("Platform", -50, 50, 0.0f);
+    struct Case {
+        float xAxis, wallX0, wallX1, start, against;
+    } cases[] = {
+        {1.0f, 2.0f, 6.0f, 1.0f, 2.0f - 0.3f},           // a ledge side on the right, from y 0 to 8
+        {-1.0f, -26.0f, -22.0f, -21.0f, -22.0f + 0.3f},  // and one on the left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xAxis);
+        Box("Platform", c.wallX0, c.wallX1, 8.0f, 8.0f);
+        SpawnPlayer({c.start, 5.0f, 0});
+        Run(20, true, c.xAxis);
+        EXPECT_NEAR(Position().x, c.against, 0.05f) << "against the side by now";
+        const float y0 = Position().y;
+        Run(30, true, c.xAxis);
+        EXPECT_LT(Position().y, y0 - 1.0f) << "half a second later it has slid well down";
+        Run(60, true, c.xAxis);
+        EXPECT_NEAR(Position().y, 0.0f, 0.05f) << "down on the ground, still against the side";
+        EXPECT_NEAR(Position().x, c.against, 0.05f);
+        EXPECT_EQ(anim->currentAnimationType, AnimationType::Run);
+        Run(30, true, -c.xAxis);
+        EXPECT_GT(std::abs(Position().x - c.against), 1.0f) << "and runs away from it at once";
+        Scene().Destroy(player->Object());
+        game->Step();
+    }
+}
