@@ -711,17 +711,13 @@ void GUIManager::AddFloatingText(float amountToAdd, float textAnimDuration, engi
     Text& text = ComponentOf<Text>(*_collectedAmountText, "text");
     engine::SceneNode& node = _collectedAmountText->Node();
     float total = amountToAdd;
+    if (_floatingTextOnGoing) total += ParseShownAmount(text.GetText());
     CancelInvoke("FloatingTextComplete");
     Invoke("FloatingTextComplete", 1.75f);
-    if (_floatingTextOnGoing) {
-        const float shown = ParseShownAmount(text.GetText());
-        tweens.Complete(node);
-        tweens.Scale(node, node.LocalScale(), 0.25f).From(engine::Vec3(1.35f));
-        total = shown + amountToAdd;
-    } else {
+    tweens.Complete(node);
+    tweens.Scale(node, node.LocalScale(), 0.25f).From(engine::Vec3(1.35f));
+    if (!_floatingTextOnGoing) {
         const engine::Vec3 screen = WorldToScreen(textStartPos);
-        tweens.Complete(node);
-        tweens.Scale(node, node.LocalScale(), 0.25f).From(engine::Vec3(1.35f));
         node.SetPosition({screen.x + 50.0f, screen.y, screen.z});
         tweens.NewSequence()
             .Append(tweens.MoveY(node, screen.y + 50.0f, textAnimDuration))
