@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Screen.h"
 #include "engine/ui/InputField.h"
@@ -68,8 +69,6 @@ void GUIManager::Start() {
     LoadModules();
     SetUIState(UIState::MainMenu);
     UpdateCoinText(PlayerPreferences::Instance().coins);
-    // The tap prompt comes last: a broken one fails here, with the menu already up.
-    LoadModule("TapTap", "Prefabs/UI/TapTap");
 }
 
 void GUIManager::LoadModules() {
@@ -77,6 +76,15 @@ void GUIManager::LoadModules() {
     if (s.UsingMute) LoadModule("MuteButton", "Prefabs/UI/MuteButton");
     if (s.UsingHaptic) LoadModule("HapticButton", "Prefabs/UI/HapticButton");
     if (s.UsingPlayerNames) LoadModule("EnterPlayerName", "Prefabs/UI/EnterName");
+    // Only the tap prompt itself depends on its template: a broken one stays out of the
+    // table (InitTapTap then fails) and the interface goes on to the main menu.
+    try {
+        LoadModule("TapTap", "Prefabs/UI/TapTap");
+    } catch (const std::exception& e) {
+        engine::Log::Error(
+            "the tap prompt \"Prefabs/UI/TapTap\" did not load, the interface goes on without it: {}",
+            e.what());
+    }
 }
 
 void GUIManager::LoadModule(const char* key, const char* path) {

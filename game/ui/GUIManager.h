@@ -105,8 +105,8 @@ public:
     engine::Ref<engine::SceneObject> tapTapObj;
     // The name field, once created.
     engine::Ref<engine::SceneObject> enterPlayerName;
-    // Interface modules by key, loaded at the first frame (the tap prompt's once the
-    // main menu is entered, so that a broken prompt leaves the rest standing).
+    // Interface modules by key, loaded at the first frame. A tap prompt that does not
+    // load is logged and left out; the rest of the interface does not need it.
     std::map<std::string, engine::Res<engine::Template>> UIModules;
     // The multiplier taken on the end-level slider.
     float extraMultiplierAmount = 0.0f;
@@ -118,9 +118,7 @@ public:
     // resolution 720 pixels wide; finds the sections and builds their classes. A
     // missing child throws engine::MissingReference naming it.
     void Awake() override;
-    // Loads the switch and name modules, enters the main menu, shows the saved coin
-    // balance, and then loads the tap prompt "Prefabs/UI/TapTap" (a failure there
-    // leaves the prompt out of UIModules and the rest of the interface working).
+    // Loads the modules, enters the main menu and shows the saved coin balance.
     void Start() override;
 
     // ---- the state machine -----------------------------------------------------------------
