@@ -170,6 +170,7 @@ void GUIManager::UIStateOverride(UIState uistate, GameState gamestate) {
 void GUIManager::SetPlayerName(const std::string& name) {
     ComponentOf<engine::ui::InputField>(*enterPlayerName, "input field").SetText(name);
 }
+
 // ---- modules and switches -------------------------------------------------------------------
 
 engine::ui::Button& GUIManager::CreateSwitch(const char* module, void (GUIManager::*onClick)()) {
