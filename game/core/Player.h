@@ -7,14 +7,15 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/character/CharAnimator.h"
-#include "game/character/CharInteractor.h"
-#include "game/character/CharMovement.h"
-#include "game/character/NameController.h"
 
 namespace game {
 
+// The character's components; code that reaches into one includes its header.
+class CharMovement;
+class CharAnimator;
+class CharInteractor;
 class CharEquipment;
+class NameController;
 
 struct Player {
     engine::Ref<CharMovement> movement;

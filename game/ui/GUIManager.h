@@ -3,17 +3,22 @@
 // interface state: which sections show in each state and in which order they leave and
 // enter, the optional modules (sound switch, vibration switch, name field) with the
 // switches' saved state, and the hand-over of a level's end to the end-level screen.
+// The sections' bodies live in their own classes (LevelRowSection, LevelProgressSection,
+// CoinCounterSection, FeedbackTexts, ControlsHintSection), built in Awake around this
+// manager and working on its fields; the operations here forward to them.
 //
 // SetUIState switches sections out and in; the entry of the section that comes in
 // records the new state when it ends (the level row after its 0.25 s entry, the level
 // progress section at once). While an entry runs `_isTransition` is set and further
-// requests are ignored.
+// requests are ignored. Only this class writes `_isTransition` and `guiActiveState`:
+// the sections go through BeginEntry and EndEntry.
 //
 // Scene contract (children of this object): "SafeArea" holding the sections "DIMBg",
 // "ControllerSection", "LevelsSection", "CurrentLevelProgress" and "CollectibleSection",
 // and "PopUpText" (a text). Sections start hidden; their pictures and texts start
 // transparent, since entries only fade in what exits faded out.
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +39,11 @@ namespace game {
 
 enum class GameState : int32_t;
 class EndLevelUIController;
+class LevelRowSection;
+class LevelProgressSection;
+class CoinCounterSection;
+class FeedbackTexts;
+class ControlsHintSection;
 
 class GUIManager final : public engine::Component {
 public:
@@ -77,7 +87,8 @@ public:
     game::GameType GameType = game::GameType::None;
     engine::Ref<engine::ui::Slider> _levelProgressBar;
     engine::Ref<engine::SceneObject> _collectibleUi, _collectibleUiText, _collectibleUiBg, _collectibleUiIcon;
-    // The floating "+N" under the counter.
+    // The floating "+N" under the counter, found at creation when the scene has it
+    // (only the floating amount needs it).
     engine::Ref<engine::SceneObject> _collectedAmountText;
     game::ControllerType ControllerType = game::ControllerType::DragSideWays;
     engine::Ref<engine::SceneObject> _controllerUi;
@@ -94,7 +105,8 @@ public:
     engine::Ref<engine::SceneObject> tapTapObj;
     // The name field, once created.
     engine::Ref<engine::SceneObject> enterPlayerName;
-    // Interface modules by key, loaded at the first frame.
+    // Interface modules by key, loaded at the first frame. A tap prompt that does not
+    // load is logged and left out; the rest of the interface does not need it.
     std::map<std::string, engine::Res<engine::Template>> UIModules;
     // The multiplier taken on the end-level slider.
     float extraMultiplierAmount = 0.0f;
@@ -103,8 +115,8 @@ public:
     engine::Ref<engine::ui::Button> hapticButton, muteButton;
 
     // Registers in RootManager; fixes the frame rate (60, no vertical sync) and a render
-    // resolution 720 pixels wide; finds the sections. A missing child throws
-    // engine::MissingReference naming it.
+    // resolution 720 pixels wide; finds the sections and builds their classes. A
+    // missing child throws engine::MissingReference naming it.
     void Awake() override;
     // Loads the modules, enters the main menu and shows the saved coin balance.
     void Start() override;
@@ -128,6 +140,9 @@ public:
     engine::ui::Slider* LevelProgressBar() const { return _levelProgressBar.Get(); }
     void LevelProgressBar(engine::Ref<engine::ui::Slider> bar) { _levelProgressBar = std::move(bar); }
     void GuiActiveState(bool activeState, engine::SceneObject& guiName) { guiName.SetActive(activeState); }
+    // The module template under `key`; a key not in UIModules throws std::out_of_range
+    // naming it.
+    const engine::Template& Module(const std::string& key) const;
 
     // ---- switches ----------------------------------------------------------------------------
     void HapticToggle();
@@ -182,7 +197,8 @@ public:
     void PopText(std::optional<std::string> popText = std::nullopt, bool repeatAnim = false,
                  const std::string& textColor = "#FFFFFF");
     void KillPopText();
-    // The tap prompt (module "TapTap") in and out.
+    // The tap prompt (module "TapTap") in and out. Without that module InitTapTap throws
+    // std::out_of_range.
     void InitTapTap();
     void KillTapTap();
 
@@ -208,22 +224,48 @@ public:
     }
 
 private:
+    friend class LevelRowSection;
+    friend class LevelProgressSection;
+
+    // A section's class, built in Awake around this manager. A copy of the manager (a
+    // template's clone) starts without one and builds its own in its Awake.
+    template <class T>
+    class Part {
+    public:
+        Part() = default;
+        Part(const Part&) {}
+        Part& operator=(const Part&) = delete;
+        void Build(GUIManager& ui) { part_ = std::make_shared<T>(ui); }
+        T* operator->() const {
+            if (!part_) throw engine::MissingReference("the interface manager has not been created yet");
+            return part_.get();
+        }
+
+    private:
+        std::shared_ptr<T> part_;
+    };
+
     void LoadModules();
+    void LoadModule(const char* key, const char* path);
     void MainMenuModules(bool init);
-    // Opens the end-level screen of that type with the arguments of SetUIState.
-    void EndLevelUI(EndScreen screenType, int setLevelCollectedAmount, float setLevelMultiplierAmount,
-                    const std::string& optionalRewardedLoseText,
-                    const std::string& optionalInterstitialLoseText, bool usingRewardSlider,
-                    bool usingFillObject, float fillPercentStart, float fillPercentEnd,
-                    const std::optional<ShopItem>& fillObject);
+    // The one path of an entry animation: it begins (state requests are ignored from
+    // here) and ends by recording the state it brought in.
+    void BeginEntry();
+    void EndEntry(UIState recorded);
+    // Opens the end-level screen with the arguments of SetUIState.
+    void EndLevelUI(const EndLevelRequest& request);
     void KillEndLevelUI();
     // What the end-level screen does when it is left: tears the level down and returns
     // to the main menu.
     void EndCurrentLevel();
-    // The main camera's projection of a world point to screen pixels (z: depth).
-    engine::Vec3 WorldToScreen(engine::Vec3 world) const;
     engine::ui::Button& CreateSwitch(const char* module, void (GUIManager::*onClick)());
     static void ShowOnOff(engine::ui::Button& button, bool on);
+
+    Part<LevelRowSection> levelRow_;
+    Part<LevelProgressSection> levelProgress_;
+    Part<CoinCounterSection> coinCounter_;
+    Part<FeedbackTexts> feedbackTexts_;
+    Part<ControlsHintSection> controlsHint_;
 };
 
 }  // namespace game

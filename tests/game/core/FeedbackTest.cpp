@@ -4,6 +4,7 @@
 
 #include "engine/render/WorldText.h"
 #include "engine/ui/InputField.h"
+#include "game/character/NameController.h"
 #include "game/core/PlayerPreferences.h"
 #include "support/MainGame.h"
 

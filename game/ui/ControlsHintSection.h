@@ -1,0 +1,29 @@
+#pragma once
+// The steering hint of the main menu ("ControllerSection"): an animated finger over its
+// children "Arrow", "Finger", "Text", "Area" and "Infinity", chosen by the manager's
+// ControllerType. Built by the interface manager in its Awake; works on the manager's
+// `_controllerUi`, `ControllerType` and `_fingerSeq`.
+#include <string>
+
+namespace game {
+
+class GUIManager;
+
+class ControlsHintSection {
+public:
+    explicit ControlsHintSection(GUIManager& ui) : ui_(ui) {}
+
+    // The hint in, with its endless loop. Does nothing while it is shown; a
+    // ControllerType outside the enum throws std::out_of_range after it was shown.
+    void Init();
+    // Every part fades out over 0.25 s; then the loop is rewound and stopped and the
+    // section hidden.
+    void Kill();
+    // Rewinds every animation with that id to its start (delay included) and stops it.
+    void KillObjAnimLoop(const std::string& animName);
+
+private:
+    GUIManager& ui_;
+};
+
+}  // namespace game

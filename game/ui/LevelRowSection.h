@@ -1,0 +1,32 @@
+#pragma once
+// The level row of the main menu ("LevelsSection"): five boxes for the current group of
+// five levels (finished ones marked, the current one pulsing, keys on the second and
+// fourth box, a skull on the boss level), a chest with a turning shine and a progress
+// slider. Also the dimming panel ("DIMBg"). Built by the interface manager in its Awake;
+// works on the manager's section fields, and its entry records the main menu through
+// the manager when it ends.
+#include <functional>
+
+namespace game {
+
+class GUIManager;
+
+class LevelRowSection {
+public:
+    explicit LevelRowSection(GUIManager& ui) : ui_(ui) {}
+
+    // The row in: boxes for the manager's `_currentLevel`. Holds the interface's
+    // transition for the 0.25 s of the shine's fade, then records MainMenu. Does nothing
+    // while the row is shown.
+    void Init();
+    // The row out (0.125 s); it hides the controls hint when the skull has faded.
+    void Kill();
+    // The dimming panel in (alpha 0.5 over 0.25 s, then `doOnComplete`) and out.
+    void DoDimBg(std::function<void()> doOnComplete);
+    void KillDimBg();
+
+private:
+    GUIManager& ui_;
+};
+
+}  // namespace game
