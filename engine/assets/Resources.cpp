@@ -63,7 +63,24 @@ std::string Resources::DisplayName(const std::filesystem::path& file) const {
     return base + "/" + rel.generic_string();
 }
 
+void Resources::CheckInside(std::string_view path) {
+    bool leaves = !path.empty() && (path.front() == '/' || path.front() == '\\');
+    for (size_t start = 0; !leaves && start <= path.size();) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") leaves = true;
+        start = end + 1;
+    }
+    if (leaves) {
+        throw ResourceNotFound("resource path \"" + std::string(path) +
+                                   "\" is refused: a resource path stays inside the resource folder "
+                                   "(no \"..\" segment, no leading \"/\")",
+                               std::string(path));
+    }
+}
+
 std::filesystem::path Resources::FileFor(std::string_view pathWithSuffix) const {
+    CheckInside(pathWithSuffix);
     return root_ / std::filesystem::path(std::string(pathWithSuffix));
 }
 
@@ -81,6 +98,7 @@ std::string Resources::ReadFile(const std::filesystem::path& file) const {
 }
 
 std::shared_ptr<const void> Resources::LoadErased(std::type_index type, std::string_view path) {
+    CheckInside(path);
     auto key = std::make_pair(type, std::string(path));
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     const Kind* kind = KindFor(type);
@@ -108,6 +126,7 @@ std::shared_ptr<const void> Resources::LoadErased(std::type_index type, std::str
 }
 
 std::vector<std::string> Resources::List(std::string_view folder, std::string_view suffix) const {
+    CheckInside(folder);
     std::vector<std::string> names;
     std::error_code ec;
     std::filesystem::path dir = root_ / std::string(folder);
@@ -126,6 +145,7 @@ std::vector<std::string> Resources::List(std::string_view folder, std::string_vi
 }
 
 std::vector<std::string> Resources::ListRecursive(std::string_view folder, std::string_view suffix) const {
+    CheckInside(folder);
     std::vector<std::string> out;
     std::error_code ec;
     std::filesystem::path dir = root_ / std::string(folder);
