@@ -1,7 +1,9 @@
 #include "app/InputRecording.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -44,7 +46,32 @@ std::string FloatText(float v) {
 
 float Number(const nlohmann::json& j, const std::filesystem::path& file, size_t line, const char* what) {
     if (!j.is_number()) Fail(file, line, std::string(what) + " must be a number, not " + j.dump());
-    return j.get<float>();
+    const double value = j.get<double>();
+    if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<float>::max()))
+        Fail(file, line, std::string(what) + " is beyond the range of numbers: " + j.dump());
+    return float(value);
+}
+
+// Whether a JSON integer lies in lo..hi, judged on the number as written (a value beyond
+// 64 bits or 32 bits is out of range, never wrapped into it).
+bool IntegerIn(const nlohmann::json& n, int64_t lo, int64_t hi) {
+    if (n.is_number_unsigned()) return n.get<uint64_t>() <= uint64_t(hi) && int64_t(n.get<uint64_t>()) >= lo;
+    return n.is_number_integer() && n.get<int64_t>() >= lo && n.get<int64_t>() <= hi;
+}
+
+// Reads one line into `text` without ever holding more than MAX_REPLAY_LINE_BYTES of it.
+// Returns false at the end of the file; throws for a longer line.
+bool ReadLine(std::istream& in, std::string& text, const std::filesystem::path& file, size_t line) {
+    text.clear();
+    std::streambuf& buf = *in.rdbuf();
+    for (;;) {
+        const int c = buf.sbumpc();
+        if (c == std::char_traits<char>::eof()) return !text.empty();
+        if (c == '\n') return true;
+        if (text.size() == MAX_REPLAY_LINE_BYTES)
+            Fail(file, line, "the line is longer than " + std::to_string(MAX_REPLAY_LINE_BYTES) + " bytes");
+        text.push_back(char(c));
+    }
 }
 
 InputEvent ReadEvent(const nlohmann::json& e, const std::filesystem::path& file, size_t line) {
@@ -60,10 +87,9 @@ InputEvent ReadEvent(const nlohmann::json& e, const std::filesystem::path& file,
         if (kind != KindName(k)) continue;
         if (e.size() != 2 || !e[1].is_number_integer())
             Fail(file, line, "a \"" + kind + "\" event takes a key number: " + e.dump());
-        const int key = e[1].get<int>();
-        if (key <= 0 || key >= int(engine::Key::Count))
-            Fail(file, line, "no key numbered " + std::to_string(key));
-        return InputEvent::KeyEvent(k, engine::Key(key));
+        if (!IntegerIn(e[1], 1, int64_t(engine::Key::Count) - 1))
+            Fail(file, line, "no key numbered " + e[1].dump());
+        return InputEvent::KeyEvent(k, engine::Key(e[1].get<int>()));
     }
     if (kind == KindName(Kind::Text)) {
         if (e.size() != 2 || !e[1].is_string())
@@ -108,13 +134,16 @@ std::string FrameLine(const RecordedFrame& frame) {
 }
 
 Recording LoadRecording(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        throw ReplayError(file.string() + ": is a folder, not a replay file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ReplayError(file.string() + ": cannot open the replay file");
     Recording rec;
     std::string text;
     size_t lineNumber = 0;
     bool header = false;
-    while (std::getline(in, text)) {
+    while (ReadLine(in, text, file, lineNumber + 1)) {
         ++lineNumber;
         if (!text.empty() && text.back() == '\r') text.pop_back();
         if (text.find_first_not_of(" \t") == std::string::npos) continue;
@@ -140,6 +169,11 @@ Recording LoadRecording(const std::filesystem::path& file) {
                 const auto& s = j["screen"];
                 if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer())
                     Fail(file, lineNumber, "\"screen\" must be [width, height]");
+                for (const auto& side : s)
+                    if (!IntegerIn(side, 1, MAX_REPLAY_SCREEN_SIDE))
+                        Fail(file, lineNumber,
+                             "\"screen\" sides must be from 1 to " + std::to_string(MAX_REPLAY_SCREEN_SIDE) +
+                                 " pixels, not " + s.dump());
                 rec.screenWidth = s[0].get<int>();
                 rec.screenHeight = s[1].get<int>();
             }
@@ -156,6 +190,10 @@ Recording LoadRecording(const std::filesystem::path& file) {
                 Fail(file, lineNumber, "unknown key \"" + key + "\" of a frame");
         if (j.contains("events")) {
             if (!j["events"].is_array()) Fail(file, lineNumber, "\"events\" must be a list");
+            if (j["events"].size() > MAX_REPLAY_EVENTS_PER_FRAME)
+                Fail(file, lineNumber,
+                     "a frame holds at most " + std::to_string(MAX_REPLAY_EVENTS_PER_FRAME) + " events, not " +
+                         std::to_string(j["events"].size()));
             for (const auto& e : j["events"]) frame.events.push_back(ReadEvent(e, file, lineNumber));
         }
         rec.frames.push_back(std::move(frame));

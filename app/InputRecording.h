@@ -24,6 +24,11 @@ namespace app {
 
 inline constexpr const char* REPLAY_FORMAT = "orbcast-replay";
 inline constexpr int REPLAY_VERSION = 1;
+// Generous bounds on what a replay may hold, so a damaged or hostile file is an error
+// instead of gigabytes of memory.
+inline constexpr size_t MAX_REPLAY_LINE_BYTES = size_t(1) << 20;
+inline constexpr size_t MAX_REPLAY_EVENTS_PER_FRAME = 4096;
+inline constexpr int64_t MAX_REPLAY_SCREEN_SIDE = 16384;
 
 // A recording that cannot be read: the message names the file and the line.
 class ReplayError : public std::runtime_error {

@@ -1,7 +1,9 @@
 #include "engine/assets/Resources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -63,7 +65,24 @@ std::string Resources::DisplayName(const std::filesystem::path& file) const {
     return base + "/" + rel.generic_string();
 }
 
+void Resources::CheckInside(std::string_view path) {
+    bool leaves = !path.empty() && (path.front() == '/' || path.front() == '\\');
+    for (size_t start = 0; !leaves && start <= path.size();) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") leaves = true;
+        start = end + 1;
+    }
+    if (leaves) {
+        throw ResourceNotFound("resource path \"" + std::string(path) +
+                                   "\" is refused: a resource path stays inside the resource folder "
+                                   "(no \"..\" segment, no leading \"/\")",
+                               std::string(path));
+    }
+}
+
 std::filesystem::path Resources::FileFor(std::string_view pathWithSuffix) const {
+    CheckInside(pathWithSuffix);
     return root_ / std::filesystem::path(std::string(pathWithSuffix));
 }
 
@@ -81,6 +100,7 @@ std::string Resources::ReadFile(const std::filesystem::path& file) const {
 }
 
 std::shared_ptr<const void> Resources::LoadErased(std::type_index type, std::string_view path) {
+    CheckInside(path);
     auto key = std::make_pair(type, std::string(path));
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     const Kind* kind = KindFor(type);
@@ -108,6 +128,7 @@ std::shared_ptr<const void> Resources::LoadErased(std::type_index type, std::str
 }
 
 std::vector<std::string> Resources::List(std::string_view folder, std::string_view suffix) const {
+    CheckInside(folder);
     std::vector<std::string> names;
     std::error_code ec;
     std::filesystem::path dir = root_ / std::string(folder);
@@ -126,6 +147,7 @@ std::vector<std::string> Resources::List(std::string_view folder, std::string_vi
 }
 
 std::vector<std::string> Resources::ListRecursive(std::string_view folder, std::string_view suffix) const {
+    CheckInside(folder);
     std::vector<std::string> out;
     std::error_code ec;
     std::filesystem::path dir = root_ / std::string(folder);
@@ -176,18 +198,53 @@ void Resources::LoadAny(const std::string& pathWithSuffix) {
     (void)LoadErased(best->first, path);
 }
 
+namespace {
+
+// The game keeps its numbers in floats: a number a float cannot hold would become
+// infinity (or NaN downstream), so it is a load error naming where it stands.
+void CheckNumbers(const nlohmann::json& j, std::string& where, const std::string& file) {
+    if (j.is_number_float()) {
+        const double v = j.get<double>();
+        if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max())) {
+            throw AssetError(file + ": " + (where.empty() ? std::string("the root") : where) + ": the number " +
+                             j.dump() + " is beyond the range of numbers here (at most about 3.4e38)");
+        }
+        return;
+    }
+    const size_t mark = where.size();
+    if (j.is_object()) {
+        for (const auto& [key, value] : j.items()) {
+            if (!where.empty()) where += '.';
+            where += key;
+            CheckNumbers(value, where, file);
+            where.resize(mark);
+        }
+    } else if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i) {
+            where += '[' + std::to_string(i) + ']';
+            CheckNumbers(j[i], where, file);
+            where.resize(mark);
+        }
+    }
+}
+
+}  // namespace
+
 JsonView ParseJsonFile(Resources& r, const std::filesystem::path& file, std::shared_ptr<const void>& keep) {
     std::string text = r.ReadFile(file);
     auto doc = std::make_shared<nlohmann::json>();
     try {
         *doc = nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
         // nlohmann's text is "[json.exception.parse_error.101] parse error at line L, column C: ..."
+        // or, for a number no double holds, "[json.exception.out_of_range.406] number overflow ...".
         std::string what = e.what();
-        auto pos = what.find("parse error");
+        auto pos = what.find("] ");
         throw AssetError(r.DisplayName(file) +
-                         ": invalid JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
+                         ": invalid JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2)));
     }
+    std::string where;
+    CheckNumbers(*doc, where, r.DisplayName(file));
     keep = doc;
     return JsonView(doc.get());
 }

@@ -83,6 +83,9 @@ public:
     }
     // The file name as messages show it: "assets/Prefabs/X.prefab.json".
     std::string DisplayName(const std::filesystem::path& file) const;
+    // Throws ResourceNotFound for a path that would leave the resource folder: one with a
+    // ".." segment or a leading "/" (outside input such as --scene or a template's "res:").
+    static void CheckInside(std::string_view path);
     std::filesystem::path FileFor(std::string_view pathWithSuffix) const;
     bool FileExists(std::string_view pathWithSuffix) const;
     std::string ReadFile(const std::filesystem::path& file) const;
@@ -205,7 +208,14 @@ namespace detail {
 template <class T>
 Res<T> LoadResourceFor(LoadContext& ctx, const std::string& path) {
     if (!ctx.resources) ctx.Fail("resource references need a resource store");
-    return ctx.resources->Load<T>(path);
+    try {
+        return ctx.resources->Load<T>(path);
+    } catch (const ResourceNotFound& e) {
+        // Name the file and the field that asked for it; a resource missing deeper down
+        // already names its own referrer.
+        if (e.Path() != path) throw;
+        throw ResourceNotFound(ctx.Where() + ": " + e.what(), e.Path());
+    }
 }
 }  // namespace detail
 

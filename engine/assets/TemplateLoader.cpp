@@ -113,7 +113,7 @@ SceneObject& BuildNode(Template& tpl, JsonView j, LoadContext& ctx, SceneObject*
         LoadContext::Scope s(ctx, "template");
         std::string path;
         detail::ReadResourceRef(ctx, t, path);
-        Res<Template> src = ctx.resources->Load<Template>(path);
+        Res<Template> src = detail::LoadResourceFor<Template>(ctx, path);
         o = &tpl.AddInstanceOf(*src, parent);
     } else {
         std::string name = "Object";

@@ -12,6 +12,7 @@
 // arrays, nested records (objects), "@Path/In/Template" references to objects, nodes
 // or components of the same template, and "res:Path" references to resources.
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <span>
@@ -189,6 +190,12 @@ struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V
     static constexpr bool hasRefs = false;
     static void Read(V& v, JsonView j, LoadContext& ctx) {
         if (!j.IsInteger()) ctx.Fail(std::string("expected a whole number, found ") + j.KindName());
+        constexpr int64_t lo = int64_t(std::numeric_limits<V>::min());
+        constexpr int64_t hi = sizeof(V) < 8 || std::is_signed_v<V> ? int64_t(std::numeric_limits<V>::max())
+                                                                    : std::numeric_limits<int64_t>::max();
+        if (!j.IsIntegerWithin(lo, hi))
+            ctx.Fail("the whole number is beyond this field's range (" + std::to_string(lo) + " to " +
+                     std::to_string(hi) + ")");
         v = V(j.Integer());
     }
 };

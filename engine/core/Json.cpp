@@ -1,5 +1,8 @@
 #include "engine/core/Json.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 namespace engine {
@@ -18,9 +21,20 @@ bool JsonView::IsInteger() const {
     if (j_->is_number_integer()) return true;
     if (j_->is_number_float()) {
         double d = j_->get<double>();
-        return d == double(int64_t(d));
+        return std::isfinite(d) && d == std::trunc(d);
     }
     return false;
+}
+bool JsonView::IsIntegerWithin(int64_t lo, int64_t hi) const {
+    if (!IsInteger()) return false;
+    if (j_->is_number_unsigned()) {
+        const uint64_t u = j_->get<uint64_t>();
+        return hi >= 0 && u <= uint64_t(hi) && (lo <= 0 || u >= uint64_t(lo));
+    }
+    if (j_->is_number_integer()) return j_->get<int64_t>() >= lo && j_->get<int64_t>() <= hi;
+    // A whole number written with a fraction or an exponent (2.0, 1e3).
+    const double d = j_->get<double>();
+    return d >= double(lo) && d <= double(hi) && d < 9.2233720368547758e18;
 }
 bool JsonView::IsString() const {
     return j_ && j_->is_string();

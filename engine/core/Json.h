@@ -20,6 +20,8 @@ public:
     bool IsBool() const;
     bool IsNumber() const;
     bool IsInteger() const;
+    // A whole number from lo to hi, judged on the number as written (never wrapped).
+    bool IsIntegerWithin(int64_t lo, int64_t hi) const;
     bool IsString() const;
     bool IsArray() const;
     bool IsObject() const;

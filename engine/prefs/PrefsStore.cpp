@@ -85,6 +85,49 @@ Check RunInt(sqlite3* db, const char* sql, int64_t& out) {
     return {};
 }
 
+// A prefs table written by another tool may lack the primary key on `key` that every
+// write relies on ("ON CONFLICT (key)"). It is rebuilt with the key, in one transaction,
+// keeping each key's last written row (the highest rowid), so nothing saved is lost.
+Check KeepKeysUnique(sqlite3* db) {
+    int64_t keyIsPrimary = 0;
+    int64_t primaryColumns = 0;
+    if (Check c = RunInt(db, "SELECT count(*) FROM pragma_table_info('prefs') WHERE name = 'key' AND pk = 1",
+                         keyIsPrimary);
+        c.verdict != Verdict::Ready)
+        return c;
+    if (Check c = RunInt(db, "SELECT count(*) FROM pragma_table_info('prefs') WHERE pk > 0", primaryColumns);
+        c.verdict != Verdict::Ready)
+        return c;
+    if (keyIsPrimary == 1 && primaryColumns == 1) return {};
+
+    int64_t rows = 0;
+    if (Check c = RunInt(db, "SELECT count(*) FROM prefs", rows); c.verdict != Verdict::Ready) return c;
+    static constexpr const char* REBUILD[] = {
+        "BEGIN IMMEDIATE",
+        "DROP TABLE IF EXISTS prefs_rebuilt",
+        "CREATE TABLE prefs_rebuilt (key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)",
+        "INSERT INTO prefs_rebuilt (key, int_value, text_value) "
+        "SELECT CAST(key AS TEXT), int_value, text_value FROM prefs "
+        "WHERE rowid IN (SELECT max(rowid) FROM prefs WHERE key IS NOT NULL GROUP BY CAST(key AS TEXT))",
+        "DROP TABLE prefs",
+        "ALTER TABLE prefs_rebuilt RENAME TO prefs",
+        "COMMIT",
+    };
+    for (const char* sql : REBUILD) {
+        if (Check c = Run(db, sql); c.verdict != Verdict::Ready) {
+            (void)Run(db, "ROLLBACK");
+            return c;
+        }
+    }
+    int64_t keys = 0;
+    if (Check c = RunInt(db, "SELECT count(*) FROM prefs", keys); c.verdict != Verdict::Ready) return c;
+    Log::Warning(
+        "saved data: its prefs table had no primary key on 'key'; it was rebuilt with one, keeping "
+        "each key's last value ({} rows, {} keys)",
+        rows, keys);
+    return {};
+}
+
 // Checks an open database and readies it for use: WAL journal, NORMAL syncing, and the
 // schema written into an empty file. Nothing in the file changes before it has passed
 // the checks, so a file found broken can be moved aside exactly as it was found.
@@ -136,6 +179,9 @@ Check Ready(sqlite3* db) {
             (void)Run(db, "ROLLBACK");
             return c;
         }
+    }
+    if (!empty) {
+        if (Check c = KeepKeysUnique(db); c.verdict != Verdict::Ready) return c;
     }
     // A good store folds its journal back into the file when the game closes it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);

@@ -79,7 +79,16 @@ void GameplayManager::SetupGame(int repeatingLevelPrefabNumber) {
 }
 
 void GameplayManager::CreateWorld(int levelPrefabNumber) {
-    auto tpl = ResourceLoader::LoadPrefab(LevelPath(levelPrefabNumber));
+    const std::string path = LevelPath(levelPrefabNumber);
+    engine::Res<engine::Template> tpl;
+    try {
+        tpl = ResourceLoader::LoadPrefab(path);
+    } catch (const engine::ResourceNotFound& e) {
+        // The level that was asked for and the template it maps to, before the fixed text.
+        throw engine::ResourceNotFound("saved level " + std::to_string(levelManager()->currentLevel()) +
+                                           " builds the level template \"" + path + "\": " + e.what(),
+                                       e.Path());
+    }
     world = &Scene().Instantiate(*tpl, engine::Vec3(0.0f), engine::QuatIdentity());
 }
 

@@ -43,26 +43,32 @@ bool ParseDecimal(std::string_view text, int32_t& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-// Parses one "<uid>-<type>" piece; `where` says what is being read, for the error.
-ShopItem ParseItem(std::string_view piece, const std::string& where) {
-    if (piece.empty()) throw PreferenceParseError(where + " is empty");
-    if (piece.front() == '-')
-        throw PreferenceParseError(where + " (" + Quoted(piece) + ") has a negative uid");
+// A piece of saved text as an error quotes it: whole when short, its start otherwise, so
+// a long damaged list never fills the log.
+std::string QuotedPiece(std::string_view piece) {
+    constexpr size_t MAX_QUOTED = 40;
+    if (piece.size() <= MAX_QUOTED) return Quoted(piece);
+    return Quoted(piece.substr(0, MAX_QUOTED)) + "... (" + std::to_string(piece.size()) + " characters)";
+}
+
+// Parses one "<uid>-<type>" piece into `out`. Returns what is wrong with it (to follow the
+// name of the piece in an error), or empty when it is a good item.
+std::string ParseItem(std::string_view piece, ShopItem& out) {
+    if (piece.empty()) return " is empty";
+    if (piece.front() == '-') return " (" + QuotedPiece(piece) + ") has a negative uid";
     const size_t hyphen = piece.find('-');
-    if (hyphen == std::string_view::npos)
-        throw PreferenceParseError(where + " (" + Quoted(piece) + ") has no hyphen between uid and type");
+    if (hyphen == std::string_view::npos) return " (" + QuotedPiece(piece) + ") has no hyphen between uid and type";
     if (piece.find('-', hyphen + 1) != std::string_view::npos)
-        throw PreferenceParseError(where + " (" + Quoted(piece) + ") has more than one hyphen");
+        return " (" + QuotedPiece(piece) + ") has more than one hyphen";
     int32_t uid = 0;
     int32_t type = 0;
     if (!ParseDecimal(piece.substr(0, hyphen), uid))
-        throw PreferenceParseError(where + ": the uid " + Quoted(piece.substr(0, hyphen)) +
-                                   " is not a decimal number");
+        return ": the uid " + QuotedPiece(piece.substr(0, hyphen)) + " is not a decimal number";
     if (!ParseDecimal(piece.substr(hyphen + 1), type))
-        throw PreferenceParseError(where + ": the type " + Quoted(piece.substr(hyphen + 1)) +
-                                   " is not a decimal number");
+        return ": the type " + QuotedPiece(piece.substr(hyphen + 1)) + " is not a decimal number";
     // Types other than Hat and Skin come back as saved; the shop decides what they mean.
-    return ShopItem(uid, ItemType(type));
+    out = ShopItem(uid, ItemType(type));
+    return {};
 }
 
 }  // namespace
@@ -147,12 +153,17 @@ std::vector<ShopItem> PlayerPreferences::ReadList(std::string_view key) const {
     const std::string text = store_.GetText(key, "");
     std::vector<ShopItem> items;
     if (text.empty()) return items;
-    const std::string list = "saved " + Quoted(key) + " (" + Quoted(text) + ")";
     size_t start = 0;
-    for (int index = 1;; ++index) {
+    for (size_t index = 1;; ++index) {
         const size_t comma = text.find(',', start);
         const std::string_view piece = std::string_view(text).substr(start, comma - start);
-        items.push_back(ParseItem(piece, list + " item " + std::to_string(index)));
+        ShopItem item(0, ItemType::Hat);
+        if (std::string fault = ParseItem(piece, item); !fault.empty()) {
+            throw PreferenceParseError("saved " + Quoted(key) + ", item " + std::to_string(index) +
+                                       " (at character " + std::to_string(start) + " of " +
+                                       std::to_string(text.size()) + ")" + fault);
+        }
+        items.push_back(item);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -184,7 +195,10 @@ void PlayerPreferences::SaveUnlockItem(const std::optional<ShopItem>& item) {
 std::optional<ShopItem> PlayerPreferences::GetUnlockItem() const {
     const std::string text = store_.GetText(UNLOCK_ITEM, "");
     if (text.empty()) return std::nullopt;
-    return ParseItem(text, "saved " + Quoted(UNLOCK_ITEM));
+    ShopItem item(0, ItemType::Hat);
+    if (std::string fault = ParseItem(text, item); !fault.empty())
+        throw PreferenceParseError("saved " + Quoted(UNLOCK_ITEM) + fault);
+    return item;
 }
 
 void PlayerPreferences::SaveUnlockItemProgress(int32_t progress) {

@@ -84,6 +84,12 @@ TEST(Replay, AFileReadsBackExactly) {
     ExpectSameFrames(back.frames, r.frames);
 }
 
+std::string Repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 TEST(Replay, BrokenFilesAreClearErrorsNamingTheLine) {
     testing_support::TempDir dir{"orbcast-replay"};
     const std::string frame = "{\"dt\": 0.016}\n";
@@ -105,6 +111,18 @@ TEST(Replay, BrokenFilesAreClearErrorsNamingTheLine) {
         {Header() + "{\"dt\": 0.016, \"events\": [[\"key_down\", 999]]}\n", ":2: no key numbered 999"},
         {Header() + "{\"dt\": 0.016, \"mouse\": 1}\n", ":2: unknown key \"mouse\""},
         {Header() + "[1, 2]\n", ":2: each line must be a JSON object"},
+        // Numbers are judged as written, never wrapped into range.
+        {Header() + "{\"dt\": 0.016, \"events\": [[\"key_down\", 4294967361]]}\n", ":2: no key numbered 4294967361"},
+        {Header() + "{\"dt\": 0.016, \"events\": [[\"key_up\", -4294967231]]}\n", ":2: no key numbered -4294967231"},
+        {Header() + "{\"dt\": 0.016, \"events\": [[\"down\", 1e39, 5]]}\n", ":2: x is beyond the range of numbers"},
+        {"{\"format\": \"orbcast-replay\", \"version\": 1, \"seed\": 1, \"screen\": [4294968016, 1280]}\n",
+         ":1: \"screen\" sides must be from 1 to 16384 pixels"},
+        // Bounded: a hostile line is an error, not gigabytes.
+        {Header() + "{\"dt\": 0.016, \"events\": [" + Repeated("[\"move\", 1, 1],", 4096) +
+             "[\"move\", 1, 1]]}\n",
+         ":2: a frame holds at most 4096 events, not 4097"},
+        {Header() + frame + "{\"dt\": 0.016, \"pad\": \"" + std::string(1 << 20, 'x') + "\"}\n",
+         ":3: the line is longer than 1048576 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -119,6 +137,16 @@ TEST(Replay, BrokenFilesAreClearErrorsNamingTheLine) {
         }
     }
     EXPECT_THROW(LoadRecording(dir.Path() / "missing.replay"), ReplayError);
+    try {
+        LoadRecording(dir.Path());
+        ADD_FAILURE() << "a folder read as a replay";
+    } catch (const ReplayError& e) {
+        EXPECT_NE(std::string(e.what()).find("is a folder, not a replay file"), std::string::npos) << e.what();
+    }
+    // 4096 events in a frame, and a line just under the bound, are fine.
+    Write(dir.Path() / "full.replay", Header() + "{\"dt\": 0.016, \"events\": [" +
+                                          Repeated("[\"move\", 1, 1],", 4095) + "[\"move\", 1, 1]]}\n");
+    EXPECT_EQ(LoadRecording(dir.Path() / "full.replay").frames.at(0).events.size(), 4096u);
 }
 
 // A replay feeds every frame's events with the frame's duration: recording the replay

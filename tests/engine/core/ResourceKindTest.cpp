@@ -41,3 +41,28 @@ TEST(ResourceKind, SelfRegisteringKindLoadsOnceAndReportsMissingFiles) {
     engine::Resources other(dir.Path());
     EXPECT_EQ(other.Load<Greeting>("Hello")->text, "hi");
 }
+
+// Resource paths come from outside (the command line, templates): none may reach a file
+// beyond the store's folder, even one that exists there.
+TEST(ResourceKind, PathsThatLeaveTheStoreAreRefused) {
+    testing_support::TempDir dir("orbcast-kind");
+    std::filesystem::create_directories(dir.Path() / "store" / "Sub");
+    std::ofstream(dir.Path() / "Outside.greeting") << "outside";
+    std::ofstream(dir.Path() / "store" / "Sub" / "In.greeting") << "in";
+    engine::Resources store(dir.Path() / "store");
+    const char* refused[] = {"../Outside", "Sub/../../Outside", "/etc/passwd", "Sub/..", "..", "Sub\\..\\..\\Outside"};
+    for (const char* path : refused) {
+        SCOPED_TRACE(path);
+        try {
+            (void)store.Load<Greeting>(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const engine::ResourceNotFound& e) {
+            EXPECT_NE(std::string(e.what()).find("is refused"), std::string::npos) << e.what();
+        }
+        EXPECT_THROW((void)store.List(path, ".greeting"), engine::ResourceNotFound);
+    }
+    // Names that merely contain dots are ordinary.
+    std::ofstream(dir.Path() / "store" / "Sub" / "..x.greeting") << "dots";
+    EXPECT_EQ(store.Load<Greeting>("Sub/..x")->text, "dots");
+    EXPECT_EQ(store.Load<Greeting>("Sub/In")->text, "in");
+}

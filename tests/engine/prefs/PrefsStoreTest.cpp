@@ -420,4 +420,40 @@ TEST(PrefsStore, AnEmptyFileIsAFreshStore) {
     EXPECT_EQ(RawSqlite(dir.Path() / "prefs.sqlite").Query("PRAGMA user_version"), "1");
 }
 
+// Another SQLite client may write the table without its primary key (or drop it); every
+// write of the game needs it. The store rebuilds the table with the key and loses nothing.
+TEST(PrefsStore, ATableWithoutItsPrimaryKeyIsRebuiltKeepingEachKeysLastValue) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.sqlite";
+    RawSqlite(file).Query(
+        "CREATE TABLE prefs (key TEXT, int_value INTEGER, text_value TEXT);"
+        "PRAGMA user_version = 1;"
+        "INSERT INTO prefs VALUES ('coin', 5, NULL), ('level', 2, NULL), ('coin', 7, NULL),"
+        " ('name', NULL, 'Ada'), (NULL, 1, NULL);");
+    LogCapture log;
+    {
+        auto store = OpenStore(dir.Path());
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetInt("coin", 0), 7);
+        EXPECT_EQ(store->GetInt("level", 0), 2);
+        EXPECT_EQ(store->GetText("name", ""), "Ada");
+        EXPECT_EQ(store->Size(), 3u);
+        store->SetInt("coin", 8);
+        store->SetText("name", "Bea");
+    }
+    EXPECT_EQ(log.CountAtLeast(engine::LogLevel::Warning), 1) << log.All();
+    EXPECT_NE(log.All().find("no primary key"), std::string::npos) << log.All();
+    RawSqlite raw(file);
+    EXPECT_EQ(raw.Query("SELECT name FROM pragma_table_info('prefs') WHERE pk = 1"), "key");
+    EXPECT_EQ(raw.Row("coin"), "8|NULL");
+    EXPECT_EQ(raw.Query("SELECT count(*) FROM prefs WHERE key = 'coin'"), "1");
+    EXPECT_EQ(raw.Row("name"), "NULL|Bea");
+
+    // The rebuilt store opens again without a word.
+    LogCapture again;
+    auto store = OpenStore(dir.Path());
+    EXPECT_EQ(store->GetInt("coin", 0), 8);
+    EXPECT_EQ(again.CountAtLeast(engine::LogLevel::Warning), 0) << again.All();
+}
+
 }  // namespace

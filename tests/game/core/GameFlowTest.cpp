@@ -250,6 +250,11 @@ TEST(GameFlow, AMissingLevelResourceFailsWithTheNotFoundMessageAndBuildsNothing)
         EXPECT_EQ(m.Levels().prefabLevel(), saved) << "no range checks";
         m.game.Step(3);
         EXPECT_EQ(m.game.Log().Count(NOT_FOUND), 1) << m.game.Log().All();
+        const std::string level = std::to_string(saved);
+        EXPECT_EQ(m.game.Log().Count("saved level " + level + " builds the level template \"Prefabs/Levels/Level" +
+                                     level + "\": " + NOT_FOUND),
+                  1)
+            << "the line names the level and the path: " << m.game.Log().All();
         EXPECT_FALSE(m.Gameplay().world);
         EXPECT_FALSE(m.Gameplay().player);
         EXPECT_EQ(m.Scene().FindWithTag("Player"), nullptr);

@@ -241,28 +241,34 @@ TEST_F(SavedData, ItemListsAreSavedInTheirTextFormatAndReadBackInOrder) {
     EXPECT_EQ(Text(Prefs().GetSavedActiveItems()), "(2,1)");
 }
 
-TEST_F(SavedData, AMalformedSavedListFailsWithAParseErrorNamingKeyAndText) {
-    const char* malformed[] = {
-        ",",
-        "0-0,",
-        ",0-0",
-        "0-0,,1-1",  // stray commas leave empty pieces
-        "7",
-        "0-0,7",  // no hyphen
-        "a-1",
-        "1-b",
-        "1-",
-        "-",
-        "1.5-0",
-        "0x1-0",  // not decimal numbers
-        "-1-0",
-        "1--1",
-        "1-0-0",  // a sign or an extra hyphen
-        " 1-0",
-        "1-0 ",
-        "1 -0",  // spaces are not part of the format
-        "2147483648-0",
-        "1-99999999999",  // beyond 32 bits
+TEST_F(SavedData, AMalformedSavedListFailsWithAParseErrorNamingKeyItemAndPiece) {
+    struct Case {
+        const char* text;
+        int item;           // which item is at fault, counted from 1
+        size_t at;          // where that item starts in the text
+        const char* quote;  // what the error quotes of it (empty: the item is empty)
+    };
+    const Case malformed[] = {
+        {",", 1, 0, ""},
+        {"0-0,", 2, 4, ""},
+        {",0-0", 1, 0, ""},
+        {"0-0,,1-1", 2, 4, ""},  // stray commas leave empty pieces
+        {"7", 1, 0, "\"7\""},
+        {"0-0,7", 2, 4, "\"7\""},  // no hyphen
+        {"a-1", 1, 0, "\"a\""},
+        {"1-b", 1, 0, "\"b\""},
+        {"1-", 1, 0, "\"\""},
+        {"-", 1, 0, "\"-\""},
+        {"1.5-0", 1, 0, "\"1.5\""},
+        {"0x1-0", 1, 0, "\"0x1\""},  // not decimal numbers
+        {"-1-0", 1, 0, "\"-1-0\""},
+        {"1--1", 1, 0, "\"1--1\""},
+        {"1-0-0", 1, 0, "\"1-0-0\""},  // a sign or an extra hyphen
+        {" 1-0", 1, 0, "\" 1\""},
+        {"1-0 ", 1, 0, "\"0 \""},
+        {"1 -0", 1, 0, "\"1 \""},  // spaces are not part of the format
+        {"2147483648-0", 1, 0, "\"2147483648\""},
+        {"0-0,1-99999999999", 2, 4, "\"99999999999\""},  // beyond 32 bits
     };
     struct Key {
         std::string key;
@@ -273,20 +279,50 @@ TEST_F(SavedData, AMalformedSavedListFailsWithAParseErrorNamingKeyAndText) {
         {"active_items", [this] { (void)Prefs().GetSavedActiveItems(); }},
     };
     for (const auto& k : keys) {
-        for (const char* text : malformed) {
-            SCOPED_TRACE(k.key + " = '" + text + "'");
-            Store().SetText(k.key, text);
+        for (const Case& c : malformed) {
+            SCOPED_TRACE(k.key + " = '" + c.text + "'");
+            Store().SetText(k.key, c.text);
             try {
                 k.read();
                 ADD_FAILURE() << "read without an error";
             } catch (const PreferenceParseError& e) {
                 const std::string what = e.what();
                 EXPECT_NE(what.find("\"" + k.key + "\""), std::string::npos) << what;
-                EXPECT_NE(what.find(std::string("\"") + text + "\""), std::string::npos) << what;
+                EXPECT_NE(what.find("item " + std::to_string(c.item) + " (at character " + std::to_string(c.at)),
+                          std::string::npos)
+                    << what;
+                EXPECT_NE(what.find(*c.quote ? c.quote : "is empty"), std::string::npos) << what;
             }
-            EXPECT_EQ(Saved(k.key), std::string("NULL|") + text) << "a failed read changes nothing";
+            EXPECT_EQ(Saved(k.key), std::string("NULL|") + c.text) << "a failed read changes nothing";
         }
     }
+}
+
+// A long list is read in one pass, and its error quotes the bad piece, not the list.
+TEST_F(SavedData, ALongDamagedListIsReportedByItsBadPieceOnly) {
+    std::string text;
+    for (int i = 0; i < 80000; ++i) text += std::to_string(i) + "-0,";
+    const std::string longPiece(5000, '9');
+    Store().SetText("items", text + "x-0");
+    try {
+        (void)Prefs().GetSavedItems();
+        ADD_FAILURE() << "read without an error";
+    } catch (const PreferenceParseError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("item 80001 (at character " + std::to_string(text.size())), std::string::npos) << what;
+        EXPECT_LT(what.size(), 200u) << what;
+    }
+    Store().SetText("items", "0-0," + longPiece);
+    try {
+        (void)Prefs().GetSavedItems();
+        ADD_FAILURE() << "read without an error";
+    } catch (const PreferenceParseError& e) {
+        EXPECT_LT(std::string(e.what()).size(), 200u) << e.what();
+        EXPECT_NE(std::string(e.what()).find("(5000 characters)"), std::string::npos) << e.what();
+    }
+    text.pop_back();
+    Store().SetText("items", text);
+    EXPECT_EQ(Prefs().GetSavedItems().size(), 80000u);
 }
 
 TEST_F(SavedData, TheRewardItemIsOneItemOrNone) {
