@@ -87,7 +87,8 @@ TEST_F(Content, EveryIsPlayerFieldOfThePlayerTemplateIsOnSoItsRunLeavesFootprint
         }
         EXPECT_TRUE(reader->second(*c)) << info->name << ".isPlayer on " << c->Object().Name();
     }
-    EXPECT_EQ(withTheField, (std::set<std::string>{"AnimationEventController", "CharInteractor", "CharMovement"}));
+    EXPECT_EQ(withTheField,
+              (std::set<std::string>{"AnimationEventController", "CharInteractor", "CharMovement"}));
 
     auto footprints = [&] {
         int n = 0;

@@ -19,7 +19,8 @@ TEST(ResourceLoader, MissingResourcesRaiseTheNotFoundMessage) {
         EXPECT_STREQ(e.what(), "...no file found - please check the configuration");
     }
     try {
-        (void)ResourceLoader::Load<engine::TextAsset>("Audio/Nope", std::string("Audio/Nope") + ResourceLoader::NOT_FOUND);
+        (void)ResourceLoader::Load<engine::TextAsset>("Audio/Nope",
+                                                      std::string("Audio/Nope") + ResourceLoader::NOT_FOUND);
         FAIL();
     } catch (const engine::ResourceNotFound& e) {
         EXPECT_STREQ(e.what(), "Audio/Nope...no file found - please check the configuration");
@@ -35,7 +36,8 @@ TEST(ResourceLoader, EveryKindNamesWhatIsMissingTheSameWay) {
         std::string message;
     } cases[] = {
         {"template", [] { (void)ResourceLoader::LoadPrefab("Prefabs/Nope"); }, notFound},
-        {"enemy settings", [] { (void)ResourceLoader::LoadEnemySetting("Prefabs/Enemy/EnemyAssets/Settings/BigBossEnemy"); },
+        {"enemy settings",
+         [] { (void)ResourceLoader::LoadEnemySetting("Prefabs/Enemy/EnemyAssets/Settings/BigBossEnemy"); },
          notFound},
         {"material", [] { (void)ResourceLoader::LoadMaterial("Materials/Nope"); }, notFound},
         // A template of that name is no material.
