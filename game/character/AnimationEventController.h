@@ -1,22 +1,20 @@
 #pragma once
 // Receives the events of a character's clips, on the object that carries its animator:
 // "FeetTouch" leaves a fading footprint under the player's foot (1: the left foot,
-// any other value: the right); "JumpAttackStarted" and "JumpAttackEnded" belong to the
-// enemy's jump attack and are accepted here without effect.
+// any other value: the right), made from the gameplay manager's "fPrefab" template;
+// "JumpAttackStarted" and "JumpAttackEnded" belong to the enemy's jump attack and are
+// accepted here without effect.
 #include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 
-namespace engine {
-class Template;
-}
-
 namespace game {
 
 class AnimationEventController final : public engine::Component {
 public:
-    static constexpr const char* FOOTPRINT_PATH = "Prefabs/Player/PlayerAssets/fPrefab";
+    // The key of the footprint template in the gameplay manager's templates.
+    static constexpr const char* FOOTPRINT_KEY = "fPrefab";
     // A footprint's colour fades to FOOTPRINT_FADED over FOOTPRINT_LIFETIME seconds,
     // then the footprint is destroyed.
     static constexpr float FOOTPRINT_LIFETIME = 2.9f;
@@ -27,6 +25,8 @@ public:
     bool isPlayer = false;
 
     void OnAnimationEvent(std::string_view name, int intParameter) override;
+    // A character outside any level (no gameplay manager) leaves none; without the
+    // template in the manager's table it throws std::out_of_range.
     void FeetTouch(int lOrR);
     void JumpAttackStarted() {}
     void JumpAttackEnded() {}
@@ -36,10 +36,6 @@ public:
             .Add("rightF", &AnimationEventController::rightF)
             .Add("isPlayer", &AnimationEventController::isPlayer);
     }
-
-private:
-    // The footprint template, through the game's resource loader (loaded once, then shared).
-    const engine::Template& FootprintTemplate();
 };
 
 }  // namespace game

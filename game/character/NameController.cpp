@@ -3,15 +3,11 @@
 #include <map>
 
 #include "engine/core/Scene.h"
+#include "game/core/GameplayManager.h"
+#include "game/core/KeltoExtensions.h"
 #include "game/core/PlayerPreferences.h"
-#include "game/core/ResourceLoader.h"
 
 namespace game {
-
-std::vector<engine::Res<engine::ui::Sprite>> NameController::FlagIcons() {
-    // The pictures under "Canvas/Flags", in name order (the store keeps them loaded).
-    return ResourceLoader::LoadAll<engine::ui::Sprite>("Canvas/Flags", ".sprite.json");
-}
 
 namespace {
 // The world sprite of an interface picture, made once per picture.
@@ -49,9 +45,10 @@ void NameController::SetName(const std::string& name, bool isPlayer) {
 }
 
 void NameController::RandomizeFlag() {
-    const auto flags = FlagIcons();
     engine::SpriteRenderer* flag = flagIcon.Get();
-    if (!flag || flags.empty()) return;
+    const engine::Ref<GameplayManager> flow = gameplayManager();
+    if (!flag || !flow || flow->flagIcons.empty()) return;
+    const auto& flags = flow->flagIcons;
     flag->SetSprite(TextureOf(flags[size_t(Scene().Random().Range(0, int(flags.size()) - 1))]));
 }
 

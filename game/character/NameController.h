@@ -30,7 +30,8 @@ public:
     // Shows `name` and moves the flag to the left of it; for the player also saves it as
     // the player's name, for others draws a new flag.
     void SetName(const std::string& name, bool isPlayer);
-    // Shows a flag drawn uniformly from the game's flags.
+    // Shows a flag drawn uniformly from the gameplay manager's flagIcons; a label
+    // outside any level (no gameplay manager), or with no flags loaded, keeps its picture.
     void RandomizeFlag();
 
     static void Reflect(engine::Fields<NameController>& f) {
@@ -39,10 +40,6 @@ public:
             .Add("randomizeFlag", &NameController::randomizeFlag)
             .Add("charName", &NameController::charName);
     }
-
-private:
-    // The game's flag pictures.
-    static std::vector<engine::Res<engine::ui::Sprite>> FlagIcons();
 };
 
 }  // namespace game

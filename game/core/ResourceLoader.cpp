@@ -33,4 +33,16 @@ std::vector<engine::Res<engine::Template>> ResourceLoader::LoadHatObjects() {
     return LoadAll<engine::Template>("Prefabs/Shop/Hats", ".prefab.json");
 }
 
+engine::Res<engine::Material> ResourceLoader::LoadMaterial(const std::string& path) {
+    return Load<engine::Material>(path);
+}
+
+engine::Res<engine::AudioClip> ResourceLoader::LoadAudioClip(const std::string& path) {
+    engine::Resources& store = Store();
+    if (!store.Exists<engine::SfxClip>(path) && !store.Exists<engine::MusicClip>(path) &&
+        !store.Exists<engine::AudioClip>(path))
+        throw engine::ResourceNotFound(path + NOT_FOUND, path);
+    return engine::LoadAudioClip(store, path);
+}
+
 }  // namespace game

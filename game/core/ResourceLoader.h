@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/assets/Resources.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Template.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Sprite.h"
 #include "game/core/EnemySO.h"
 
@@ -27,6 +29,10 @@ public:
     static std::vector<engine::Res<engine::ui::Sprite>> LoadFlagIcons();
     // Every template under "Prefabs/Shop/Hats", in name order (empty when there are none).
     static std::vector<engine::Res<engine::Template>> LoadHatObjects();
+    static engine::Res<engine::Material> LoadMaterial(const std::string& path);
+    // A sound at path, synthesised (.sfx.json, .music.json) or recorded (.wav); when there
+    // is none, the message starts with the path.
+    static engine::Res<engine::AudioClip> LoadAudioClip(const std::string& path);
 
     // Loads any kind of resource with the not-found rule above.
     template <class T>

@@ -1,5 +1,6 @@
 #include "game/core/TransformExtensions.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -22,6 +23,40 @@ engine::SceneObject* First(const engine::SceneNode& node, const Match& match) {
         if (engine::SceneObject* found = First(*child, match)) return found;
     }
     return nullptr;
+}
+
+// `value` (positive) with `decimals` decimals and its whole digits grouped by thousands.
+// The float stands for the shortest decimal that reads back as it (1.005f is 1.005, not
+// 1.00499999523...), and that decimal is rounded half away from zero: 2.5 with no
+// decimals gives "3", 1.25 with one "1.3" and 1.005 with two "1.01".
+std::string GroupedDecimal(float value, int decimals) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (error != std::errc()) return "";  // cannot happen: the longest (1e-45) takes 47 characters
+    const std::string shortest(buffer, end);
+    const size_t point = shortest.find('.');
+    std::string whole = shortest.substr(0, point);
+    std::string fraction = point == std::string::npos ? "" : shortest.substr(point + 1);
+    if (fraction.size() > size_t(decimals)) {
+        const bool up = fraction[size_t(decimals)] >= '5';
+        fraction.resize(size_t(decimals));
+        if (up) {
+            // Carry from the last kept digit to the left, through the point.
+            std::string digits = whole + fraction;
+            size_t i = digits.size();
+            while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+            if (i == 0) {
+                digits.insert(digits.begin(), '1');
+            } else {
+                ++digits[i - 1];
+            }
+            whole = digits.substr(0, digits.size() - fraction.size());
+            fraction = digits.substr(whole.size());
+        }
+    }
+    fraction.resize(size_t(decimals), '0');
+    for (size_t at = whole.size(); at > 3; at -= 3) whole.insert(at - 3, 1, ',');
+    return decimals > 0 ? whole + "." + fraction : whole;
 }
 
 }  // namespace
@@ -57,17 +92,7 @@ bool TransformExtensions::IsInt(float value) {
 }
 
 std::string TransformExtensions::FormattedText(float value, int decimalCount) {
-    if (value - std::trunc(value) > 0.0f) {
-        const int decimals = decimalCount < 0 ? 0 : decimalCount;
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, double(value));
-        // Only positive values get here: group the integer digits by thousands.
-        std::string text(buffer);
-        size_t integerEnd = text.find('.');
-        if (integerEnd == std::string::npos) integerEnd = text.size();
-        for (size_t at = integerEnd; at > 3; at -= 3) text.insert(at - 3, 1, ',');
-        return text;
-    }
+    if (value - std::trunc(value) > 0.0f) return GroupedDecimal(value, decimalCount < 0 ? 0 : decimalCount);
     double whole = std::trunc(double(value));
     if (whole == 0.0) whole = 0.0;  // no "-0" for small negative values
     char buffer[64];

@@ -27,7 +27,10 @@ struct TransformExtensions {
     static bool IsInt(float value);
     // A value with a positive fractional part as digit-grouped text with exactly
     // `decimalCount` decimals ("1,234.50"); anything else as its integer part toward
-    // zero ("3", and -1.5 gives "-1").
+    // zero ("3", and -1.5 gives "-1"). Decimals are rounded half away from zero from the
+    // number as it is written (the shortest decimal that reads back as the same float):
+    // 2.5 gives "3" with no decimals, 1.25 gives "1.3" and 1.005 "1.01" (although the
+    // float itself lies a hair below 1.005).
     static std::string FormattedText(float value, int decimalCount);
     // Bearing in degrees from `transform` to `target` over the ground (X and Z of their
     // world positions): 0 toward +Z, 90 toward +X, always in [0, 360).

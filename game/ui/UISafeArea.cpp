@@ -7,14 +7,6 @@
 namespace game {
 
 namespace {
-// Orientation is watched on phones only; a desktop window reports its shape instead.
-constexpr bool WATCH_ORIENTATION =
-#if defined(__ANDROID__) || defined(__IPHONEOS__)
-    true;
-#else
-    false;
-#endif
-
 void Prune() {
     std::erase_if(UISafeArea::helpers, [](const engine::Ref<UISafeArea>& h) { return !h; });
 }
@@ -65,7 +57,7 @@ void UISafeArea::Update() {
     Prune();
     if (helpers.empty() || helpers.front().Get() != this) return;
     engine::Screen& screen = ScreenOf(*this);
-    if (WATCH_ORIENTATION && screen.Orientation() != lastOrientation) OrientationChanged();
+    if (watchOrientation && screen.Orientation() != lastOrientation) OrientationChanged();
     if (screen.SafeArea() != lastSafeArea) SafeAreaChanged();
     if (float(screen.Width()) != lastResolution.x || float(screen.Height()) != lastResolution.y)
         ResolutionChanged();

@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiEvent.h"
+#include "game/core/Platform.h"
 
 namespace game {
 
@@ -25,6 +26,9 @@ public:
     static inline engine::ScreenOrientation lastOrientation = engine::ScreenOrientation::LandscapeLeft;
     static inline engine::Vec2 lastResolution{0.0f};
     static inline engine::ScreenRect lastSafeArea{};
+    // Whether the watcher follows the orientation: on phones and tablets only; a desktop
+    // window reports its new shape through the resolution instead.
+    static inline bool watchOrientation = IsMobilePlatform();
 
     engine::Ref<engine::ui::Canvas> canvas;
     engine::Ref<engine::ui::RectTransform> rectTransform;

@@ -1,9 +1,17 @@
+#include <stdexcept>
+
 #include "CharacterFixture.h"
 #include "engine/render/Renderer.h"
 
 using chartest::CharacterWorld;
 
 namespace {
+
+// Characters beside the game's gameplay manager, which holds the footprint template.
+class FootprintWorld : public CharacterWorld {
+protected:
+    game::GameplayManager* gameplay = &chartest::GameplayTables(*game);
+};
 
 std::vector<engine::SceneObject*> Footprints(engine::Scene& s) {
     std::vector<engine::SceneObject*> out;
@@ -14,7 +22,7 @@ std::vector<engine::SceneObject*> Footprints(engine::Scene& s) {
 
 }  // namespace
 
-TEST_F(CharacterWorld, FeetTouchMarksTheLeftFootForOneAndTheRightForAnyOtherValue) {
+TEST_F(FootprintWorld, FeetTouchMarksTheLeftFootForOneAndTheRightForAnyOtherValue) {
     auto c = Spawn({2, 0, 0});
     c.events->isPlayer = true;
     struct Case {
@@ -38,7 +46,7 @@ TEST_F(CharacterWorld, FeetTouchMarksTheLeftFootForOneAndTheRightForAnyOtherValu
 
 // Footprints fade on the game clock (default ease, OutQuad) from the template's colour to
 // a faint black, each on its own material, and go when the fade completes.
-TEST_F(CharacterWorld, FootprintsFadeOverTwoPointNineSecondsThenGoAndOnlyThePlayerLeavesThem) {
+TEST_F(FootprintWorld, FootprintsFadeOverTwoPointNineSecondsThenGoAndOnlyThePlayerLeavesThem) {
     auto player = Spawn();
     player.events->isPlayer = true;
     auto enemy = Spawn({4, 0, 0});
@@ -81,7 +89,7 @@ TEST_F(CharacterWorld, FootprintsFadeOverTwoPointNineSecondsThenGoAndOnlyThePlay
     EXPECT_TRUE(Footprints(game->Scene()).empty());
 }
 
-TEST_F(CharacterWorld, ARunningPlayerLeavesFootprintsUnderEachFootInTurn) {
+TEST_F(FootprintWorld, ARunningPlayerLeavesFootprintsUnderEachFootInTurn) {
     auto player = Spawn();
     player.events->isPlayer = true;
     player.anim->SetAnimation(game::AnimationType::Run, -1, true, true, false);
@@ -94,4 +102,30 @@ TEST_F(CharacterWorld, ARunningPlayerLeavesFootprintsUnderEachFootInTurn) {
         EXPECT_LT(i % 2 == 0 ? x : -x, 0.0f) << "footprint " << i;
         EXPECT_NEAR(prints[i]->Node().Position().y, 0.1f, 0.03f) << "just above the ground";
     }
+}
+
+// The footprint is whatever the gameplay manager holds under "fPrefab": one load, one place
+// to change it.
+TEST_F(FootprintWorld, FootprintsComeFromTheGameplayManagersTemplates) {
+    auto player = Spawn();
+    player.events->isPlayer = true;
+    ASSERT_TRUE(gameplay->prefabs.at("fPrefab"));
+    EXPECT_EQ(gameplay->prefabs.at("fPrefab").Path(), "Prefabs/Player/PlayerAssets/fPrefab");
+
+    gameplay->prefabs["fPrefab"] = game->Assets().Load<engine::Template>("Prefabs/Entities/Coin");
+    player.events->OnAnimationEvent("FeetTouch", 1);
+    EXPECT_TRUE(Footprints(game->Scene()).empty());
+    EXPECT_NE(game->Scene().Find("Coin"), nullptr) << "the table's template was used";
+
+    gameplay->prefabs.erase("fPrefab");
+    EXPECT_THROW(player.events->OnAnimationEvent("FeetTouch", 1), std::out_of_range);
+}
+
+TEST_F(CharacterWorld, APlayerOutsideAnyLevelLeavesNoFootprints) {
+    auto player = Spawn();
+    player.events->isPlayer = true;
+    EXPECT_NO_THROW(player.events->OnAnimationEvent("FeetTouch", 1));
+    player.anim->SetAnimation(game::AnimationType::Run, -1, true, true, false);
+    game->StepSeconds(1.0f);
+    EXPECT_TRUE(Footprints(game->Scene()).empty());
 }

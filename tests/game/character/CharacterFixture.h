@@ -10,11 +10,24 @@
 #include "engine/core/Template.h"
 #include "game/character/AnimationEventController.h"
 #include "game/character/CharAnimator.h"
+#include "game/core/GameplayManager.h"
 #include "support/TestGame.h"
 
 namespace chartest {
 
 inline constexpr const char* HUMANOID = "Prefabs/Characters/Humanoid";
+
+// The game's real gameplay manager with its templates and flags loaded from the game's
+// settings. Its object is switched off after its creation step, so it builds no level.
+inline game::GameplayManager& GameplayTables(testing_support::TestGame& game) {
+    auto& o = game.Scene().CreateObject("GameplayManager");
+    o.SetActive(false);
+    auto& gameplay = o.AddComponent<game::GameplayManager>();
+    gameplay.GameSettings = game.Assets().Load<game::GameSettings>("Settings/GameSettings");
+    o.SetActive(true);
+    o.SetActive(false);
+    return gameplay;
+}
 
 class CharacterWorld : public ::testing::Test {
 protected:

@@ -1,7 +1,11 @@
+#include <functional>
+#include <map>
 #include <set>
+#include <typeindex>
 
 #include "PlayerWorld.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
@@ -9,6 +13,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
+#include "game/character/AnimationEventController.h"
 #include "game/character/NameController.h"
 #include "game/character/ProgressController.h"
 #include "game/core/PlayerPreferences.h"
@@ -54,6 +59,45 @@ TEST_F(Content, ThePlayerTemplateCarriesWhatThePlayerNeeds) {
     EXPECT_NEAR(Position().z, 0.0f, 1e-4f);
     EXPECT_GT(Position().x, 5.0f);
     EXPECT_NEAR(player->Node().EulerAngles().x, 0.0f, 0.01f);
+}
+
+// Every component of the player's template that tells the player from the others says
+// "player", so the real player's footfalls leave footprints as it runs.
+TEST_F(Content, EveryIsPlayerFieldOfThePlayerTemplateIsOnSoItsRunLeavesFootprints) {
+    SpawnPlayer({0, 0.05f, 0});
+    const std::map<std::type_index, std::function<bool(const engine::Component&)>> readers = {
+        {typeid(game::CharMovement),
+         [](const engine::Component& c) { return static_cast<const game::CharMovement&>(c).isPlayer; }},
+        {typeid(game::CharInteractor),
+         [](const engine::Component& c) { return static_cast<const game::CharInteractor&>(c).isPlayer; }},
+        {typeid(game::AnimationEventController),
+         [](const engine::Component& c) {
+             return static_cast<const game::AnimationEventController&>(c).isPlayer;
+         }},
+    };
+    std::set<std::string> withTheField;
+    for (engine::Component* c : player->Object().GetComponentsInChildren<engine::Component>(true)) {
+        const engine::TypeInfo* info = engine::Types().Find(std::type_index(typeid(*c)));
+        if (!info || !info->fields.Find("isPlayer")) continue;
+        withTheField.insert(info->name);
+        auto reader = readers.find(typeid(*c));
+        if (reader == readers.end()) {
+            ADD_FAILURE() << info->name << " has an isPlayer field: read it in this test too";
+            continue;
+        }
+        EXPECT_TRUE(reader->second(*c)) << info->name << ".isPlayer on " << c->Object().Name();
+    }
+    EXPECT_EQ(withTheField,
+              (std::set<std::string>{"AnimationEventController", "CharInteractor", "CharMovement"}));
+
+    auto footprints = [&] {
+        int n = 0;
+        for (engine::SceneObject* r : Scene().Roots()) n += r->Name() == "fPrefab" && !r->Destroyed();
+        return n;
+    };
+    EXPECT_EQ(footprints(), 0);
+    Run(75, true, 1.0f);  // 1.25 s of running
+    EXPECT_GE(footprints(), 3) << "a footfall every 0.3 s once the run is under way";
 }
 
 TEST_F(Content, CoinsSpinOutOfStepAndAreCollected) {

@@ -3,7 +3,9 @@
 #include <set>
 #include <stdexcept>
 
+#include "CharacterFixture.h"
 #include "engine/core/Random.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/character/NameController.h"
 #include "game/character/NameGenerator.h"
 #include "game/core/PlayerPreferences.h"
@@ -117,4 +119,33 @@ TEST_F(NameLabel, ThePlayersNameIsSavedAsTypedAndOthersAreNot) {
     label.SetName("Enemy", false);
     EXPECT_EQ(label.charName, "Enemy");
     EXPECT_EQ(prefs.GetPlayerName(), "");
+}
+
+// Flags come from the gameplay manager's flagIcons, loaded once with the game's templates.
+TEST(NameLabelFlags, AreDrawnFromTheGameplayManagersFlags) {
+    testing_support::TestGame g;
+    auto& label = g.Scene().CreateObject("NameController");
+    auto& flag = g.Scene().CreateObject("Flag", &label).AddComponent<engine::SpriteRenderer>();
+    auto& names = label.AddComponent<game::NameController>();
+    names.randomizeFlag = false;
+    names.flagIcon = &flag;
+    EXPECT_NO_THROW(names.RandomizeFlag()) << "outside any level";
+    EXPECT_FALSE(flag.sprite) << "no flags to draw from";
+
+    game::GameplayManager& gameplay = chartest::GameplayTables(g);
+    EXPECT_EQ(gameplay.flagIcons.size(), g.Assets().List("Canvas/Flags", ".sprite.json").size());
+    ASSERT_GE(gameplay.flagIcons.size(), 4u);
+    const engine::Res<engine::ui::Sprite> only = gameplay.flagIcons[3];
+    gameplay.flagIcons = {only};
+    for (int i = 0; i < 5; ++i) {
+        names.RandomizeFlag();
+        ASSERT_TRUE(flag.sprite);
+        EXPECT_EQ(flag.sprite.Path(), only.Path());
+    }
+    names.SetName("Enemy", false);
+    EXPECT_EQ(flag.sprite.Path(), only.Path());
+
+    gameplay.flagIcons.clear();
+    names.RandomizeFlag();
+    EXPECT_EQ(flag.sprite.Path(), only.Path()) << "with no flags loaded the label keeps its picture";
 }

@@ -128,7 +128,8 @@ TEST(TransformExtensions, IsIntAndFormattedText) {
         {-0.25f, 2, true, "0"},
         {0.0f, 2, true, "0"},
         {1234.5f, 2, false, "1,234.50"},
-        {1234567.25f, 1, false, "1,234,567.2"},  // the float's exact value is printed
+        // Exactly halfway, but the same float as 1234567.2, the shorter way to write it.
+        {1234567.25f, 1, false, "1,234,567.2"},
         {999.75f, 1, false, "999.8"},
         {1e9f, 2, true, "1000000000"},
         {-1234.0f, 0, true, "-1234"},
@@ -136,6 +137,42 @@ TEST(TransformExtensions, IsIntAndFormattedText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(TransformExtensions::IsInt(c.value), c.isInt);
+        EXPECT_EQ(TransformExtensions::FormattedText(c.value, c.decimals), c.text);
+    }
+}
+
+// Shown decimals round half away from zero, from the number as written: a float that
+// lies a hair below a written half (1.005f is 1.00499999523) still rounds up, and no
+// binary noise shows in long decimals.
+TEST(TransformExtensions, FormattedTextRoundsHalvesAwayFromZero) {
+    struct Case {
+        float value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {2.5f, 0, "3"},
+        {1.25f, 1, "1.3"},
+        {0.5f, 0, "1"},
+        {1.5f, 0, "2"},
+        {0.125f, 2, "0.13"},
+        {2.4f, 0, "2"},
+        {1.005f, 2, "1.01"},  // binary value just below the half
+        {2.675f, 2, "2.68"},  // likewise
+        {0.45f, 1, "0.5"},    // likewise
+        {1.0049f, 2, "1.00"},
+        {0.0001f, 2, "0.00"},
+        {0.1f, 9, "0.100000000"},  // not the float's 0.100000001
+        {999.95f, 1, "1,000.0"},   // the carry reaches a new thousands group
+        {9.999f, 2, "10.00"},
+        {8388607.5f, 0, "8,388,608"},
+        {0.75f, -1, "1"},  // a negative count shows no decimals
+        // Negative values with a fraction are shown by their integer part, not rounded.
+        {-2.5f, 0, "-2"},
+        {-1.25f, 1, "-1"},
+        {-0.5f, 0, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " with " << c.decimals);
         EXPECT_EQ(TransformExtensions::FormattedText(c.value, c.decimals), c.text);
     }
 }

@@ -96,3 +96,47 @@ TEST(UISafeArea, ALaterInstanceFitsItselfWithoutRecordingTheSharedReadings) {
     w.game.Step();
     EXPECT_EQ(UISafeArea::helpers.size(), 2u);
 }
+
+// Turning the device: a phone follows its orientation and raises the event once (the
+// resolution it records with it is no second change), refitting every instance in the
+// same frame when the safe area turns with it. A desktop build watches no orientation:
+// the window's new shape raises the event through the resolution alone.
+TEST(UISafeArea, TurningTheScreenRaisesTheEventOnceAndRefitsInTheSameFrame) {
+    EXPECT_FALSE(game::IsMobilePlatform()) << "built for a desktop here";
+    EXPECT_EQ(UISafeArea::watchOrientation, game::IsMobilePlatform());
+    struct Case {
+        const char* device;
+        bool watchOrientation;
+        engine::ScreenOrientation recorded;
+    } cases[] = {
+        {"phone", true, engine::ScreenOrientation::LandscapeLeft},
+        {"desktop", false, engine::ScreenOrientation::Portrait},
+    };
+    // Put back as built, however the test ends.
+    struct Restore {
+        bool built = UISafeArea::watchOrientation;
+        ~Restore() { UISafeArea::watchOrientation = built; }
+    } restore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        UISafeArea::watchOrientation = c.watchOrientation;
+        SafeAreaWorld w({1080, 2340}, {0, 132, 1080, 2100});
+        w.screen.SetWindowSize(1080, 2340);
+        RectTransform& first = w.MakeCanvas();
+        RectTransform& second = w.MakeCanvas();
+        w.game.Step();
+        ASSERT_EQ(UISafeArea::lastOrientation, engine::ScreenOrientation::Portrait);
+        ASSERT_EQ(w.events, 0);
+
+        // Turned on its side: 1080 wide, 498 high, the notch now on the left.
+        w.screen.SetWindowSize(2340, 1080);
+        w.screen.SetSimulatedSafeArea({60, 0, 1020, 498});
+        w.game.Step();
+        EXPECT_EQ(w.events, 1);
+        EXPECT_EQ(UISafeArea::lastOrientation, c.recorded);
+        EXPECT_EQ(UISafeArea::lastResolution, engine::Vec2(1080, 498));
+        for (RectTransform* r : {&first, &second}) ExpectAnchors(*r, {60.0f / 1080.0f, 0}, {1, 1});
+        w.game.Step(3);
+        EXPECT_EQ(w.events, 1) << "nothing more changed";
+    }
+}
