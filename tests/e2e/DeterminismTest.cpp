@@ -74,10 +74,12 @@ TEST(Determinism, TwoProcessesGivenTheSameSceneInputAndFramesEndInTheSameState) 
     const std::string game = std::string(ORB_BINARY_DIR) + "/orbcast";
     ASSERT_EQ(access(game.c_str(), X_OK), 0) << game << " is not built";
     const std::filesystem::path replays = testing_support::AssetsDir().parent_path() / "tests" / "replays";
+    // The recording starts level 1 at frame 217, wins it at 452 and goes on for the next one.
     const Row rows[] = {
         {"menu-idle", "Scenes/Main", nullptr, 1200},
         {"level1-replay", "Scenes/Main", "level1-finish.replay", -1},
-        {"level1-mid-run", "Scenes/Main", "level1-finish.replay", 600},
+        {"level1-mid-run", "Scenes/Main", "level1-finish.replay", 350},
+        {"level1-success-screen", "Scenes/Main", "level1-finish.replay", 600},
         {"level1-then-idle", "Scenes/Main", "level1-finish.replay", 1800},
         {"interface-scene", "Scenes/UITest", nullptr, 300},
     };
