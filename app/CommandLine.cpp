@@ -103,8 +103,8 @@ const std::vector<Flag>& Flags() {
              return std::string();
          }},
         {"--state-out", "FILE",
-         "when the run ends, write the game's state (states, level, coins, player, saved keys) to FILE as "
-         "JSON",
+         "when the run ends, write the game's state (states, level, coins, player, saved keys, world hash) "
+         "to FILE as JSON",
          [](Options& o, const std::string& v) {
              if (v.empty()) return std::string("--state-out needs a file name");
              o.stateOut = v;

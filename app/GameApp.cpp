@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/InputRecording.h"
+#include "app/WorldHash.h"
 
 #include "engine/analytics/AnalyticsClient.h"
 #include "engine/audio/AudioClip.h"
@@ -37,8 +38,11 @@ std::filesystem::path ResolveAssets(const Options& options) {
     return std::filesystem::path(ORB_SOURCE_DIR) / "assets";
 }
 
-std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs) {
-    const std::string text = game::StateSnapshot(prefs).dump(2) + "\n";
+std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs,
+                               const engine::Scene& scene) {
+    nlohmann::json snapshot = game::StateSnapshot(prefs);
+    snapshot["worldHash"] = HashText(WorldHash(scene));
+    const std::string text = snapshot.dump(2) + "\n";
     // Written beside the target and moved over it, so a reader never sees half a file.
     std::filesystem::path partial = file;
     partial += ".partial";
@@ -98,128 +102,167 @@ int RunReplay(engine::Application& application, const Recording& replay, const O
     return failed ? 1 : 0;
 }
 
-}  // namespace
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "orbcast: %s\n", message.c_str());
+    return 1;
+}
 
-int RunGame(const Options& options) {
-    engine::Log::SetLevel(options.logLevel);
-    game::RegisterGameTypes();
+// One run of the game, in the steps RunGame takes. Each step returns an exit code; 0 goes
+// on to the next. The members are in the order the steps make them and go in reverse:
+// the sound recording closes first, the store last.
+class GameRun {
+public:
+    explicit GameRun(const Options& options) : options_(options) {}
 
-    // A replay brings its own seed, so it is read before anything starts.
-    Recording replay;
-    if (!options.replay.empty()) {
+    // A replay brings its own seed, so it is read before anything starts; then the
+    // configuration of the application (seed, resources, screenshots, safe area).
+    int ReadReplay() {
+        if (!options_.replay.empty()) {
+            try {
+                replay_ = LoadRecording(options_.replay);
+            } catch (const ReplayError& e) {
+                return Fail(std::string("--replay: ") + e.what());
+            }
+            if (options_.seed && *options_.seed != replay_.seed)
+                return Fail("--seed " + std::to_string(*options_.seed) + " differs from the seed " +
+                            std::to_string(replay_.seed) + " that " + options_.replay + " was recorded with");
+        }
+        config_.headless = options_.headless;
+        config_.frames = options_.frames;
+        if (!options_.replay.empty())
+            config_.seed = replay_.seed;
+        else
+            config_.seed = options_.seed ? *options_.seed : (options_.headless ? 1 : std::random_device{}());
+        config_.assets = ResolveAssets(options_);
+        for (const auto& shot : options_.screenshots) config_.screenshots.push_back({shot.frame, shot.file});
+        if (options_.hasSafeArea)
+            config_.safeArea = {options_.safeArea[0], options_.safeArea[1], options_.safeArea[2],
+                                options_.safeArea[3]};
+        std::error_code ec;
+        if (!std::filesystem::is_directory(config_.assets, ec))
+            return Fail("the resource folder " + config_.assets.string() + " does not exist");
+        return 0;
+    }
+
+    // Saved data before the scene: its managers read it while they are created.
+    int OpenStore() {
+        dataDir_ = engine::ResolveDataDir(options_.dataDir);
+        prefs_ = engine::PrefsStore::Open(dataDir_);
+        if (!prefs_) return Fail(prefs_.error);
+        storeInUse_.emplace(*prefs_.store);
+        engine::AnalyticsClient::Configure(dataDir_);
         try {
-            replay = LoadRecording(options.replay);
-        } catch (const ReplayError& e) {
-            std::fprintf(stderr, "orbcast: --replay: %s\n", e.what());
-            return 1;
+            engine::Log::Info("launch number {}", game::PlayerPreferences::Instance().launchCount);
+        } catch (const std::exception& e) {
+            return Fail(e.what());
         }
-        if (options.seed && *options.seed != replay.seed) {
-            std::fprintf(stderr, "orbcast: --seed %llu differs from the seed %llu that %s was recorded with\n",
-                         static_cast<unsigned long long>(*options.seed),
-                         static_cast<unsigned long long>(replay.seed), options.replay.c_str());
-            return 1;
-        }
+        return 0;
     }
 
-    engine::AppConfig config;
-    config.headless = options.headless;
-    config.frames = options.frames;
-    if (!options.replay.empty())
-        config.seed = replay.seed;
-    else
-        config.seed = options.seed ? *options.seed : (options.headless ? 1 : std::random_device{}());
-    config.assets = ResolveAssets(options);
-    for (const auto& shot : options.screenshots) config.screenshots.push_back({shot.frame, shot.file});
-    if (options.hasSafeArea)
-        config.safeArea = {options.safeArea[0], options.safeArea[1], options.safeArea[2],
-                           options.safeArea[3]};
-    std::error_code ec;
-    if (!std::filesystem::is_directory(config.assets, ec)) {
-        std::fprintf(stderr, "orbcast: the resource folder %s does not exist\n",
-                     config.assets.string().c_str());
-        return 1;
-    }
-
-    // Saved data first: the scene's managers read it while they are created.
-    const std::filesystem::path dataDir = engine::ResolveDataDir(options.dataDir);
-    auto prefs = engine::PrefsStore::Open(dataDir);
-    if (!prefs) {
-        std::fprintf(stderr, "orbcast: %s\n", prefs.error.c_str());
-        return 1;
-    }
-    struct StoreInUse {
-        explicit StoreInUse(engine::PrefsStore& store) { game::PlayerPreferences::UseStore(&store); }
-        ~StoreInUse() { game::PlayerPreferences::UseStore(nullptr); }
-    } storeInUse(*prefs.store);
-    engine::AnalyticsClient::Configure(dataDir);
-    try {
-        engine::Log::Info("launch number {}", game::PlayerPreferences::Instance().launchCount);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "orbcast: %s\n", e.what());
-        return 1;
-    }
-
-    engine::Application application(config);
-    if (std::string error = application.Open(); !error.empty()) {
-        std::fprintf(stderr, "orbcast: %s\n", error.c_str());
-        return 1;
-    }
-    game::ResourceLoader::Bind(&application.GetResources());
-    // Synthesised sounds are rendered on the first run and read back on later ones.
-    struct SoundCache {
-        explicit SoundCache(const std::filesystem::path& folder) { engine::SetSynthCacheFolder(folder); }
-        ~SoundCache() { engine::SetSynthCacheFolder({}); }
-    } soundCache(dataDir / "cache" / "sounds");
-    // --record-audio: the mix goes to the loopback device, which renders each frame's
-    // game time of samples; they are appended to the WAV after every frame.
-    engine::WavWriter recording;
-    if (!options.recordAudio.empty()) {
-        engine::AudioSystem& audio = application.GetScene().Audio();
-        std::string error = audio.OpenLoopback(44100, 1);
-        if (error.empty())
-            error = recording.Open(options.recordAudio, audio.OutputRate(), audio.OutputChannels());
-        if (!error.empty()) {
-            std::fprintf(stderr, "orbcast: --record-audio: %s\n", error.c_str());
-            return 1;
+    // The window (or offscreen context), the sound cache, the sound capture of
+    // --record-audio, and the scene.
+    int OpenApplication() {
+        application_.emplace(config_);
+        if (std::string error = application_->Open(); !error.empty()) return Fail(error);
+        game::ResourceLoader::Bind(&application_->GetResources());
+        soundCache_.emplace(dataDir_ / "cache" / "sounds");
+        // --record-audio: the mix goes to the loopback device, which renders each frame's
+        // game time of samples (appended to the WAV by an after-frame hook).
+        if (!options_.recordAudio.empty()) {
+            engine::AudioSystem& audio = application_->GetScene().Audio();
+            std::string error = audio.OpenLoopback(44100, 1);
+            if (error.empty())
+                error =
+                    soundRecording_.Open(options_.recordAudio, audio.OutputRate(), audio.OutputChannels());
+            if (!error.empty()) return Fail("--record-audio: " + error);
         }
-        auto before = application.afterFrame;
-        application.afterFrame = [before, &recording](engine::Application& a) {
-            if (before) before(a);
-            std::vector<float> mixed = a.GetScene().Audio().TakeCaptured();
-            recording.Append(mixed.data(), mixed.size());
-        };
+        try {
+            auto scene = application_->GetResources().Load<engine::Template>(options_.scene);
+            application_->GetScene().Instantiate(*scene);
+        } catch (const std::exception& e) {
+            return Fail("cannot load the scene " + options_.scene + ": " + e.what());
+        }
+        return 0;
     }
-    try {
-        auto scene = application.GetResources().Load<engine::Template>(options.scene);
-        application.GetScene().Instantiate(*scene);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "orbcast: cannot load the scene %s: %s\n", options.scene.c_str(), e.what());
-        return 1;
-    }
-    InputRecorder* recorder = nullptr;
-    if (!options.record.empty()) {
-        recorder = &application.GetScene().Service<InputRecorder>();
+
+    // What watches or records the run: the input recorder, the replay's check of the
+    // screen, and the after-frame hooks (the sound recording, the state log,
+    // --quit-after-level), run in that order.
+    int InstallHooks() {
+        engine::Application& application = *application_;
         const engine::Screen& screen = application.GetScene().Service<engine::Screen>();
-        if (std::string error = recorder->Open(options.record, config.seed, screen.Width(), screen.Height());
-            !error.empty()) {
-            std::fprintf(stderr, "orbcast: --record: %s\n", error.c_str());
-            return 1;
+        if (!options_.record.empty()) {
+            inputRecorder_ = &application.GetScene().Service<InputRecorder>();
+            if (std::string error =
+                    inputRecorder_->Open(options_.record, config_.seed, screen.Width(), screen.Height());
+                !error.empty())
+                return Fail("--record: " + error);
         }
+        if (!options_.replay.empty()) {
+            if (replay_.screenWidth > 0 &&
+                (replay_.screenWidth != screen.Width() || replay_.screenHeight != screen.Height()))
+                engine::Log::Warning("{} was recorded on a {}x{} screen; this one is {}x{}", options_.replay,
+                                     replay_.screenWidth, replay_.screenHeight, screen.Width(),
+                                     screen.Height());
+            engine::Log::Info("replaying {} frames from {}", replay_.frames.size(), options_.replay);
+        }
+        if (soundRecording_.IsOpen())
+            application.AddAfterFrame([&recording = soundRecording_](engine::Application& a) {
+                std::vector<float> mixed = a.GetScene().Audio().TakeCaptured();
+                recording.Append(mixed.data(), mixed.size());
+            });
+        application.AddAfterFrame(LogStateChanges());
+        if (options_.quitAfterLevel) application.AddAfterFrame(QuitAfterLevel());
+        return 0;
     }
-    if (!options.replay.empty()) {
-        const engine::Screen& screen = application.GetScene().Service<engine::Screen>();
-        if (replay.screenWidth > 0 && (replay.screenWidth != screen.Width() || replay.screenHeight != screen.Height()))
-            engine::Log::Warning("{} was recorded on a {}x{} screen; this one is {}x{}", options.replay,
-                                 replay.screenWidth, replay.screenHeight, screen.Width(), screen.Height());
-        engine::Log::Info("replaying {} frames from {}", replay.frames.size(), options.replay);
+
+    int Play() {
+        engine::Log::Info("orbcast started: seed {}, assets {}", config_.seed, config_.assets.string());
+        int code =
+            options_.replay.empty() ? application_->Run() : RunReplay(*application_, replay_, options_);
+        if (quitAfterLevel_)
+            engine::ClearStopRequest();  // ours, not a signal: a later run in this process goes on
+        return code;
     }
-    // One debug line for every change of the game's or the interface's state, logged after the
-    // frame it happened in, so an outside driver knows when the main menu takes the start tap.
-    {
-        auto before = application.afterFrame;
+
+    // The state snapshot and the recordings closed; returns `code`, or 1 when it was 0
+    // and something could not be written.
+    int Finish(int code) {
+        if (!options_.stateOut.empty()) {
+            if (std::string error =
+                    WriteStateSnapshot(options_.stateOut, *prefs_.store, application_->GetScene());
+                !error.empty()) {
+                const int failed = Fail("--state-out: " + error);
+                code = code ? code : failed;
+            }
+        }
+        if (inputRecorder_) {
+            const int64_t frames = inputRecorder_->FramesWritten();
+            if (std::string error = inputRecorder_->Close(); !error.empty()) {
+                const int failed = Fail("--record: " + error);
+                return code ? code : failed;
+            }
+            engine::Log::Info("recorded the input of {} frames to {}", frames, options_.record);
+        }
+        if (soundRecording_.IsOpen()) {
+            const double seconds =
+                double(soundRecording_.SamplesWritten()) / application_->GetScene().Audio().OutputRate();
+            if (std::string error = soundRecording_.Close(); !error.empty()) {
+                const int failed = Fail("--record-audio: " + error);
+                return code ? code : failed;
+            }
+            engine::Log::Info("recorded {} s of sound to {}", seconds, options_.recordAudio);
+        }
+        return code;
+    }
+
+private:
+    // One debug line for every change of the game's or the interface's state, logged after
+    // the frame it happened in, so an outside driver knows when the main menu takes the
+    // start tap.
+    static engine::Application::AfterFrame LogStateChanges() {
         using States = std::pair<game::GameState, game::UIState>;
-        application.afterFrame = [before, last = std::optional<States>()](engine::Application& a) mutable {
-            if (before) before(a);
+        return [last = std::optional<States>()](engine::Application& a) mutable {
             const game::GameplayManager* gm = game::RootManager::gameplayManager.Get();
             const game::GUIManager* ui = game::RootManager::uiManager.Get();
             if (!gm || !ui || last == States{gm->gameState, ui->guiActiveState}) return;
@@ -228,52 +271,62 @@ int RunGame(const Options& options) {
                                engine::EnumName(ui->guiActiveState), a.FrameCount());
         };
     }
+
     // --quit-after-level: the run stops in the frame a win or a loss is counted in the store.
-    bool quitAfterLevel = false;
-    if (options.quitAfterLevel) {
+    engine::Application::AfterFrame QuitAfterLevel() {
         using game::PlayerPreferences;
-        const engine::PrefsStore& store = *prefs.store;
+        const engine::PrefsStore& store = *prefs_.store;
         const int64_t wins = store.GetInt(PlayerPreferences::WIN_COUNT, 0);
         const int64_t losses = store.GetInt(PlayerPreferences::LOSE_COUNT, 0);
-        auto before = application.afterFrame;
-        application.afterFrame = [before, &store, wins, losses, &quitAfterLevel](engine::Application& a) {
-            if (before) before(a);
-            if (quitAfterLevel) return;
+        return [&store, wins, losses, &quit = quitAfterLevel_](engine::Application& a) {
+            if (quit) return;
             const bool won = store.GetInt(PlayerPreferences::WIN_COUNT, 0) != wins;
             if (!won && store.GetInt(PlayerPreferences::LOSE_COUNT, 0) == losses) return;
-            quitAfterLevel = true;
+            quit = true;
             engine::Log::Info("the level was {}: the run ends after frame {} (--quit-after-level)",
                               won ? "won" : "lost", a.FrameCount());
             engine::RequestStop();
         };
     }
-    engine::Log::Info("orbcast started: seed {}, assets {}", config.seed, config.assets.string());
-    int code = options.replay.empty() ? application.Run() : RunReplay(application, replay, options);
-    if (quitAfterLevel)
-        engine::ClearStopRequest();  // ours, not a signal: a later run in this process goes on
-    if (!options.stateOut.empty()) {
-        if (std::string error = WriteStateSnapshot(options.stateOut, *prefs.store); !error.empty()) {
-            std::fprintf(stderr, "orbcast: --state-out: %s\n", error.c_str());
-            code = code ? code : 1;
-        }
-    }
-    if (recorder) {
-        const int64_t frames = recorder->FramesWritten();
-        if (std::string error = recorder->Close(); !error.empty()) {
-            std::fprintf(stderr, "orbcast: --record: %s\n", error.c_str());
-            return code ? code : 1;
-        }
-        engine::Log::Info("recorded the input of {} frames to {}", frames, options.record);
-    }
-    if (recording.IsOpen()) {
-        double seconds = double(recording.SamplesWritten()) / application.GetScene().Audio().OutputRate();
-        if (std::string error = recording.Close(); !error.empty()) {
-            std::fprintf(stderr, "orbcast: --record-audio: %s\n", error.c_str());
-            return code ? code : 1;
-        }
-        engine::Log::Info("recorded {} s of sound to {}", seconds, options.recordAudio);
-    }
-    return code;
+
+    struct StoreInUse {
+        explicit StoreInUse(engine::PrefsStore& store) { game::PlayerPreferences::UseStore(&store); }
+        ~StoreInUse() { game::PlayerPreferences::UseStore(nullptr); }
+        StoreInUse(const StoreInUse&) = delete;
+        StoreInUse& operator=(const StoreInUse&) = delete;
+    };
+    // Synthesised sounds are rendered on the first run and read back on later ones.
+    struct SoundCache {
+        explicit SoundCache(const std::filesystem::path& folder) { engine::SetSynthCacheFolder(folder); }
+        ~SoundCache() { engine::SetSynthCacheFolder({}); }
+        SoundCache(const SoundCache&) = delete;
+        SoundCache& operator=(const SoundCache&) = delete;
+    };
+
+    const Options& options_;
+    Recording replay_;
+    engine::AppConfig config_;
+    std::filesystem::path dataDir_;
+    engine::PrefsStore::OpenResult prefs_;
+    std::optional<StoreInUse> storeInUse_;
+    std::optional<engine::Application> application_;
+    std::optional<SoundCache> soundCache_;
+    engine::WavWriter soundRecording_;
+    InputRecorder* inputRecorder_ = nullptr;
+    bool quitAfterLevel_ = false;  // set in the frame --quit-after-level stops the run
+};
+
+}  // namespace
+
+int RunGame(const Options& options) {
+    engine::Log::SetLevel(options.logLevel);
+    game::RegisterGameTypes();
+    GameRun run(options);
+    if (int code = run.ReadReplay()) return code;
+    if (int code = run.OpenStore()) return code;
+    if (int code = run.OpenApplication()) return code;
+    if (int code = run.InstallHooks()) return code;
+    return run.Finish(run.Play());
 }
 
 }  // namespace app

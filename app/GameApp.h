@@ -1,19 +1,22 @@
 #pragma once
 #include <filesystem>
+#include <string>
 
 #include "app/CommandLine.h"
 
 namespace engine {
 class PrefsStore;
-}
+class Scene;
+}  // namespace engine
 
 namespace app {
 
 // Finds the resource store: --assets, else ./assets, else the source tree's.
 std::filesystem::path ResolveAssets(const Options& options);
-// Writes the game's state (see game/core/StateSnapshot.h) to `file`; returns an error
-// text, empty on success.
-std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs);
+// Writes the game's state (see game/core/StateSnapshot.h) and the world's hash as
+// "worldHash" (see app/WorldHash.h) to `file`; returns an error text, empty on success.
+std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs,
+                               const engine::Scene& scene);
 // Runs the game as the options say; returns the process exit code.
 int RunGame(const Options& options);
 

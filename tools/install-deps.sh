@@ -15,5 +15,34 @@ done < "$here/deps/debian.txt"
 echo "installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Another package manager run (unattended upgrades on a fresh machine, a second install)
+# may hold apt's lock: then this says so and waits for it, up to lock_timeout seconds.
+# apt-get install waits by itself (DPkg::Lock::Timeout); apt-get update fails at once on
+# the package lists' lock, so it is tried again every few seconds.
+lock_timeout=300
+apt_get() {
+    local errors status
+    errors="$(mktemp)"
+    status=0
+    $sudo apt-get "$@" 2>"$errors" || status=$?
+    if [ "$status" -ne 0 ] && grep -q "Could not get lock" "$errors"; then
+        echo "waiting up to ${lock_timeout} s for another package manager run to let go of apt's lock:"
+        grep -m 1 "Could not get lock" "$errors" || true
+        local deadline=$((SECONDS + lock_timeout))
+        while :; do
+            status=0
+            $sudo apt-get -o DPkg::Lock::Timeout=$((deadline > SECONDS ? deadline - SECONDS : 0)) "$@" \
+                2>"$errors" || status=$?
+            if [ "$status" -eq 0 ] || ! grep -q "Could not get lock" "$errors" || [ "$SECONDS" -ge "$deadline" ]; then
+                break
+            fi
+            sleep 5
+        done
+    fi
+    cat "$errors" >&2
+    rm -f "$errors"
+    return "$status"
+}
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

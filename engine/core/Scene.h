@@ -92,6 +92,9 @@ public:
 
     const std::vector<SceneObject*>& Roots() const { return roots_; }
     size_t ObjectCount() const { return objects_.size(); }
+    // Every object in creation order, those destroyed this frame included (read-only:
+    // state checks and tools).
+    const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects_; }
     // A root object by name or a path from the roots ("Canvas/Menu/Play").
     SceneObject* Find(std::string_view path) const;
     // The first active object with the tag, in hierarchy order.

@@ -83,8 +83,13 @@ bool Application::Step(float seconds) {
         window_->SetSwapInterval(scene_->Service<Screen>().VSyncCount());
         window_->Swap();
     }
-    if (afterFrame) afterFrame(*this);
+    // By index up to the count before the first: a hook may add another.
+    for (size_t i = 0, n = afterFrame_.size(); i < n; ++i) afterFrame_[i](*this);
     return open;
+}
+
+void Application::AddAfterFrame(AfterFrame hook) {
+    if (hook) afterFrame_.push_back(std::move(hook));
 }
 
 int Application::Run() {

@@ -5,6 +5,7 @@
 // Headless runs draw nothing and make no GL context, unless screenshots are asked
 // for: then an offscreen context draws exactly those frames and writes them as PNG.
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -62,8 +63,11 @@ public:
     // Whether a screenshot asked for could not be written.
     bool ScreenshotFailed() const { return screenshotFailed_; }
 
-    // Called after every frame (state checks, recording).
-    std::function<void(Application&)> afterFrame;
+    // Something to do after every frame (state checks, recording, a driver's input).
+    using AfterFrame = std::function<void(Application&)>;
+    // Adds `hook` to those run after every frame, in the order they were added. A hook
+    // added while the hooks run (by one of them) first runs after the next frame.
+    void AddAfterFrame(AfterFrame hook);
 
     static constexpr float HEADLESS_FRAME = 1.0f / 60.0f;
 
@@ -77,6 +81,7 @@ private:
     std::unique_ptr<GraphicsDevice> device_;
     int64_t frame_ = 0;
     bool screenshotFailed_ = false;
+    std::deque<AfterFrame> afterFrame_;  // a deque: adding one keeps the running hook where it is
 };
 
 }  // namespace engine
