@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <sstream>
 
@@ -86,7 +87,8 @@ const std::vector<Flag>& Flags() {
              size_t start = 0;
              for (int i = 0; i < 4; ++i) {
                  size_t end = i < 3 ? v.find(',', start) : v.size();
-                 if (end == std::string::npos || !ParseNumber(v.substr(start, end - start), r[i]) || r[i] < 0)
+                 if (end == std::string::npos || !ParseNumber(v.substr(start, end - start), r[i]) ||
+                     !std::isfinite(r[i]) || r[i] < 0)
                      return "--safe-area needs four numbers X,Y,W,H of 0 or more, not '" + v + "'";
                  start = end + 1;
              }

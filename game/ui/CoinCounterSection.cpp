@@ -1,6 +1,8 @@
 #include "game/ui/CoinCounterSection.h"
 
+#include <algorithm>
 #include <cctype>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -21,11 +23,11 @@ using namespace ui_lookup;
 namespace {
 
 // The coin counter's number. Anything but a plain whole number is a format error.
-int ParseCount(const std::string& text) {
+int64_t ParseCount(const std::string& text) {
     size_t used = 0;
-    int value = 0;
+    int64_t value = 0;
     try {
-        value = std::stoi(text, &used);
+        value = std::stoll(text, &used);
     } catch (const std::exception&) {
         used = 0;
     }
@@ -84,11 +86,14 @@ void CoinCounterSection::AddCollectibleToUI(int amountToAdd, float iconSpreadFac
     // The count: an earlier one still running ends first, so the counter always ends
     // at the sum of every call.
     tweens.Complete(counter);
-    const int from = ParseCount(counter.GetText());
+    // Saved coins stop at the 32-bit limits, and so does the count.
+    const int64_t from = ParseCount(counter.GetText());
+    const int64_t to = std::clamp<int64_t>(from + amountToAdd, std::numeric_limits<int32_t>::min(),
+                                           std::numeric_limits<int32_t>::max());
     const float countTime = GUIManager::AddCollectibleAnimDuration / 2.0f / animSpeedMultiplier;
     engine::Ref<Text> counterRef(counter);
     tweens
-        .Count(from, int64_t(from) + amountToAdd, countTime,
+        .Count(from, to, countTime,
                [counterRef](std::string_view text) {
                    if (counterRef) counterRef->SetText(std::string(text));
                })

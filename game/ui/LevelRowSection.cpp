@@ -18,19 +18,20 @@ void LevelRowSection::Init() {
     SceneObject& row = *ui_._levelsSectionUi;
     if (row.ActiveSelf()) return;
     auto& tweens = ui_.Scene().Tweens();
-    constexpr int count = GUIManager::LevelCount;
-    const int level = ui_._currentLevel;
-    const int place = level % count == 0 ? count : level % count;
+    // In 64 bits: saved levels reach the ends of the 32-bit range.
+    constexpr int64_t count = GUIManager::LevelCount;
+    const int64_t level = ui_._currentLevel;
+    const int64_t place = level % count == 0 ? count : level % count;
     // Levels 1-5 show the first group, 6-10 the second, ... (floor division, also below 1).
-    const int group = (level - 1) >= 0 ? (level - 1) / count : -((count - level) / count);
-    const int base = count * group;
+    const int64_t group = (level - 1) >= 0 ? (level - 1) / count : -((count - level) / count);
+    const int64_t base = count * group;
     int completed = 0;
     SceneObject& skull = Descendant(row, "Level5SkullIcon");
     for (int i = 1; i <= count; ++i) {
         SceneObject& box = Descendant(row, "LevelBox" + std::to_string(i));
         Image& picture = ImageOf(box);
         Text& number = TextIn(box);
-        const int n = base + i;
+        const int64_t n = base + i;
         number.SetText(std::to_string(n));
         engine::ui::TweenAlpha(tweens, picture, 1.0f, GUIManager::LevelsAnimDuration);
         engine::ui::TweenAlpha(tweens, number, 1.0f, GUIManager::LevelsAnimDuration);

@@ -149,6 +149,19 @@ TEST(CoinCounter, IconCountsSpreadsSoundsAndSums) {
     }
 }
 
+// Saved coins stop at the 32-bit limit; the counter stops there too and keeps counting.
+TEST(CoinCounter, PickupsAtTheCoinLimitShowTheLimit) {
+    MainGame m([](engine::PrefsStore& p) { p.SetInt("coin", 2147483646); });
+    ReadyMenu(m);
+    EXPECT_EQ(CounterText(m), "2147483646");
+    for (int pickup = 0; pickup < 3; ++pickup) {
+        m.Ui().AddCollectibleToUI(1, 0, 1.0f, true, false, {}, 1, true);
+        m.game.StepSeconds(1.3f);
+    }
+    EXPECT_EQ(CounterText(m), "2147483647");
+    EXPECT_EQ(m.game.Log().CountAtLeast(engine::LogLevel::Error), 0) << m.game.Log().All();
+}
+
 TEST(CoinCounter, ACallDuringACountFinishesItFirstAndAnEmptyCounterCountsFromZero) {
     MainGame m([](engine::PrefsStore& p) { p.SetInt("coin", 20); });
     ReadyMenu(m);

@@ -42,7 +42,7 @@ std::string LabelOf(MainGame& m) {
 TEST(GUIManager, TheLevelRowShowsTheGroupOfTheSavedLevel) {
     struct Case {
         int level;
-        int first;       // number on the first box
+        int64_t first;   // number on the first box
         int current;     // box of the current level
         bool keys[2];    // on boxes 2 and 4
         float progress;  // value of the row's slider
@@ -53,6 +53,10 @@ TEST(GUIManager, TheLevelRowShowsTheGroupOfTheSavedLevel) {
         {5, 1, 5, {false, false}, 80, true},
         {7, 6, 2, {true, true}, 20, false},   // the current box keeps its key
         {8, 6, 3, {false, true}, 40, false},  // the box of level 7 was passed
+        // The ends of the saved range: the row counts on past them instead of wrapping.
+        {2147483646, 2147483646, 1, {true, true}, 0, false},
+        {2147483647, 2147483646, 2, {true, true}, 20, false},
+        {-2147483648, -2147483649LL, 2, {true, true}, 20, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
