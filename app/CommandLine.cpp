@@ -132,6 +132,12 @@ const std::vector<Flag>& Flags() {
              o.quitAfterLevel = true;
              return std::string();
          }},
+        {"--strict", nullptr,
+         "end the run at the first error logged (exit 3), after writing --state-out; for tests and checks",
+         [](Options& o, const std::string&) {
+             o.strict = true;
+             return std::string();
+         }},
         {"--record-audio", "FILE",
          "write what the game plays to FILE (a WAV), mixed in step with game time, not on the sound device",
          [](Options& o, const std::string& v) {

@@ -31,6 +31,8 @@ struct Options {
     std::string replay;  // --replay FILE: feed a recorded input back, frame by frame
     // --quit-after-level: end the run once the first level played is won or lost and saved.
     bool quitAfterLevel = false;
+    // --strict: the first error logged ends the run with exit code 3 (after --state-out).
+    bool strict = false;
     bool help = false;
 };
 

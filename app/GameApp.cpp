@@ -1,8 +1,10 @@
 #include "app/GameApp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "engine/analytics/AnalyticsClient.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
@@ -107,12 +110,35 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// A flag whose value cannot be used: one line, exit code 2, as for a malformed one.
+int BadFlag(const std::string& message) {
+    std::fprintf(stderr, "orbcast: %s\n", message.c_str());
+    return 2;
+}
+
+// Whether `file` is `dir` or lies anywhere under it, once both are resolved (symbolic
+// links, "..", relative paths).
+bool ResolvesInside(const std::filesystem::path& file, const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    auto resolved = [](const fs::path& p) {
+        std::error_code ec;
+        fs::path r = fs::weakly_canonical(fs::absolute(p, ec), ec);
+        if (ec) r = fs::absolute(p, ec).lexically_normal();
+        if (r.filename().empty()) r = r.parent_path();
+        return r;
+    };
+    const fs::path f = resolved(file);
+    const fs::path d = resolved(dir);
+    auto [inDir, inFile] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
+    return inDir == d.end();
+}
+
 // One run of the game, in the steps RunGame takes. Each step returns an exit code; 0 goes
 // on to the next. The members are in the order the steps make them and go in reverse:
 // the sound recording closes first, the store last.
 class GameRun {
 public:
-    explicit GameRun(const Options& options) : options_(options) {}
+    explicit GameRun(const Options& options) : options_(options), errorsBefore_(engine::Log::ErrorCount()) {}
 
     // A replay brings its own seed, so it is read before anything starts; then the
     // configuration of the application (seed, resources, screenshots, safe area).
@@ -145,8 +171,15 @@ public:
     }
 
     // Saved data before the scene: its managers read it while they are created.
+    // The data folder is held for the whole run: a second game on it stops here, and no
+    // output flag may point into it (a state file or a screenshot over the store would
+    // destroy the saved game).
     int OpenStore() {
         dataDir_ = engine::ResolveDataDir(options_.dataDir);
+        if (int code = CheckOutputs()) return code;
+        engine::DataDirLock::Result held = engine::DataDirLock::Acquire(dataDir_);
+        if (!held) return Fail(held.error);
+        dataLock_ = std::move(held.lock);
         prefs_ = engine::PrefsStore::Open(dataDir_);
         if (!prefs_) return Fail(prefs_.error);
         storeInUse_.emplace(*prefs_.store);
@@ -164,6 +197,15 @@ public:
     int OpenApplication() {
         application_.emplace(config_);
         if (std::string error = application_->Open(); !error.empty()) return Fail(error);
+        if (options_.hasSafeArea) {
+            // An area beyond the screen would squeeze the interface to nothing.
+            const engine::Screen& screen = application_->GetScene().Service<engine::Screen>();
+            const float* a = options_.safeArea;
+            if (a[0] + a[2] > float(screen.Width()) || a[1] + a[3] > float(screen.Height()))
+                return BadFlag("--safe-area " + engine::Format("{},{},{},{}", a[0], a[1], a[2], a[3]) +
+                               " reaches outside the " + std::to_string(screen.Width()) + "x" +
+                               std::to_string(screen.Height()) + " screen");
+        }
         game::ResourceLoader::Bind(&application_->GetResources());
         soundCache_.emplace(dataDir_ / "cache" / "sounds");
         // --record-audio: the mix goes to the loopback device, which renders each frame's
@@ -212,6 +254,7 @@ public:
                 recording.Append(mixed.data(), mixed.size());
             });
         application.AddAfterFrame(LogStateChanges());
+        if (options_.strict) application.AddAfterFrame(StopAtFirstError());
         if (options_.quitAfterLevel) application.AddAfterFrame(QuitAfterLevel());
         return 0;
     }
@@ -220,8 +263,9 @@ public:
         engine::Log::Info("orbcast started: seed {}, assets {}", config_.seed, config_.assets.string());
         int code =
             options_.replay.empty() ? application_->Run() : RunReplay(*application_, replay_, options_);
-        if (quitAfterLevel_)
+        if (quitAfterLevel_ || strictStopped_)
             engine::ClearStopRequest();  // ours, not a signal: a later run in this process goes on
+        if (strictStopped_ || (options_.strict && engine::Log::ErrorCount() > errorsBefore_)) return 3;
         return code;
     }
 
@@ -257,6 +301,30 @@ public:
     }
 
 private:
+    int CheckOutputs() const {
+        if (dataDir_.empty()) return 0;  // no data folder: opening the store reports it
+        std::vector<std::pair<std::string, std::string>> outputs;
+        if (!options_.stateOut.empty()) outputs.emplace_back("--state-out", options_.stateOut);
+        if (!options_.record.empty()) outputs.emplace_back("--record", options_.record);
+        if (!options_.recordAudio.empty()) outputs.emplace_back("--record-audio", options_.recordAudio);
+        for (const auto& shot : options_.screenshots) outputs.emplace_back("--screenshot", shot.file);
+        for (const auto& [flag, file] : outputs)
+            if (ResolvesInside(file, dataDir_))
+                return BadFlag(flag + " " + file + " lies in the data folder " + dataDir_.string() +
+                               ", which holds the saved game: write it somewhere else");
+        return 0;
+    }
+
+    // --strict: the first error line of the run stops it; Finish turns it into exit code 3.
+    engine::Application::AfterFrame StopAtFirstError() {
+        return [this](engine::Application& a) {
+            if (strictStopped_ || engine::Log::ErrorCount() == errorsBefore_) return;
+            strictStopped_ = true;
+            engine::Log::Info("--strict: an error was logged; the run ends after frame {}", a.FrameCount());
+            engine::RequestStop();
+        };
+    }
+
     // One debug line for every change of the game's or the interface's state, logged after
     // the frame it happened in, so an outside driver knows when the main menu takes the
     // start tap.
@@ -304,9 +372,11 @@ private:
     };
 
     const Options& options_;
+    const uint64_t errorsBefore_;  // error lines logged before this run (--strict counts from here)
     Recording replay_;
     engine::AppConfig config_;
     std::filesystem::path dataDir_;
+    std::unique_ptr<engine::DataDirLock> dataLock_;  // released last, after the store closes
     engine::PrefsStore::OpenResult prefs_;
     std::optional<StoreInUse> storeInUse_;
     std::optional<engine::Application> application_;
@@ -314,12 +384,15 @@ private:
     engine::WavWriter soundRecording_;
     InputRecorder* inputRecorder_ = nullptr;
     bool quitAfterLevel_ = false;  // set in the frame --quit-after-level stops the run
+    bool strictStopped_ = false;   // set in the frame --strict stops the run
 };
 
 }  // namespace
 
 int RunGame(const Options& options) {
     engine::Log::SetLevel(options.logLevel);
+    // From the start: a signal during start-up also ends the run through its last step.
+    engine::InstallStopSignals();
     game::RegisterGameTypes();
     GameRun run(options);
     if (int code = run.ReadReplay()) return code;

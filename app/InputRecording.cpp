@@ -192,8 +192,8 @@ Recording LoadRecording(const std::filesystem::path& file) {
             if (!j["events"].is_array()) Fail(file, lineNumber, "\"events\" must be a list");
             if (j["events"].size() > MAX_REPLAY_EVENTS_PER_FRAME)
                 Fail(file, lineNumber,
-                     "a frame holds at most " + std::to_string(MAX_REPLAY_EVENTS_PER_FRAME) + " events, not " +
-                         std::to_string(j["events"].size()));
+                     "a frame holds at most " + std::to_string(MAX_REPLAY_EVENTS_PER_FRAME) +
+                         " events, not " + std::to_string(j["events"].size()));
             for (const auto& e : j["events"]) frame.events.push_back(ReadEvent(e, file, lineNumber));
         }
         rec.frames.push_back(std::move(frame));

@@ -39,9 +39,10 @@ void RegisterRecordType(std::string name, std::function<void(Resources&, const s
 
 Resources::Resources(std::filesystem::path root) : root_(std::move(root)) {
     for (const auto& [type, kind] : GlobalKinds()) kinds_[type] = Kind{kind.first, kind.second};
-    RegisterLoader<Template>(".prefab.json", [](Resources& r, const std::string& path, const std::filesystem::path& f) {
-        return LoadTemplateFile(r, path, f);
-    });
+    RegisterLoader<Template>(".prefab.json",
+                             [](Resources& r, const std::string& path, const std::filesystem::path& f) {
+                                 return LoadTemplateFile(r, path, f);
+                             });
     RegisterLoader<TextAsset>(".txt", [](Resources& r, const std::string&, const std::filesystem::path& f) {
         auto t = std::make_shared<TextAsset>();
         t->text = r.ReadFile(f);
@@ -206,8 +207,9 @@ void CheckNumbers(const nlohmann::json& j, std::string& where, const std::string
     if (j.is_number_float()) {
         const double v = j.get<double>();
         if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max())) {
-            throw AssetError(file + ": " + (where.empty() ? std::string("the root") : where) + ": the number " +
-                             j.dump() + " is beyond the range of numbers here (at most about 3.4e38)");
+            throw AssetError(file + ": " + (where.empty() ? std::string("the root") : where) +
+                             ": the number " + j.dump() +
+                             " is beyond the range of numbers here (at most about 3.4e38)");
         }
         return;
     }

@@ -11,6 +11,7 @@ struct LogState {
     LogLevel level = LogLevel::Info;
     bool toStderr = true;
     int nextId = 1;
+    uint64_t errors = 0;
     std::vector<std::pair<int, Log::Sink>> sinks;
 };
 LogState& State() {
@@ -64,6 +65,7 @@ void Log::SetStderr(bool on) {
 
 void Log::Write(LogLevel level, std::string_view message) {
     auto& s = State();
+    if (level == LogLevel::Error) ++s.errors;
     if (s.toStderr && level >= s.level && level != LogLevel::Off) {
         std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), int(message.size()), message.data());
     }
@@ -72,6 +74,10 @@ void Log::Write(LogLevel level, std::string_view message) {
         auto sinks = s.sinks;
         for (auto& [id, sink] : sinks) sink(level, message);
     }
+}
+
+uint64_t Log::ErrorCount() {
+    return State().errors;
 }
 
 int Log::AddSink(Sink sink) {

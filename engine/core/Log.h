@@ -1,5 +1,6 @@
 #pragma once
 // The engine log: levelled lines to stderr, and to any sink a test or tool adds.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ public:
         Write(LogLevel::Error, Format(p, a...));
     }
 
+    // Error lines written since the process started (whatever the level shown).
+    static uint64_t ErrorCount();
     // Returns an id for RemoveSink.
     static int AddSink(Sink sink);
     static void RemoveSink(int id);

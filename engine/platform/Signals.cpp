@@ -18,6 +18,7 @@ void InstallStopSignals() {
     sa.sa_flags = 0;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);  // the terminal went away: save and stop like SIGTERM
 }
 
 bool StopRequested() {

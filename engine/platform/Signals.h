@@ -1,6 +1,6 @@
 #pragma once
 namespace engine {
-// Installs SIGINT/SIGTERM handlers that ask the main loop to stop cleanly.
+// Installs SIGINT, SIGTERM and SIGHUP handlers that ask the main loop to stop cleanly.
 void InstallStopSignals();
 bool StopRequested();
 void RequestStop();

@@ -1,5 +1,7 @@
 #include "engine/prefs/DataDir.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -65,6 +67,36 @@ std::string PrepareDataDir(const fs::path& dir) {
         return "the data directory " + name + " cannot be written: " + std::strerror(errno);
     }
     return {};
+}
+
+DataDirLock::Result DataDirLock::Acquire(const std::filesystem::path& dir) {
+    Result result;
+    if (std::string error = PrepareDataDir(dir); !error.empty()) {
+        result.error = error;
+        return result;
+    }
+    const std::filesystem::path file = dir / FILE_NAME;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        result.error = "cannot open the lock file " + file.string() + ": " + std::strerror(errno);
+        return result;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        ::close(fd);
+        result.heldByAnother = why == EWOULDBLOCK;
+        result.error =
+            result.heldByAnother
+                ? "another game uses the data folder " + dir.string() + "; only one game at a time can"
+                : "cannot lock the data folder " + dir.string() + ": " + std::strerror(why);
+        return result;
+    }
+    result.lock.reset(new DataDirLock(fd));
+    return result;
+}
+
+DataDirLock::~DataDirLock() {
+    ::close(fd_);  // releases the lock
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // The folder where everything the game remembers between runs lives.
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -14,5 +15,31 @@ std::filesystem::path ResolveDataDir(const std::string& requested);
 // it is a folder the game can write. Returns a one-line error naming the folder, empty on
 // success. An existing folder keeps its mode.
 [[nodiscard]] std::string PrepareDataDir(const std::filesystem::path& dir);
+
+// An exclusive hold on a data folder for as long as it lives: an advisory lock (flock) on
+// the file "orbcast.lock" in the folder. Two games on one folder would each keep their own
+// copy of the store and overwrite each other's coins, so the second one must not start.
+// The lock goes with the process, however it ends (a kill included).
+class DataDirLock {
+public:
+    static constexpr const char* FILE_NAME = "orbcast.lock";
+
+    struct [[nodiscard]] Result {
+        std::unique_ptr<DataDirLock> lock;  // none when the folder could not be held
+        std::string error;                  // one line naming the folder
+        bool heldByAnother = false;         // another process holds the folder
+        explicit operator bool() const { return lock != nullptr; }
+    };
+    // Prepares the folder (PrepareDataDir) and takes the lock without waiting.
+    static Result Acquire(const std::filesystem::path& dir);
+
+    ~DataDirLock();
+    DataDirLock(const DataDirLock&) = delete;
+    DataDirLock& operator=(const DataDirLock&) = delete;
+
+private:
+    explicit DataDirLock(int fd) : fd_(fd) {}
+    int fd_;
+};
 
 }  // namespace engine

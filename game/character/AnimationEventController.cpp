@@ -22,7 +22,7 @@ void AnimationEventController::FeetTouch(int lOrR) {
     if (!isPlayer) return;  // enemies leave no footprints
     const engine::Ref<GameplayManager> flow = gameplayManager();
     if (!flow) return;
-    const engine::Template& prefab = *flow->prefabs.at(FOOTPRINT_KEY);
+    const engine::Template& prefab = flow->Prefab(FOOTPRINT_KEY);
     engine::SceneObject& foot = lOrR == 1 ? *leftF : *rightF;
     engine::Vec3 at = foot.Node().Position() + engine::Vec3(0.0f, 0.1f, 0.0f);
     // At the top of the scene, not under the level's world.

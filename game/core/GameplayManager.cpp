@@ -35,26 +35,47 @@ void GameplayManager::Awake() {
 
 void GameplayManager::LoadResources() {
     const game::GameSettings& s = *GameSettings;
-    if (s.UsingRadialProgress)
-        prefabs["RadialProgress"] = ResourceLoader::LoadPrefab("Mats-Shader/RadialProgress/RadialProgress");
+    if (s.UsingRadialProgress) LoadPrefab("RadialProgress", "Mats-Shader/RadialProgress/RadialProgress");
     if (s.UsingPlayerNames || s.UsingEnemyNames) {
-        prefabs["NameController"] = ResourceLoader::LoadPrefab("Prefabs/Player/PlayerAssets/NameController");
+        LoadPrefab("NameController", "Prefabs/Player/PlayerAssets/NameController");
         flagIcons = ResourceLoader::LoadFlagIcons();
     }
     if (s.UsingEnemies) {
-        prefabs["Enemy"] = ResourceLoader::LoadPrefab("Prefabs/Enemy/Enemy");
+        LoadPrefab("Enemy", "Prefabs/Enemy/Enemy");
         for (const char* type : {"DefaultEnemy", "FasterEnemy", "GiantEnemy"})
             enemySettings[type] =
                 ResourceLoader::LoadEnemySetting(std::string("Prefabs/Enemy/EnemyAssets/Settings/") + type);
     }
-    prefabs["DamageZone"] = ResourceLoader::LoadPrefab("Prefabs/Entities/DamageZone");
-    prefabs["MagicExplo"] = ResourceLoader::LoadPrefab("vfx/MagicExplo");
-    prefabs["GroundHitEffect"] = ResourceLoader::LoadPrefab("vfx/GroundHitEffect");
-    prefabs["HpBar"] = ResourceLoader::LoadPrefab("Mats-Shader/NewHpBar/HealthBar");
-    prefabs["FloatingText"] = ResourceLoader::LoadPrefab("Prefabs/UtilPrefabs/FloatingText");
-    prefabs["KirbyAttack"] = ResourceLoader::LoadPrefab("Prefabs/Player/KirbyAttack");
-    prefabs["Player"] = ResourceLoader::LoadPrefab("Prefabs/Player/Player");
-    prefabs["fPrefab"] = ResourceLoader::LoadPrefab("Prefabs/Player/PlayerAssets/fPrefab");
+    LoadPrefab("DamageZone", "Prefabs/Entities/DamageZone");
+    LoadPrefab("MagicExplo", "vfx/MagicExplo");
+    LoadPrefab("GroundHitEffect", "vfx/GroundHitEffect");
+    LoadPrefab("HpBar", "Mats-Shader/NewHpBar/HealthBar");
+    LoadPrefab("FloatingText", "Prefabs/UtilPrefabs/FloatingText");
+    LoadPrefab("KirbyAttack", "Prefabs/Player/KirbyAttack");
+    LoadPrefab("Player", "Prefabs/Player/Player");
+    LoadPrefab("fPrefab", "Prefabs/Player/PlayerAssets/fPrefab");
+}
+
+void GameplayManager::LoadPrefab(const std::string& key, const std::string& path) {
+    try {
+        prefabs[key] = ResourceLoader::LoadPrefab(path);
+    } catch (...) {
+        failedPrefab_ = {key, path};
+        throw;
+    }
+}
+
+const engine::Template& GameplayManager::Prefab(const std::string& key) const {
+    if (auto it = prefabs.find(key); it != prefabs.end() && it->second) return *it->second;
+    const auto& [failedKey, failedPath] = failedPrefab_;
+    if (failedKey == key)
+        throw std::out_of_range("the template '" + key + "' (\"" + failedPath +
+                                "\") did not load: see the error above");
+    if (!failedKey.empty())
+        throw std::out_of_range("the template '" + key +
+                                "' was not loaded: loading stopped at the template '" + failedKey + "' (\"" +
+                                failedPath + "\"), see the error above");
+    throw std::out_of_range("the template '" + key + "' is not among the gameplay manager's templates");
 }
 
 void GameplayManager::Start() {
@@ -93,7 +114,7 @@ void GameplayManager::CreateWorld(int levelPrefabNumber) {
 }
 
 void GameplayManager::CreatePlayer() {
-    const engine::Template& tpl = *prefabs.at("Player");
+    const engine::Template& tpl = Prefab("Player");
     engine::SceneObject& o =
         Scene().Instantiate(tpl, GameSettings->playerSpawnPoint, engine::QuatIdentity(), &*world);
     Player p;
@@ -110,7 +131,7 @@ void GameplayManager::CreatePlayer() {
 }
 
 void GameplayManager::AddHpBar(int maxHp, engine::Color barColor, CharMovement& movement, float offsetY) {
-    engine::SceneObject& bar = Scene().Instantiate(*prefabs.at("HpBar"), &movement.Object());
+    engine::SceneObject& bar = Scene().Instantiate(Prefab("HpBar"), &movement.Object());
     auto* controller = bar.GetComponent<HPBarController>();
     if (!controller) throw engine::MissingReference("the health bar template has no HPBarController");
     movement.charHp = &controller->SetUpHpBar(maxHp, barColor, offsetY);
@@ -119,7 +140,7 @@ void GameplayManager::AddHpBar(int maxHp, engine::Color barColor, CharMovement& 
 
 void GameplayManager::HandlePlayerNames() {
     if (!GameSettings->UsingPlayerNames) return;
-    engine::SceneObject& label = Scene().Instantiate(*prefabs.at("NameController"), &*player->gameObject);
+    engine::SceneObject& label = Scene().Instantiate(Prefab("NameController"), &*player->gameObject);
     player->name = label.GetComponent<NameController>();
     // The name field reports only changes, so it would name just the first character of
     // a run: every new label takes the saved name itself.
@@ -130,7 +151,7 @@ void GameplayManager::HandlePlayerNames() {
 
 void GameplayManager::HandleRadialProgress() {
     if (!GameSettings->UsingRadialProgress) return;
-    engine::SceneObject& ring = Scene().Instantiate(*prefabs.at("RadialProgress"), &*player->gameObject);
+    engine::SceneObject& ring = Scene().Instantiate(Prefab("RadialProgress"), &*player->gameObject);
     player->interactor->progressCircle = ring.GetComponent<ProgressController>();
 }
 
@@ -238,7 +259,7 @@ engine::SceneObject& GameplayManager::FloatingText(const std::string& text,
                                                    std::optional<engine::Color> color, int fontsize,
                                                    float duration, float delay, float positionOffset,
                                                    engine::SceneNode* target) {
-    const engine::Template& tpl = *prefabs.at("FloatingText");
+    const engine::Template& tpl = Prefab("FloatingText");
     engine::SceneNode& anchor = target ? *target : *player->transform;
     const engine::Vec3 targetPos = anchor.Position() + engine::Vec3(0.0f, positionOffset, 0.0f);
     engine::SceneObject& o = Scene().Instantiate(tpl, targetPos, engine::QuatIdentity(), &anchor.Object());

@@ -36,6 +36,9 @@ public:
     std::vector<engine::Res<engine::ui::Sprite>> flagIcons;
     // Object templates by key, filled once at creation (LoadResources).
     std::map<std::string, engine::Res<engine::Template>> prefabs;
+    // The template under `key`. A key that is missing throws std::out_of_range saying which
+    // and why: the template that failed to load at creation, or a key never loaded.
+    const engine::Template& Prefab(const std::string& key) const;
     // Per-enemy-type settings by the type's name ("DefaultEnemy", ...).
     std::map<std::string, engine::Res<EnemySO>> enemySettings;
     // The vibration switch: from GameSettings at creation, then the menu's switch.
@@ -112,6 +115,9 @@ public:
 
 private:
     void LoadResources();
+    // Loads one template into `prefabs`; a failure is remembered for Prefab's message.
+    void LoadPrefab(const std::string& key, const std::string& path);
+    std::pair<std::string, std::string> failedPrefab_;  // key and path of the template whose load failed
     void CreateWorld(int levelPrefabNumber);
     void CreatePlayer();
     void HandlePlayerNames();

@@ -112,9 +112,12 @@ TEST(Replay, BrokenFilesAreClearErrorsNamingTheLine) {
         {Header() + "{\"dt\": 0.016, \"mouse\": 1}\n", ":2: unknown key \"mouse\""},
         {Header() + "[1, 2]\n", ":2: each line must be a JSON object"},
         // Numbers are judged as written, never wrapped into range.
-        {Header() + "{\"dt\": 0.016, \"events\": [[\"key_down\", 4294967361]]}\n", ":2: no key numbered 4294967361"},
-        {Header() + "{\"dt\": 0.016, \"events\": [[\"key_up\", -4294967231]]}\n", ":2: no key numbered -4294967231"},
-        {Header() + "{\"dt\": 0.016, \"events\": [[\"down\", 1e39, 5]]}\n", ":2: x is beyond the range of numbers"},
+        {Header() + "{\"dt\": 0.016, \"events\": [[\"key_down\", 4294967361]]}\n",
+         ":2: no key numbered 4294967361"},
+        {Header() + "{\"dt\": 0.016, \"events\": [[\"key_up\", -4294967231]]}\n",
+         ":2: no key numbered -4294967231"},
+        {Header() + "{\"dt\": 0.016, \"events\": [[\"down\", 1e39, 5]]}\n",
+         ":2: x is beyond the range of numbers"},
         {"{\"format\": \"orbcast-replay\", \"version\": 1, \"seed\": 1, \"screen\": [4294968016, 1280]}\n",
          ":1: \"screen\" sides must be from 1 to 16384 pixels"},
         // Bounded: a hostile line is an error, not gigabytes.
@@ -141,7 +144,8 @@ TEST(Replay, BrokenFilesAreClearErrorsNamingTheLine) {
         LoadRecording(dir.Path());
         ADD_FAILURE() << "a folder read as a replay";
     } catch (const ReplayError& e) {
-        EXPECT_NE(std::string(e.what()).find("is a folder, not a replay file"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("is a folder, not a replay file"), std::string::npos)
+            << e.what();
     }
     // 4096 events in a frame, and a line just under the bound, are fine.
     Write(dir.Path() / "full.replay", Header() + "{\"dt\": 0.016, \"events\": [" +

@@ -29,11 +29,17 @@ TEST(CommandLine, ScreenshotAndSafeAreaFlags) {
         const char* mentions;
     };
     const Bad cases[] = {
-        {{"--screenshot", "shot.png"}, "FRAME:FILE"},     {{"--screenshot", "0:shot.png"}, "1 or more"},
-        {{"--screenshot", "x:shot.png"}, "'x:shot.png'"}, {{"--screenshot", "12:"}, "FRAME:FILE"},
-        {{"--safe-area", "0,0,100"}, "X,Y,W,H"},          {{"--safe-area", "0,0,0,100"}, "width and height"},
-        {{"--safe-area", "a,b,c,d"}, "'a,b,c,d'"},        {{"--safe-area", "nan,0,100,100"}, "'nan,0,100,100'"},
-        {{"--safe-area", "0,0,inf,100"}, "'0,0,inf,100'"}, {{"--safe-area", "0,-0.5,100,100"}, "of 0 or more"},        {{"--safe-area"}, "needs a value"},
+        {{"--screenshot", "shot.png"}, "FRAME:FILE"},
+        {{"--screenshot", "0:shot.png"}, "1 or more"},
+        {{"--screenshot", "x:shot.png"}, "'x:shot.png'"},
+        {{"--screenshot", "12:"}, "FRAME:FILE"},
+        {{"--safe-area", "0,0,100"}, "X,Y,W,H"},
+        {{"--safe-area", "0,0,0,100"}, "width and height"},
+        {{"--safe-area", "a,b,c,d"}, "'a,b,c,d'"},
+        {{"--safe-area", "nan,0,100,100"}, "'nan,0,100,100'"},
+        {{"--safe-area", "0,0,inf,100"}, "'0,0,inf,100'"},
+        {{"--safe-area", "0,-0.5,100,100"}, "of 0 or more"},
+        {{"--safe-area"}, "needs a value"},
     };
     for (const Bad& b : cases) {
         auto r = app::ParseCommandLine(b.args);

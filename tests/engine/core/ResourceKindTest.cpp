@@ -50,7 +50,8 @@ TEST(ResourceKind, PathsThatLeaveTheStoreAreRefused) {
     std::ofstream(dir.Path() / "Outside.greeting") << "outside";
     std::ofstream(dir.Path() / "store" / "Sub" / "In.greeting") << "in";
     engine::Resources store(dir.Path() / "store");
-    const char* refused[] = {"../Outside", "Sub/../../Outside", "/etc/passwd", "Sub/..", "..", "Sub\\..\\..\\Outside"};
+    const char* refused[] = {"../Outside", "Sub/../../Outside",   "/etc/passwd", "Sub/..",
+                             "..",         "Sub\\..\\..\\Outside"};
     for (const char* path : refused) {
         SCOPED_TRACE(path);
         try {

@@ -195,8 +195,10 @@ TEST_F(Templates, BrokenFilesFailWithFileAndJsonPath) {
         {"dangling reference", R"({"components": [{"type": "Linker", "target": "@Nowhere"}]})",
          "components[0].target: no object at '@Nowhere' in this template"},
         {"missing nested template", R"({"children": [{"template": "res:Prefabs/Missing"}]})",
-         "assets/Prefabs/X.prefab.json: children[0].template: resource not found: Prefabs/Missing.prefab.json"},
-        {"missing referenced resource", R"({"components": [{"type": "Linker", "spawn": "res:Prefabs/Gone"}]})",
+         "assets/Prefabs/X.prefab.json: children[0].template: resource not found: "
+         "Prefabs/Missing.prefab.json"},
+        {"missing referenced resource",
+         R"({"components": [{"type": "Linker", "spawn": "res:Prefabs/Gone"}]})",
          "assets/Prefabs/X.prefab.json: components[0].spawn: resource not found: Prefabs/Gone.prefab.json"},
         {"unknown node key", R"({"nmae": "X"})", "unknown key 'nmae' of a node"},
         {"invalid json", "{\"name\": \n  \"X\",,}",
@@ -210,10 +212,13 @@ TEST_F(Templates, BrokenFilesFailWithFileAndJsonPath) {
         {"number no double holds", R"({"position": [0, 1e400, 0]})",
          "assets/Prefabs/X.prefab.json: invalid JSON: number overflow"},
         {"whole number beyond 32 bits", R"({"components": [{"type": "Linker", "numbers": [1, 4294967297]}]})",
-         "components[0].numbers[1]: the whole number is beyond this field's range (-2147483648 to 2147483647)"},
-        {"whole number beyond 64 bits", R"({"components": [{"type": "Linker", "numbers": [18446744073709551615]}]})",
+         "components[0].numbers[1]: the whole number is beyond this field's range (-2147483648 to "
+         "2147483647)"},
+        {"whole number beyond 64 bits",
+         R"({"components": [{"type": "Linker", "numbers": [18446744073709551615]}]})",
          "components[0].numbers[0]: the whole number is beyond this field's range"},
-        {"large whole number written as a float", R"({"components": [{"type": "Linker", "numbers": [1e30]}]})",
+        {"large whole number written as a float",
+         R"({"components": [{"type": "Linker", "numbers": [1e30]}]})",
          "components[0].numbers[0]: the whole number is beyond this field's range"},
     };
     // The store's folder is named like the real one, so messages read "assets/...".

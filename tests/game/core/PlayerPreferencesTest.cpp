@@ -288,8 +288,9 @@ TEST_F(SavedData, AMalformedSavedListFailsWithAParseErrorNamingKeyItemAndPiece) 
             } catch (const PreferenceParseError& e) {
                 const std::string what = e.what();
                 EXPECT_NE(what.find("\"" + k.key + "\""), std::string::npos) << what;
-                EXPECT_NE(what.find("item " + std::to_string(c.item) + " (at character " + std::to_string(c.at)),
-                          std::string::npos)
+                EXPECT_NE(
+                    what.find("item " + std::to_string(c.item) + " (at character " + std::to_string(c.at)),
+                    std::string::npos)
                     << what;
                 EXPECT_NE(what.find(*c.quote ? c.quote : "is empty"), std::string::npos) << what;
             }
@@ -309,7 +310,8 @@ TEST_F(SavedData, ALongDamagedListIsReportedByItsBadPieceOnly) {
         ADD_FAILURE() << "read without an error";
     } catch (const PreferenceParseError& e) {
         const std::string what = e.what();
-        EXPECT_NE(what.find("item 80001 (at character " + std::to_string(text.size())), std::string::npos) << what;
+        EXPECT_NE(what.find("item 80001 (at character " + std::to_string(text.size())), std::string::npos)
+            << what;
         EXPECT_LT(what.size(), 200u) << what;
     }
     Store().SetText("items", "0-0," + longPiece);

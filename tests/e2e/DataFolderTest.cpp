@@ -1,0 +1,186 @@
+// What protects the data folder when the game runs as a whole process: one game per
+// folder, no output over the saved game, signals that still save, and --strict.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
+#include "engine/prefs/PrefsStore.h"
+#include "support/GameProcess.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "support/TestGame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::GameProcess;
+
+std::string FileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Headless(const fs::path& data, std::vector<std::string> more) {
+    std::vector<std::string> args{"--headless", "--assets", testing_support::AssetsDir().string(),
+                                  "--data-dir", data.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+int64_t Saved(const fs::path& data, const char* key) {
+    auto opened = engine::PrefsStore::Open(data);
+    EXPECT_TRUE(opened) << opened.error;
+    return opened ? opened.store->GetInt(key, -1) : -1;
+}
+
+// Each game keeps its own copy of the store and writes whole values: two at once would
+// lose each other's coins. The second stops at once, touching nothing.
+TEST(DataFolder, ASecondGameOnTheSameFolderStopsAtOnceAndTouchesNothing) {
+    testing_support::TempDir dir("orbcast-two-games");
+    const fs::path data = dir.Path() / "data";
+    GameProcess first(Headless(data, {}));
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(first.WaitForLine("orbcast started")) << first.Output();
+    const std::string storeBefore = FileBytes(data / "prefs.sqlite");
+
+    auto [code, output] = GameProcess::Run(Headless(data, {"--frames", "5"}));
+    EXPECT_EQ(code, 1) << output;
+    EXPECT_NE(output.find("another game uses the data folder " + data.string()), std::string::npos) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "one line: " << output;
+    EXPECT_EQ(FileBytes(data / "prefs.sqlite"), storeBefore) << "the second game changed the store";
+
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0) << first.Output();
+    EXPECT_EQ(Saved(data, "launch_count"), 1) << "only the first game launched";
+
+    // Once the first has gone the folder is free again.
+    auto [again, againOutput] = GameProcess::Run(Headless(data, {"--frames", "5"}));
+    EXPECT_EQ(again, 0) << againOutput;
+    EXPECT_EQ(Saved(data, "launch_count"), 2);
+}
+
+// An output flag aimed at anything the data folder keeps would destroy the saved game.
+TEST(DataFolder, NoOutputFlagMayWriteIntoTheDataFolder) {
+    testing_support::TempDir dir("orbcast-outputs");
+    const fs::path data = dir.Path() / "data";
+    ASSERT_EQ(GameProcess::Run(Headless(data, {"--frames", "3"})).first, 0);
+    fs::create_symlink(data, dir.Path() / "link");
+    const std::string store = FileBytes(data / "prefs.sqlite");
+
+    const std::string targets[] = {
+        (data / "prefs.sqlite").string(),
+        (data / "prefs.sqlite-wal").string(),
+        (data / "orbcast.lock").string(),
+        (data / "cache" / "sounds" / "new.wav").string(),
+        (data / "cache" / ".." / "prefs.sqlite").string(),
+        (dir.Path() / "link" / "prefs.sqlite").string(),
+        data.string(),
+    };
+    for (const char* flag : {"--state-out", "--record", "--record-audio", "--screenshot"}) {
+        for (const std::string& target : targets) {
+            SCOPED_TRACE(std::string(flag) + " " + target);
+            const std::string value = std::string(flag) == "--screenshot" ? "1:" + target : target;
+            auto [code, output] = GameProcess::Run(Headless(data, {"--frames", "3", flag, value}));
+            EXPECT_EQ(code, 2) << output;
+            EXPECT_NE(output.find("lies in the data folder"), std::string::npos) << output;
+            EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+            EXPECT_EQ(FileBytes(data / "prefs.sqlite"), store);
+        }
+    }
+    EXPECT_FALSE(fs::exists(data / "cache" / "sounds" / "new.wav"));
+    EXPECT_EQ(Saved(data, "launch_count"), 1) << "no refused run launched";
+    // Beside the folder is fine.
+    EXPECT_EQ(
+        GameProcess::Run(Headless(data, {"--frames", "3", "--state-out", (dir.Path() / "s.json").string()}))
+            .first,
+        0);
+}
+
+// A closed terminal ends the run like SIGTERM: cleanly, with its state written.
+TEST(DataFolder, SighupEndsTheRunCleanlyAndWritesTheState) {
+    testing_support::TempDir dir("orbcast-hup");
+    const fs::path state = dir.Path() / "state.json";
+    GameProcess game(Headless(dir.Path() / "data", {"--state-out", state.string()}));
+    ASSERT_TRUE(game.WaitForLine("orbcast started")) << game.Output();
+    game.Signal(SIGHUP);
+    EXPECT_EQ(game.Wait(), 0) << game.Output();
+    std::ifstream in(state);
+    ASSERT_TRUE(in) << "no state written";
+    EXPECT_EQ(nlohmann::json::parse(in)["saved"]["launch_count"], 1);
+}
+
+// A broken template the start-up needs: the first error names the file, the lookup names
+// the template, and --strict ends the run with exit code 3 after writing its state.
+TEST(DataFolder, StrictEndsTheRunAtTheFirstErrorAfterWritingTheState) {
+    testing_support::TempDir dir("orbcast-strict");
+    const fs::path assets = dir.Path() / "assets";
+    fs::copy(testing_support::AssetsDir(), assets, fs::copy_options::recursive);
+    {
+        std::ifstream in(assets / "Prefabs/Player/Player.prefab.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string broken = text.str();
+        const size_t at = broken.find("\"@");
+        ASSERT_NE(at, std::string::npos);
+        broken.insert(at + 2, "Nowhere/");
+        std::ofstream(assets / "Prefabs/Player/Player.prefab.json") << broken;
+    }
+    struct Case {
+        bool strict;
+        int code;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 3}}) {
+        SCOPED_TRACE(c.strict);
+        testing_support::LogCapture log;
+        const fs::path state = dir.Path() / (c.strict ? "strict.json" : "plain.json");
+        std::vector<std::string> args{"--headless",
+                                      "--frames",
+                                      "30",
+                                      "--assets",
+                                      assets.string(),
+                                      "--data-dir",
+                                      (dir.Path() / "data").string(),
+                                      "--state-out",
+                                      state.string()};
+        if (c.strict) args.push_back("--strict");
+        auto parsed = app::ParseCommandLine(args);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(app::RunGame(parsed.options), c.code) << log.All();
+        EXPECT_TRUE(log.Contains("Prefabs/Player/Player.prefab.json")) << log.All();
+        // Without --strict the run goes on, and building the level names what is missing.
+        if (!c.strict) {
+            EXPECT_TRUE(log.Contains(
+                "the template 'Player' (\"Prefabs/Player/Player\") did not load: see the error above"))
+                << log.All();
+        }
+        EXPECT_FALSE(log.Contains("map::at")) << log.All();
+        std::ifstream in(state);
+        ASSERT_TRUE(in) << "the state is written in both modes";
+        const nlohmann::json s = nlohmann::json::parse(in);
+        EXPECT_TRUE(s["playerPosition"].is_null());
+    }
+}
+
+TEST(DataFolder, ASafeAreaOutsideTheScreenIsRefused) {
+    testing_support::TempDir dir("orbcast-safe");
+    for (const char* area : {"0,0,800,100", "0,1200,720,100", "721,0,10,10"}) {
+        SCOPED_TRACE(area);
+        testing_support::LogCapture log;
+        auto parsed = app::ParseCommandLine({"--headless", "--frames", "2", "--assets",
+                                             testing_support::AssetsDir().string(), "--data-dir",
+                                             (dir.Path() / "data").string(), "--safe-area", area});
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(app::RunGame(parsed.options), 2);
+    }
+}
+
+}  // namespace
