@@ -14,12 +14,12 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/detail/ContactTracker.h"
 
 class btCollisionObject;
 class btDiscreteDynamicsWorld;
@@ -40,8 +40,6 @@ struct RaycastHit {
 };
 
 class PhysicsWorld final : public SceneService {
-    static constexpr int MAX_MANIFOLD_POINTS = 4;  // Bullet keeps at most four per manifold
-
 public:
     static constexpr float INFINITE_DISTANCE = std::numeric_limits<float>::infinity();
 
@@ -80,8 +78,6 @@ private:
     friend class Collider;
     friend class Rigidbody;
     friend class Ragdoll;
-    struct Pair;
-    struct Event;
 
     // Components join and leave (OnEnable / OnDisable).
     void AddCollider(Collider& c);
@@ -106,14 +102,7 @@ private:
     void PlaceTrigger(Collider& c);
     void SyncBody(Rigidbody& b);
     void SyncStatic(Collider& c);
-    void WakeTouching(const Collider& c);
     void WriteBack();
-    void CollectPairs();
-    void Dispatch();
-    void Deliver(const Pair& p, int type, bool fromRemoval);
-    void DeliverSide(Collider& self, Collider& other, int type, bool trigger,
-                     std::span<const ContactPoint> points, Vec3 relativeVelocity);
-    Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
 
     Scene& scene_;
     std::unique_ptr<struct PhysicsWorldBullet> bullet_;
@@ -137,20 +126,7 @@ private:
     };
     std::vector<Joint> joints_;
 
-    // Touching pairs after the last step, by key; contact points in points_.
-    std::vector<Pair> pairs_, building_, merged_;
-    std::vector<ContactPoint> points_, buildingPoints_, mergedPoints_, sidePoints_;
-    struct Touching {
-        int index;
-        float separation;
-        Vec3 point;
-    };
-    Touching touching_[MAX_MANIFOLD_POINTS];
-    std::vector<Event> events_;
-    std::vector<Pair> exits_;
-    bool dispatching_ = false;
-    int removalDepth_ = 0;
-    bool pairsNeedCompact_ = false;
+    detail::ContactTracker contacts_;  // which colliders touch, and their callbacks
 };
 
 }  // namespace engine
