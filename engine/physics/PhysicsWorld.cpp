@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
 
 #include "engine/core/Assert.h"
 #include "engine/physics/Collider.h"
@@ -95,10 +98,28 @@ int DepthOf(const SceneNode& n) {
 }
 }  // namespace
 
+// Leaves out the pairs of objects whose colliders ignore each other. Bullet asks for
+// every pair it is about to collide, in the narrow phase and in the sweeps of fast
+// bodies alike.
+struct IgnoringDispatcher final : btCollisionDispatcher {
+    using Key = std::pair<uintptr_t, uintptr_t>;
+    std::vector<Key> ignored;  // sorted
+
+    using btCollisionDispatcher::btCollisionDispatcher;
+    static Key KeyOf(const btCollisionObject* a, const btCollisionObject* b) {
+        const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+        return x < y ? Key(x, y) : Key(y, x);
+    }
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (!btCollisionDispatcher::needsCollision(a, b)) return false;
+        return ignored.empty() || !std::binary_search(ignored.begin(), ignored.end(), KeyOf(a, b));
+    }
+};
+
 // Bullet's parts, destroyed world first.
 struct PhysicsWorldBullet {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    IgnoringDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -116,7 +137,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
 
 PhysicsWorld::~PhysicsWorld() {
     scene_.RemovePhaseHook(this);
-    ORB_ASSERT(bodies_.empty() && colliders_.empty(), "physics components outlived their world");
+    ORB_ASSERT(bodies_.empty() && colliders_.empty() && ignores_.empty(),
+               "physics components outlived their world");
     for (const Joint& j : joints_) world_->removeConstraint(j.joint);
     joints_.clear();
 }
@@ -170,6 +192,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
 
 void PhysicsWorld::Attach(Collider& c, Rigidbody* skip) {
     auto& rt = *c.rt_;
+    ignoresDirty_ = true;
     Rigidbody* body = FindBodyFor(c, skip);
     rt.body = body;
     if (body) {
@@ -184,6 +207,7 @@ void PhysicsWorld::Attach(Collider& c, Rigidbody* skip) {
 
 void PhysicsWorld::Detach(Collider& c) {
     auto& rt = *c.rt_;
+    ignoresDirty_ = true;
     const bool listedStatic = !rt.body && rt.inWorld;
     if (rt.body) {
         Rigidbody& body = *rt.body;
@@ -218,6 +242,14 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     c.rt_->registered = false;
     std::erase(colliders_, &c);
     contacts_.EndContacts(c);
+}
+
+void PhysicsWorld::ColliderDestroyed(Collider& c) {
+    RemoveCollider(c);
+    if (!ignores_.empty()) {
+        std::erase_if(ignores_, [&c](const auto& p) { return p.first == &c || p.second == &c; });
+        ignoresDirty_ = true;
+    }
 }
 
 void PhysicsWorld::ColliderChanged(Collider& c) {
@@ -338,6 +370,66 @@ void PhysicsWorld::NodeWritten(Rigidbody& b) {
     rt.writeBack = false;
     for (Collider* c : rt.solids) c->rt_->nodeVersion = c->Node().WorldVersion();
     for (Collider* c : rt.triggers) c->rt_->nodeVersion = c->Node().WorldVersion();
+}
+
+// ---- ignored pairs -----------------------------------------------------------------
+
+namespace {
+std::pair<const Collider*, const Collider*> IgnoreKey(const Collider& a, const Collider& b) {
+    return std::less<const Collider*>()(&a, &b) ? std::pair(&a, &b) : std::pair(&b, &a);
+}
+}  // namespace
+
+void PhysicsWorld::IgnoreCollision(const Collider& a, const Collider& b, bool ignore) {
+    for (const Collider* c : {&a, &b}) {
+        if (!c->InScene() || &c->Scene() != &scene_)
+            throw std::logic_error("IgnoreCollision: a collider outside this world's scene");
+    }
+    if (&a == &b) return;
+    const auto key = IgnoreKey(a, b);
+    const auto at = std::find(ignores_.begin(), ignores_.end(), key);
+    if (ignore == (at != ignores_.end())) return;
+    if (ignore) {
+        ignores_.push_back(key);
+        // The destructor tells this world, also when the collider never joined it.
+        for (const Collider* c : {&a, &b}) const_cast<Collider*>(c)->world_ = this;
+    } else {
+        ignores_.erase(at);
+    }
+    ignoresDirty_ = true;
+}
+
+bool PhysicsWorld::IsCollisionIgnored(const Collider& a, const Collider& b) const {
+    return std::find(ignores_.begin(), ignores_.end(), IgnoreKey(a, b)) != ignores_.end();
+}
+
+btCollisionObject* PhysicsWorld::ObjectOf(const Collider& c) {
+    if (!c.rt_ || !c.rt_->registered) return nullptr;
+    if (c.rt_->object) return c.rt_->object.get();  // static, or a trigger that follows a body
+    if (Rigidbody* b = c.rt_->body) return b->rt_->body.get();
+    return nullptr;
+}
+
+void PhysicsWorld::RefreshIgnores() {
+    ignoresDirty_ = false;
+    auto& ignored = bullet_->dispatcher.ignored;
+    ignored.clear();
+    btOverlappingPairCache& cache = *world_->getPairCache();
+    for (const auto& [a, b] : ignores_) {
+        btCollisionObject* oa = ObjectOf(*a);
+        btCollisionObject* ob = ObjectOf(*b);
+        if (!oa || !ob || oa == ob) continue;
+        ignored.push_back(IgnoringDispatcher::KeyOf(oa, ob));
+        // A pair that touched keeps its old contact points until it is collided again,
+        // which it never will be: drop them now.
+        btBroadphaseProxy* pa = oa->getBroadphaseHandle();
+        btBroadphaseProxy* pb = ob->getBroadphaseHandle();
+        if (!pa || !pb) continue;
+        if (btBroadphasePair* pair = cache.findPair(pa, pb))
+            cache.cleanOverlappingPair(*pair, world_->getDispatcher());
+    }
+    std::sort(ignored.begin(), ignored.end());
+    ignored.erase(std::unique(ignored.begin(), ignored.end()), ignored.end());
 }
 
 // ---- building -----------------------------------------------------------------------
@@ -675,6 +767,7 @@ void PhysicsWorld::Step(float dt) {
             body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
         }
     }
+    if (ignoresDirty_) RefreshIgnores();
     world_->stepSimulation(dt, 0);
     WriteBack();
     contacts_.Collect(*world_->getDispatcher());

@@ -10,10 +10,14 @@
 // create, move, disable and destroy anything; a collider taken out of the world sends
 // its exits at once.
 //
+// Two colliders set to ignore each other never meet: no contacts, no pushes, no
+// callbacks between them.
+//
 // Queries see every move made so far in the frame.
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -63,6 +67,15 @@ public:
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius);
     size_t OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out);
 
+    // From now on `a` and `b` (colliders of this world's scene) never collide, touch
+    // or trigger each other; `ignore` false lets them meet again. Either may be out of
+    // the world yet: the ignore holds through enabling, disabling and rebuilds of their
+    // bodies, and ends when either collider is destroyed. Bullet sees a body's
+    // colliders as one shape: a collider that is part of a body ignores `b` with the
+    // whole body, its other colliders included.
+    void IgnoreCollision(const Collider& a, const Collider& b, bool ignore = true);
+    bool IsCollisionIgnored(const Collider& a, const Collider& b) const;
+
     // Takes in pending changes and moved nodes now (queries and steps do this).
     void SyncTransforms();
     // One step of `dt` seconds with its callbacks (the scene calls it each fixed step).
@@ -73,6 +86,7 @@ public:
     size_t CollisionObjectCount() const;
     size_t ConstraintCount() const;
     size_t TouchingPairCount() const;
+    size_t IgnoredPairCount() const { return ignores_.size(); }
 
 private:
     friend class Collider;
@@ -82,6 +96,7 @@ private:
     // Components join and leave (OnEnable / OnDisable).
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
+    void ColliderDestroyed(Collider& c);
     void AddBody(Rigidbody& b);
     void RemoveBody(Rigidbody& b);
     void ColliderChanged(Collider& c);             // shape or trigger flag
@@ -103,6 +118,8 @@ private:
     void SyncBody(Rigidbody& b);
     void SyncStatic(Collider& c);
     void WriteBack();
+    void RefreshIgnores();
+    static btCollisionObject* ObjectOf(const Collider& c);
 
     Scene& scene_;
     std::unique_ptr<struct PhysicsWorldBullet> bullet_;
@@ -125,6 +142,12 @@ private:
         Ragdoll* owner;
     };
     std::vector<Joint> joints_;
+
+    // Pairs of colliders that never meet, each once, lower address first. The Bullet
+    // objects they stand for are worked out again before a step whenever a collider
+    // joined or left a body or the world.
+    std::vector<std::pair<const Collider*, const Collider*>> ignores_;
+    bool ignoresDirty_ = false;
 
     detail::ContactTracker contacts_;  // which colliders touch, and their callbacks
 };
