@@ -334,5 +334,36 @@ TEST(Ignore, ARagdollsPartsIgnoreItsOwnCapsuleAliveAndLimp) {
     EXPECT_GT(r.Met(), 0);
 }
 
+TEST(Ignore, AnInstancedBodyIgnoresTheCapsuleItsOwnTemplateNames) {
+    engine::RegisterEngineTypes();
+    testing_support::TempDir dir;
+    // The body alone knows no capsule; the character that wears it names its own.
+    dir.Write("Prefabs/Body.prefab.json", R"({"name": "Body", "components": [
+        {"type": "Ragdoll", "muscles": [{"node": "@Hips"}]}],
+      "children": [{"name": "Hips", "position": [0.25, 0.9, 0], "components": [
+        {"type": "Rigidbody", "mass": 10}, {"type": "BoxCollider", "size": [0.3, 0.3, 0.2]}]}]})");
+    dir.Write("Prefabs/Enemy.prefab.json", R"({"name": "Enemy", "components": [
+        {"type": "Rigidbody", "mass": 60, "constraints": ["PositionZ", "Rotation"]},
+        {"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.8}],
+      "children": [{"template": "res:Prefabs/Body", "overrides": {"Ragdoll.ignoreCollider": "@"}}]})");
+    engine::Resources assets(dir.Path());
+    auto tpl = assets.Load<engine::Template>("Prefabs/Enemy");
+    PhysicsScene w;
+    w.Ground(0.0f);
+    auto& first = w.scene.Instantiate(*tpl, {-3, 0, 0}, engine::QuatIdentity());
+    auto& second = w.scene.Instantiate(*tpl, {3, 0, 0}, engine::QuatIdentity());
+    for (engine::SceneObject* e : {&first, &second}) {
+        auto* capsule = e->GetComponent<engine::CapsuleCollider>();
+        auto* ragdoll = e->GetComponentInChildren<engine::Ragdoll>();
+        ASSERT_NE(ragdoll, nullptr);
+        EXPECT_EQ(ragdoll->IgnoredCollider(), capsule);
+        auto* hips = e->Find("Body/Hips")->GetComponent<Collider>();
+        EXPECT_TRUE(w.world.IsCollisionIgnored(*hips, *capsule));
+    }
+    w.Seconds(1.0f);
+    EXPECT_NEAR(first.Node().Position().x, -3.0f, 0.01f);
+    EXPECT_NEAR(second.Node().Position().x, 3.0f, 0.01f);
+}
+
 }  // namespace
 }  // namespace physics_test
