@@ -17,8 +17,9 @@ Collider::Collider(const Collider& other)
       bounciness_(other.bounciness_) {}
 
 Collider::~Collider() {
-    // The scene disables every component before freeing it; this is the last guard.
-    if (rt_ && rt_->registered && world_) world_->RemoveCollider(*this);
+    // The scene disables every component before freeing it; this is the last guard,
+    // and the end of the collider's ignored pairs.
+    if (world_) world_->ColliderDestroyed(*this);
 }
 
 void Collider::Reflect(Fields<Collider>& f) {

@@ -20,6 +20,7 @@ class PhysicsWorld;
 class Rigidbody;
 namespace detail {
 struct ColliderRuntime;
+class ContactTracker;
 }
 
 class Collider : public Component {
@@ -62,6 +63,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class detail::ContactTracker;
     PhysicsWorld* world_ = nullptr;
     detail::Owned<detail::ColliderRuntime> rt_;
 };

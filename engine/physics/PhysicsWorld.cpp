@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
 
 #include "engine/core/Assert.h"
 #include "engine/physics/Collider.h"
@@ -13,6 +16,7 @@
 
 namespace engine {
 
+using detail::ContactTracker;
 using detail::FromBt;
 using detail::ObjectKind;
 using detail::ToBt;
@@ -26,15 +30,11 @@ SceneObject& Collision::Object() const {
 }
 
 namespace {
-// Points closer than this count as touching (Bullet keeps points a little longer).
-constexpr float TOUCH_DISTANCE = 0.001f;
 // Rays longer than the world are cut where they leave it (plus this margin).
 constexpr float RAY_WORLD_MARGIN = 1.0f;
 constexpr int BODY_GROUP = btBroadphaseProxy::DefaultFilter;
 constexpr int STATIC_GROUP = btBroadphaseProxy::StaticFilter;
 constexpr int ALL_GROUPS = btBroadphaseProxy::AllFilter;
-
-enum EventType : int { Enter = 0, Stay = 1, Exit = 2 };
 
 btScalar AverageFriction(const btCollisionObject* a, const btCollisionObject* b) {
     return (a->getFriction() + b->getFriction()) * btScalar(0.5);
@@ -98,37 +98,35 @@ int DepthOf(const SceneNode& n) {
 }
 }  // namespace
 
+// Leaves out the pairs of objects whose colliders ignore each other. Bullet asks for
+// every pair it is about to collide, in the narrow phase and in the sweeps of fast
+// bodies alike.
+struct IgnoringDispatcher final : btCollisionDispatcher {
+    using Key = std::pair<uintptr_t, uintptr_t>;
+    std::vector<Key> ignored;  // sorted
+
+    using btCollisionDispatcher::btCollisionDispatcher;
+    static Key KeyOf(const btCollisionObject* a, const btCollisionObject* b) {
+        const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+        return x < y ? Key(x, y) : Key(y, x);
+    }
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (!btCollisionDispatcher::needsCollision(a, b)) return false;
+        return ignored.empty() || !std::binary_search(ignored.begin(), ignored.end(), KeyOf(a, b));
+    }
+};
+
 // Bullet's parts, destroyed world first.
 struct PhysicsWorldBullet {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    IgnoringDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
-// A touching pair of colliders; `a` has the lower id. Contact normals point towards a.
-struct PhysicsWorld::Pair {
-    uint64_t lo = 0, hi = 0;
-    Collider* a = nullptr;
-    Collider* b = nullptr;
-    uint32_t first = 0, count = 0;
-    bool trigger = false;
-    bool announced = false;  // its enter was sent
-    bool live = true;        // false once one side left the world
-    bool SameKey(const Pair& o) const { return lo == o.lo && hi == o.hi; }
-    bool operator<(const Pair& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
-};
-
-static_assert(MANIFOLD_CACHE_SIZE <= 4, "a manifold holds more points than the world measures");
-
-struct PhysicsWorld::Event {
-    uint32_t index;  // into pairs_ (enter, stay) or exits_ (exit)
-    uint8_t type;
-    bool trigger;
-};
-
-PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), bullet_(std::make_unique<PhysicsWorldBullet>()) {
+PhysicsWorld::PhysicsWorld(Scene& scene)
+    : scene_(scene), bullet_(std::make_unique<PhysicsWorldBullet>()), contacts_(scene) {
     world_ = &bullet_->world;
     world_->setGravity(ToBt(gravity_));
     // Surfaces in contact average their friction and bounciness.
@@ -139,7 +137,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), bullet_(std::make_uniq
 
 PhysicsWorld::~PhysicsWorld() {
     scene_.RemovePhaseHook(this);
-    ORB_ASSERT(bodies_.empty() && colliders_.empty(), "physics components outlived their world");
+    ORB_ASSERT(bodies_.empty() && colliders_.empty() && ignores_.empty(),
+               "physics components outlived their world");
     for (const Joint& j : joints_) world_->removeConstraint(j.joint);
     joints_.clear();
 }
@@ -163,7 +162,7 @@ size_t PhysicsWorld::ConstraintCount() const {
     return size_t(world_->getNumConstraints());
 }
 size_t PhysicsWorld::TouchingPairCount() const {
-    return pairs_.size();
+    return contacts_.TouchingPairCount();
 }
 
 // ---- joining and leaving ------------------------------------------------------------
@@ -193,6 +192,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
 
 void PhysicsWorld::Attach(Collider& c, Rigidbody* skip) {
     auto& rt = *c.rt_;
+    ignoresDirty_ = true;
     Rigidbody* body = FindBodyFor(c, skip);
     rt.body = body;
     if (body) {
@@ -207,6 +207,7 @@ void PhysicsWorld::Attach(Collider& c, Rigidbody* skip) {
 
 void PhysicsWorld::Detach(Collider& c) {
     auto& rt = *c.rt_;
+    ignoresDirty_ = true;
     const bool listedStatic = !rt.body && rt.inWorld;
     if (rt.body) {
         Rigidbody& body = *rt.body;
@@ -236,32 +237,18 @@ void PhysicsWorld::Detach(Collider& c) {
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
     if (!c.rt_ || !c.rt_->registered) return;
-    ++removalDepth_;
-    WakeTouching(c);
+    contacts_.WakeTouching(c);
     Detach(c);
     c.rt_->registered = false;
     std::erase(colliders_, &c);
+    contacts_.EndContacts(c);
+}
 
-    // Its contacts end now, while both colliders still exist.
-    std::vector<Pair> ending;
-    for (Pair& p : pairs_) {
-        if (!p.live || (p.a != &c && p.b != &c)) continue;
-        p.live = false;
-        pairsNeedCompact_ = true;
-        if (p.announced) ending.push_back(p);
-    }
-    if (dispatching_) {
-        for (Pair& p : exits_) {
-            if (!p.live || (p.a != &c && p.b != &c)) continue;
-            p.live = false;
-            ending.push_back(p);
-        }
-    }
-    for (const Pair& p : ending) Deliver(p, Exit, true);
-
-    if (--removalDepth_ == 0 && !dispatching_ && pairsNeedCompact_) {
-        std::erase_if(pairs_, [](const Pair& p) { return !p.live; });
-        pairsNeedCompact_ = false;
+void PhysicsWorld::ColliderDestroyed(Collider& c) {
+    RemoveCollider(c);
+    if (!ignores_.empty()) {
+        std::erase_if(ignores_, [&c](const auto& p) { return p.first == &c || p.second == &c; });
+        ignoresDirty_ = true;
     }
 }
 
@@ -320,7 +307,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
     std::vector<Collider*> parts = rt.solids;
     parts.insert(parts.end(), rt.triggers.begin(), rt.triggers.end());
     for (Collider* c : parts) {
-        WakeTouching(*c);
+        contacts_.WakeTouching(*c);
         Detach(*c);
         if (!GoingAway(*c)) Attach(*c, &b);
     }
@@ -383,6 +370,66 @@ void PhysicsWorld::NodeWritten(Rigidbody& b) {
     rt.writeBack = false;
     for (Collider* c : rt.solids) c->rt_->nodeVersion = c->Node().WorldVersion();
     for (Collider* c : rt.triggers) c->rt_->nodeVersion = c->Node().WorldVersion();
+}
+
+// ---- ignored pairs -----------------------------------------------------------------
+
+namespace {
+std::pair<const Collider*, const Collider*> IgnoreKey(const Collider& a, const Collider& b) {
+    return std::less<const Collider*>()(&a, &b) ? std::pair(&a, &b) : std::pair(&b, &a);
+}
+}  // namespace
+
+void PhysicsWorld::IgnoreCollision(const Collider& a, const Collider& b, bool ignore) {
+    for (const Collider* c : {&a, &b}) {
+        if (!c->InScene() || &c->Scene() != &scene_)
+            throw std::logic_error("IgnoreCollision: a collider outside this world's scene");
+    }
+    if (&a == &b) return;
+    const auto key = IgnoreKey(a, b);
+    const auto at = std::find(ignores_.begin(), ignores_.end(), key);
+    if (ignore == (at != ignores_.end())) return;
+    if (ignore) {
+        ignores_.push_back(key);
+        // The destructor tells this world, also when the collider never joined it.
+        for (const Collider* c : {&a, &b}) const_cast<Collider*>(c)->world_ = this;
+    } else {
+        ignores_.erase(at);
+    }
+    ignoresDirty_ = true;
+}
+
+bool PhysicsWorld::IsCollisionIgnored(const Collider& a, const Collider& b) const {
+    return std::find(ignores_.begin(), ignores_.end(), IgnoreKey(a, b)) != ignores_.end();
+}
+
+btCollisionObject* PhysicsWorld::ObjectOf(const Collider& c) {
+    if (!c.rt_ || !c.rt_->registered) return nullptr;
+    if (c.rt_->object) return c.rt_->object.get();  // static, or a trigger that follows a body
+    if (Rigidbody* b = c.rt_->body) return b->rt_->body.get();
+    return nullptr;
+}
+
+void PhysicsWorld::RefreshIgnores() {
+    ignoresDirty_ = false;
+    auto& ignored = bullet_->dispatcher.ignored;
+    ignored.clear();
+    btOverlappingPairCache& cache = *world_->getPairCache();
+    for (const auto& [a, b] : ignores_) {
+        btCollisionObject* oa = ObjectOf(*a);
+        btCollisionObject* ob = ObjectOf(*b);
+        if (!oa || !ob || oa == ob) continue;
+        ignored.push_back(IgnoringDispatcher::KeyOf(oa, ob));
+        // A pair that touched keeps its old contact points until it is collided again,
+        // which it never will be: drop them now.
+        btBroadphaseProxy* pa = oa->getBroadphaseHandle();
+        btBroadphaseProxy* pb = ob->getBroadphaseHandle();
+        if (!pa || !pb) continue;
+        if (btBroadphasePair* pair = cache.findPair(pa, pb))
+            cache.cleanOverlappingPair(*pair, world_->getDispatcher());
+    }
+    std::sort(ignored.begin(), ignored.end());
+    ignored.erase(std::unique(ignored.begin(), ignored.end()), ignored.end());
 }
 
 // ---- building -----------------------------------------------------------------------
@@ -686,7 +733,7 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
 void PhysicsWorld::SyncStatic(Collider& c) {
     auto& rt = *c.rt_;
     Vec3 scale = AbsScale(c.Node());
-    WakeTouching(c);
+    contacts_.WakeTouching(c);
     if (!SameScale(scale, rt.builtScale)) {
         PlaceStatic(c);
         return;
@@ -694,14 +741,6 @@ void PhysicsWorld::SyncStatic(Collider& c) {
     rt.object->setWorldTransform(ColliderPose(c.Node(), c.center_, scale));
     world_->updateSingleAabb(rt.object.get());
     rt.nodeVersion = c.Node().WorldVersion();
-}
-
-void PhysicsWorld::WakeTouching(const Collider& c) {
-    for (const Pair& p : pairs_) {
-        if (!p.live || (p.a != &c && p.b != &c)) continue;
-        const Collider* other = p.a == &c ? p.b : p.a;
-        if (Rigidbody* rb = other->rt_->body) rb->WakeUp();
-    }
 }
 
 // ---- the step -----------------------------------------------------------------------
@@ -728,10 +767,11 @@ void PhysicsWorld::Step(float dt) {
             body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
         }
     }
+    if (ignoresDirty_) RefreshIgnores();
     world_->stepSimulation(dt, 0);
     WriteBack();
-    CollectPairs();
-    Dispatch();
+    contacts_.Collect(*world_->getDispatcher());
+    contacts_.Dispatch();
 }
 
 void PhysicsWorld::WriteBack() {
@@ -759,249 +799,10 @@ void PhysicsWorld::WriteBack() {
     }
 }
 
-Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) const {
-    switch (ObjectKind(object->getUserIndex())) {
-        case ObjectKind::Body: {
-            auto* b = static_cast<Rigidbody*>(object->getUserPointer());
-            const auto& solids = b->rt_->solids;
-            if (b->rt_->usesCompound) {
-                return childIndex >= 0 && size_t(childIndex) < solids.size() ? solids[size_t(childIndex)]
-                                                                             : nullptr;
-            }
-            return solids.empty() ? nullptr : solids.front();
-        }
-        case ObjectKind::Static:
-        case ObjectKind::Trigger:
-            return static_cast<Collider*>(object->getUserPointer());
-        default:
-            return nullptr;
-    }
-}
-
-void PhysicsWorld::CollectPairs() {
-    building_.clear();
-    buildingPoints_.clear();
-    btDispatcher& dispatcher = *world_->getDispatcher();
-    const int manifolds = dispatcher.getNumManifolds();
-    for (int m = 0; m < manifolds; ++m) {
-        const btPersistentManifold& man = *dispatcher.getManifoldByIndexInternal(m);
-        const int n = man.getNumContacts();
-        if (n == 0) continue;
-        // Bullet measured the points before the bodies moved; measure them again where
-        // the bodies are now.
-        const btTransform& t0 = man.getBody0()->getWorldTransform();
-        const btTransform& t1 = man.getBody1()->getWorldTransform();
-        int touchingCount = 0;
-        for (int i = 0; i < n; ++i) {
-            const btManifoldPoint& pt = man.getContactPoint(i);
-            const btVector3 onA = t0 * pt.m_localPointA;
-            const btVector3 onB = t1 * pt.m_localPointB;
-            const float separation = (onA - onB).dot(pt.m_normalWorldOnB);
-            // A bounce within the step leaves them apart again, yet they met.
-            if (separation >= TOUCH_DISTANCE && !(pt.getAppliedImpulse() > 0)) continue;
-            touching_[touchingCount++] = {i, separation, FromBt((onA + onB) * 0.5f)};
-        }
-        if (touchingCount == 0) continue;
-        const btManifoldPoint& first = man.getContactPoint(touching_[0].index);
-        Collider* c0 = ColliderOf(man.getBody0(), first.m_index0);
-        Collider* c1 = ColliderOf(man.getBody1(), first.m_index1);
-        if (!c0 || !c1 || c0 == c1) continue;
-        Rigidbody* b0 = c0->rt_->body;
-        Rigidbody* b1 = c1->rt_->body;
-        if (b0 && b0 == b1) continue;
-        const bool trigger = c0->isTrigger_ || c1->isTrigger_;
-        if (trigger ? (!b0 && !b1) : !((b0 && !b0->isKinematic_) || (b1 && !b1->isKinematic_))) continue;
-
-        Pair p;
-        const bool zeroIsA = c0->rt_->id < c1->rt_->id;
-        p.a = zeroIsA ? c0 : c1;
-        p.b = zeroIsA ? c1 : c0;
-        p.lo = p.a->rt_->id;
-        p.hi = p.b->rt_->id;
-        p.trigger = trigger;
-        p.first = uint32_t(buildingPoints_.size());
-        if (!trigger) {
-            for (int i = 0; i < touchingCount; ++i) {
-                const btManifoldPoint& pt = man.getContactPoint(touching_[i].index);
-                ContactPoint cp;
-                cp.point = touching_[i].point;
-                // Bullet's normal points from body 1 towards body 0.
-                const Vec3 normal = FromBt(pt.m_normalWorldOnB);
-                cp.normal = zeroIsA ? normal : -normal;
-                cp.separation = touching_[i].separation;
-                cp.thisCollider = p.a;
-                cp.otherCollider = p.b;
-                buildingPoints_.push_back(cp);
-            }
-        }
-        p.count = uint32_t(buildingPoints_.size()) - p.first;
-        building_.push_back(p);
-    }
-    std::sort(building_.begin(), building_.end());
-
-    // Merge manifolds of the same pair, with their points side by side.
-    merged_.clear();
-    mergedPoints_.clear();
-    for (size_t i = 0; i < building_.size();) {
-        Pair pair = building_[i];
-        pair.first = uint32_t(mergedPoints_.size());
-        size_t j = i;
-        for (; j < building_.size() && building_[j].SameKey(pair); ++j) {
-            const Pair& part = building_[j];
-            mergedPoints_.insert(mergedPoints_.end(), buildingPoints_.begin() + part.first,
-                                 buildingPoints_.begin() + part.first + part.count);
-        }
-        pair.count = uint32_t(mergedPoints_.size()) - pair.first;
-        pair.announced = false;
-        pair.live = true;
-        merged_.push_back(pair);
-        i = j;
-    }
-
-    // Against the pairs of the last step: new ones enter, kept ones stay, gone ones exit.
-    exits_.clear();
-    events_.clear();
-    const std::vector<Pair>& old = pairs_;
-    size_t o = 0, k = 0;
-    while (o < old.size() || k < merged_.size()) {
-        if (o < old.size() && !old[o].live) {
-            ++o;
-        } else if (k >= merged_.size() || (o < old.size() && old[o] < merged_[k])) {
-            exits_.push_back(old[o++]);
-        } else if (o >= old.size() || merged_[k] < old[o]) {
-            events_.push_back({uint32_t(k), Enter, merged_[k].trigger});
-            ++k;
-        } else {
-            if (old[o].trigger == merged_[k].trigger) {
-                merged_[k].announced = old[o].announced;
-                events_.push_back({uint32_t(k), Stay, merged_[k].trigger});
-            } else {
-                // A trigger became solid or the other way round.
-                exits_.push_back(old[o]);
-                events_.push_back({uint32_t(k), Enter, merged_[k].trigger});
-            }
-            ++o;
-            ++k;
-        }
-    }
-    pairs_.swap(merged_);
-    points_.swap(mergedPoints_);
-    pairsNeedCompact_ = false;
-    for (size_t i = 0; i < exits_.size(); ++i) events_.push_back({uint32_t(i), Exit, exits_[i].trigger});
-}
-
-void PhysicsWorld::Dispatch() {
-    if (events_.empty()) return;
-    dispatching_ = true;
-    // Triggers first, then contacts.
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool triggers = pass == 0;
-        for (size_t i = 0; i < events_.size(); ++i) {
-            const Event e = events_[i];
-            if (e.trigger != triggers) continue;
-            if (e.type == Exit) {
-                Pair& p = exits_[e.index];
-                if (!p.live) continue;
-                p.live = false;
-                Deliver(p, Exit, false);
-            } else {
-                Pair& p = pairs_[e.index];
-                if (!p.live) continue;
-                // A collider destroyed this frame hears and causes nothing more but its exit.
-                if (p.a->Dead() || p.b->Dead()) continue;
-                p.announced = true;
-                Deliver(p, e.type, false);
-            }
-        }
-    }
-    dispatching_ = false;
-    exits_.clear();
-    events_.clear();
-    if (pairsNeedCompact_) {
-        // Points stay where they are; only the list of pairs shrinks.
-        std::erase_if(pairs_, [](const Pair& p) { return !p.live; });
-        pairsNeedCompact_ = false;
-    }
-}
-
-void PhysicsWorld::Deliver(const Pair& p, int type, bool fromRemoval) {
-    Collider& a = *p.a;
-    Collider& b = *p.b;
-    std::span<const ContactPoint> pointsA, pointsB;
-    Vec3 va{0.0f}, vb{0.0f};
-    if (type != Exit && !p.trigger && !fromRemoval) {
-        pointsA = std::span<const ContactPoint>(points_.data() + p.first, p.count);
-        if (Rigidbody* rb = a.rt_->body) va = rb->rt_->preStepVelocity;
-        if (Rigidbody* rb = b.rt_->body) vb = rb->rt_->preStepVelocity;
-    }
-    DeliverSide(a, b, type, p.trigger, pointsA, vb - va);
-    // A callback on a's side may have taken one of the two out (its exit is sent).
-    if (type != Exit && (!p.live || a.Dead() || b.Dead())) return;
-    if (!pointsA.empty()) {
-        // The same points seen from b. pointsA may not be used after this.
-        sidePoints_.clear();
-        for (const ContactPoint& cp : pointsA) {
-            ContactPoint flipped = cp;
-            flipped.normal = -cp.normal;
-            flipped.thisCollider = &b;
-            flipped.otherCollider = &a;
-            sidePoints_.push_back(flipped);
-        }
-        pointsB = std::span<const ContactPoint>(sidePoints_.data(), sidePoints_.size());
-    }
-    DeliverSide(b, a, type, p.trigger, pointsB, va - vb);
-}
-
-void PhysicsWorld::DeliverSide(Collider& self, Collider& other, int type, bool trigger,
-                               std::span<const ContactPoint> points, Vec3 relativeVelocity) {
-    Collision collision;
-    collision.collider = &other;
-    collision.rigidbody = other.rt_->body;
-    collision.thisCollider = &self;
-    collision.contacts = points;
-    collision.relativeVelocity = relativeVelocity;
-
-    static constexpr const char* CONTACT_NAMES[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
-    static constexpr const char* TRIGGER_NAMES[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
-    auto send = [&](SceneObject& o) {
-        if (o.Destroyed() || !o.ActiveInHierarchy()) return;
-        const auto& components = o.Components();
-        // Callbacks may add components; the list is re-read each time.
-        for (size_t i = 0; i < components.size(); ++i) {
-            Component* comp = components[i].get();
-            if (comp->Dead() || !comp->Enabled()) continue;
-            const char* name = trigger ? TRIGGER_NAMES[type] : CONTACT_NAMES[type];
-            scene_.SafeCall(*comp, name, [&] {
-                if (trigger) {
-                    if (type == Enter)
-                        comp->OnTriggerEnter(other);
-                    else if (type == Stay)
-                        comp->OnTriggerStay(other);
-                    else
-                        comp->OnTriggerExit(other);
-                } else {
-                    if (type == Enter)
-                        comp->OnCollisionEnter(collision);
-                    else if (type == Stay)
-                        comp->OnCollisionStay(collision);
-                    else
-                        comp->OnCollisionExit(collision);
-                }
-            });
-        }
-    };
-    SceneObject& own = self.Object();
-    send(own);
-    // The body's object hears about the contacts of colliders below it.
-    if (Rigidbody* rb = self.rt_->body; rb && &rb->Object() != &own) send(rb->Object());
-}
-
 // ---- queries ------------------------------------------------------------------------
 
 namespace {
 struct RayCollector final : btCollisionWorld::RayResultCallback {
-    const PhysicsWorld* world;
-    Collider* (PhysicsWorld::*resolve)(const btCollisionObject*, int) const;
     std::vector<RaycastHit>* out;
     Vec3 origin, direction;
     float length = 0;
@@ -1018,7 +819,7 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
         // A ray that starts inside a shape does not hit it.
         if (r.m_hitFraction <= 0) return m_closestHitFraction;
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = (world->*resolve)(r.m_collisionObject, child);
+        Collider* c = ContactTracker::ColliderOf(r.m_collisionObject, child);
         if (!c) return m_closestHitFraction;
         btVector3 n = normalInWorldSpace
                           ? r.m_hitNormalLocal
@@ -1035,8 +836,6 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
 };
 
 struct BallCollector final : btCollisionWorld::ContactResultCallback {
-    const PhysicsWorld* world;
-    Collider* (PhysicsWorld::*resolve)(const btCollisionObject*, int) const;
     const btCollisionObject* probe = nullptr;
     std::vector<Collider*>* out;
     uint32_t stamp = 0;
@@ -1047,7 +846,7 @@ struct BallCollector final : btCollisionWorld::ContactResultCallback {
         if (cp.getDistance() > 0) return 0;
         const bool probeFirst = w0->getCollisionObject() == probe;
         const btCollisionObject* other = probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
-        Collider* c = (world->*resolve)(other, probeFirst ? index1 : index0);
+        Collider* c = ContactTracker::ColliderOf(other, probeFirst ? index1 : index0);
         if (!c) return 0;
         uint32_t& s = stampOf(*c);
         if (s == stamp) return 0;
@@ -1098,8 +897,6 @@ size_t PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, 
     const float length = std::min(maxDistance, exit);
 
     RayCollector cb;
-    cb.world = this;
-    cb.resolve = &PhysicsWorld::ColliderOf;
     cb.out = &out;
     cb.origin = origin;
     cb.direction = dir;
@@ -1125,8 +922,6 @@ size_t PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collid
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
 
     BallCollector cb;
-    cb.world = this;
-    cb.resolve = &PhysicsWorld::ColliderOf;
     cb.probe = &probe;
     cb.out = &out;
     cb.stamp = ++queryStamp_;

@@ -10,16 +10,20 @@
 // create, move, disable and destroy anything; a collider taken out of the world sends
 // its exits at once.
 //
+// Two colliders set to ignore each other never meet: no contacts, no pushes, no
+// callbacks between them.
+//
 // Queries see every move made so far in the frame.
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/detail/ContactTracker.h"
 
 class btCollisionObject;
 class btDiscreteDynamicsWorld;
@@ -40,8 +44,6 @@ struct RaycastHit {
 };
 
 class PhysicsWorld final : public SceneService {
-    static constexpr int MAX_MANIFOLD_POINTS = 4;  // Bullet keeps at most four per manifold
-
 public:
     static constexpr float INFINITE_DISTANCE = std::numeric_limits<float>::infinity();
 
@@ -65,6 +67,15 @@ public:
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius);
     size_t OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out);
 
+    // From now on `a` and `b` (colliders of this world's scene) never collide, touch
+    // or trigger each other; `ignore` false lets them meet again. Either may be out of
+    // the world yet: the ignore holds through enabling, disabling and rebuilds of their
+    // bodies, and ends when either collider is destroyed. Bullet sees a body's
+    // colliders as one shape: a collider that is part of a body ignores `b` with the
+    // whole body, its other colliders included.
+    void IgnoreCollision(const Collider& a, const Collider& b, bool ignore = true);
+    bool IsCollisionIgnored(const Collider& a, const Collider& b) const;
+
     // Takes in pending changes and moved nodes now (queries and steps do this).
     void SyncTransforms();
     // One step of `dt` seconds with its callbacks (the scene calls it each fixed step).
@@ -75,17 +86,17 @@ public:
     size_t CollisionObjectCount() const;
     size_t ConstraintCount() const;
     size_t TouchingPairCount() const;
+    size_t IgnoredPairCount() const { return ignores_.size(); }
 
 private:
     friend class Collider;
     friend class Rigidbody;
     friend class Ragdoll;
-    struct Pair;
-    struct Event;
 
     // Components join and leave (OnEnable / OnDisable).
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
+    void ColliderDestroyed(Collider& c);
     void AddBody(Rigidbody& b);
     void RemoveBody(Rigidbody& b);
     void ColliderChanged(Collider& c);             // shape or trigger flag
@@ -106,14 +117,9 @@ private:
     void PlaceTrigger(Collider& c);
     void SyncBody(Rigidbody& b);
     void SyncStatic(Collider& c);
-    void WakeTouching(const Collider& c);
     void WriteBack();
-    void CollectPairs();
-    void Dispatch();
-    void Deliver(const Pair& p, int type, bool fromRemoval);
-    void DeliverSide(Collider& self, Collider& other, int type, bool trigger,
-                     std::span<const ContactPoint> points, Vec3 relativeVelocity);
-    Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
+    void RefreshIgnores();
+    static btCollisionObject* ObjectOf(const Collider& c);
 
     Scene& scene_;
     std::unique_ptr<struct PhysicsWorldBullet> bullet_;
@@ -137,20 +143,13 @@ private:
     };
     std::vector<Joint> joints_;
 
-    // Touching pairs after the last step, by key; contact points in points_.
-    std::vector<Pair> pairs_, building_, merged_;
-    std::vector<ContactPoint> points_, buildingPoints_, mergedPoints_, sidePoints_;
-    struct Touching {
-        int index;
-        float separation;
-        Vec3 point;
-    };
-    Touching touching_[MAX_MANIFOLD_POINTS];
-    std::vector<Event> events_;
-    std::vector<Pair> exits_;
-    bool dispatching_ = false;
-    int removalDepth_ = 0;
-    bool pairsNeedCompact_ = false;
+    // Pairs of colliders that never meet, each once, lower address first. The Bullet
+    // objects they stand for are worked out again before a step whenever a collider
+    // joined or left a body or the world.
+    std::vector<std::pair<const Collider*, const Collider*>> ignores_;
+    bool ignoresDirty_ = false;
+
+    detail::ContactTracker contacts_;  // which colliders touch, and their callbacks
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/PhysicsRuntime.h"
@@ -52,12 +53,19 @@ void Muscle::Reflect(Fields<Muscle>& f) {
 }
 
 void Ragdoll::Reflect(Fields<Ragdoll>& f) {
-    f.Add("state", &Ragdoll::state_).Add("muscles", &Ragdoll::muscles).Add("blendTime", &Ragdoll::blendTime);
+    f.Add("state", &Ragdoll::state_)
+        .Add("muscles", &Ragdoll::muscles)
+        .Add("blendTime", &Ragdoll::blendTime)
+        .Add("ignoreCollider", &Ragdoll::ignoreCollider_);
 }
 
 Ragdoll::Ragdoll() = default;
 Ragdoll::Ragdoll(const Ragdoll& other)
-    : Component(other), muscles(other.muscles), blendTime(other.blendTime), state_(other.state_) {
+    : Component(other),
+      muscles(other.muscles),
+      blendTime(other.blendTime),
+      state_(other.state_),
+      ignoreCollider_(other.ignoreCollider_) {
     for (Muscle& m : muscles) m.rigidbody.Reset();
 }
 
@@ -117,6 +125,27 @@ void Ragdoll::Awake() {
     std::stable_sort(rt.order.begin(), rt.order.end(),
                      [&rt](size_t a, size_t b) { return rt.parts[a].depth < rt.parts[b].depth; });
     rt.ready = true;
+    if (Collider* other = ignoreCollider_.Get()) IgnoreWithParts(*other, true);
+}
+
+void Ragdoll::SetIgnoredCollider(Collider* collider) {
+    if (collider == ignoreCollider_.Get()) return;
+    const bool applied = rt_ && rt_->ready;
+    if (Collider* old = ignoreCollider_.Get(); old && applied) IgnoreWithParts(*old, false);
+    ignoreCollider_ = collider;
+    if (collider && applied) IgnoreWithParts(*collider, true);
+}
+
+void Ragdoll::IgnoreWithParts(Collider& other, bool ignore) {
+    // A muscle's colliders: those on its bone and below it that no nearer body claims.
+    for (const Muscle& m : muscles) {
+        Rigidbody* body = m.rigidbody.Get();
+        if (!body) continue;
+        for (Collider* c : body->Object().GetComponentsInChildren<Collider>(true)) {
+            if (c->Object().GetComponentInParent<Rigidbody>() != body) continue;
+            rt_->world->IgnoreCollision(*c, other, ignore);
+        }
+    }
 }
 
 void Ragdoll::OnEnable() {

@@ -15,6 +15,9 @@
 //     {"node": "@Hips/LeftThigh/LeftShin", "joint": "Hinge", "axis": [1, 0, 0],
 //      "lowAngle": -120, "highAngle": 0}]}
 // Joint limits are in degrees about the bones' pose in the template.
+//
+// "ignoreCollider" (optional, "@Path/To/Node") names a collider the muscles never meet,
+// alive or limp: the character's own capsule, which the kinematic parts stand inside.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -25,6 +28,7 @@ class btTypedConstraint;
 
 namespace engine {
 
+class Collider;
 class Rigidbody;
 class PhysicsWorld;
 namespace detail {
@@ -74,6 +78,10 @@ public:
     bool IsBlending() const;
     // Joints in the physics world now (limp ragdolls only).
     size_t JointCount() const;
+    // The collider every muscle's colliders ignore (none: nullptr). Setting it ends the
+    // old one's ignores.
+    Collider* IgnoredCollider() const { return ignoreCollider_.Get(); }
+    void SetIgnoredCollider(Collider* collider);
 
     void Awake() override;
     void OnEnable() override;
@@ -89,8 +97,10 @@ private:
     void BuildJoints();
     void ReleaseJoints();
     void JointLost(btTypedConstraint* joint);
+    void IgnoreWithParts(Collider& other, bool ignore);
 
     RagdollState state_ = RagdollState::Alive;
+    Ref<Collider> ignoreCollider_;
     detail::Owned<detail::RagdollRuntime> rt_;
 };
 

@@ -19,6 +19,7 @@ class PhysicsWorld;
 class Ragdoll;
 namespace detail {
 struct BodyRuntime;
+class ContactTracker;
 }
 
 // Per-axis locks, in world axes. Values combine with | and &.
@@ -107,6 +108,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class detail::ContactTracker;
     friend class Ragdoll;
     void ApplyFactors();
     void Changed(bool rebuild);
