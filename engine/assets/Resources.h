@@ -201,12 +201,4 @@ Res<T> Resources::Load(std::string_view path) {
     return Res<T>(std::static_pointer_cast<const T>(p), std::string(path));
 }
 
-namespace detail {
-template <class T>
-Res<T> LoadResourceFor(LoadContext& ctx, const std::string& path) {
-    if (!ctx.resources) ctx.Fail("resource references need a resource store");
-    return ctx.resources->Load<T>(path);
-}
-}  // namespace detail
-
 }  // namespace engine
