@@ -78,7 +78,8 @@ public:
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
 
-    // Routines owned by this component's object.
+    // Routines owned by this component's object. Stopping one from inside itself is
+    // safe (see Routine.h).
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
