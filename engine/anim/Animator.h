@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
+#include "engine/assets/ResourceFields.h"
 #include "engine/core/Component.h"
 
 namespace engine {

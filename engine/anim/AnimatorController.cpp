@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/assets/ResourceFields.h"
 #include "engine/assets/Resources.h"
 
 namespace engine {

@@ -204,19 +204,4 @@ Res<T> Resources::Load(std::string_view path) {
     return Res<T>(std::static_pointer_cast<const T>(p), std::string(path));
 }
 
-namespace detail {
-template <class T>
-Res<T> LoadResourceFor(LoadContext& ctx, const std::string& path) {
-    if (!ctx.resources) ctx.Fail("resource references need a resource store");
-    try {
-        return ctx.resources->Load<T>(path);
-    } catch (const ResourceNotFound& e) {
-        // Name the file and the field that asked for it; a resource missing deeper down
-        // already names its own referrer.
-        if (e.Path() != path) throw;
-        throw ResourceNotFound(ctx.Where() + ": " + e.what(), e.Path());
-    }
-}
-}  // namespace detail
-
 }  // namespace engine

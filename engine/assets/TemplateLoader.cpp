@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/ResourceFields.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Template.h"
 #include "engine/core/TypeRegistry.h"

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/assets/ResourceFields.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/Synth.h"
 

@@ -7,6 +7,7 @@
 // Noise never moves the camera's node or its follow target, only what the brain shows.
 #include <vector>
 
+#include "engine/assets/ResourceFields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"

@@ -18,6 +18,7 @@ class Scene;
 class SceneObject;
 class SceneNode;
 class Template;
+struct Remap;
 class Collider;
 struct Collision;
 struct TypeInfo;
@@ -68,10 +69,6 @@ public:
     const TypeInfo* Type() const { return type_; }
     std::string_view TypeName() const;
 
-    // Prototype bookkeeping for templates.
-    const Template* ProtoOwner() const { return protoOwner_; }
-    int ProtoIndex() const { return protoIndex_; }
-
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
@@ -81,7 +78,8 @@ public:
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
 
-    // Routines owned by this component's object.
+    // Routines owned by this component's object. Stopping one from inside itself is
+    // safe (see Routine.h).
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
@@ -101,8 +99,13 @@ private:
     friend class SceneObject;
     friend class TypeRegistry;
     friend class Template;
+    friend struct Remap;
     template <class T>
     friend constexpr uint8_t detail::CallbackMaskOf();
+
+    // Prototype bookkeeping for templates.
+    const Template* ProtoOwner() const { return protoOwner_; }
+    int ProtoIndex() const { return protoIndex_; }
 
     SceneObject* object_ = nullptr;
     Lifetime life_;

@@ -101,11 +101,5 @@ SceneObject* ResolveTemplatePath(LoadContext& ctx, std::string_view path) {
     return ctx.root->Find(path);
 }
 
-void ReadResourceRef(LoadContext& ctx, JsonView j, std::string& pathOut) {
-    if (!j.IsString() || j.String().substr(0, 4) != "res:" || j.String().size() <= 4)
-        ctx.Fail("expected a resource reference \"res:Path/To/Resource\"");
-    pathOut = std::string(j.String().substr(4));
-}
-
 }  // namespace detail
 }  // namespace engine

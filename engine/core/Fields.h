@@ -9,8 +9,10 @@
 //
 // Field values in data: bool, numbers, texts, [x, y(, z(, w))] vectors, colours as
 // [r, g, b(, a)] or "#RRGGBB(AA)", rotations as Euler degrees, enums by name or number,
-// arrays, nested records (objects), "@Path/In/Template" references to objects, nodes
-// or components of the same template, and "res:Path" references to resources.
+// arrays, nested records (objects), and "@Path/In/Template" references to objects,
+// nodes or components of the same template. "res:Path" references to resources
+// (Res<T> fields) read through engine/assets/ResourceFields.h, which a type with such
+// fields includes.
 #include <functional>
 #include <limits>
 #include <map>
@@ -157,9 +159,6 @@ concept Reflected = requires(Fields<S>& f) {
 namespace detail {
 // Resolves an "@Path" reference inside the template being loaded.
 SceneObject* ResolveTemplatePath(LoadContext& ctx, std::string_view path);
-void ReadResourceRef(LoadContext& ctx, JsonView j, std::string& pathOut);
-template <class T>
-Res<T> LoadResourceFor(LoadContext& ctx, const std::string& path);
 template <class X>
 X* PickTarget(SceneObject* o);
 template <class X>
@@ -355,20 +354,6 @@ struct FieldCodec<Ref<X>> {
     }
 };
 
-template <class X>
-struct FieldCodec<Res<X>> {
-    static constexpr bool hasRefs = false;
-    static void Read(Res<X>& v, JsonView j, LoadContext& ctx) {
-        if (j.IsNull()) {
-            v = Res<X>();
-            return;
-        }
-        std::string path;
-        detail::ReadResourceRef(ctx, j, path);
-        v = detail::LoadResourceFor<X>(ctx, path);
-    }
-};
-
 // ---- the builder -------------------------------------------------------------------
 
 template <class T>
@@ -459,5 +444,3 @@ X* RemapTarget(X* raw, const Remap& r) {
     }
 }
 }  // namespace engine::detail
-
-#include "engine/assets/Resources.h"

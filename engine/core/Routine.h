@@ -7,7 +7,9 @@
 // Starting a routine runs its body at once, up to its first wait. `NextFrame` resumes
 // at the next frame's routine point; `Seconds{t}` at the first routine point whose
 // game time is at least the start time plus t. A routine stops when stopped by
-// handle, or when its object is destroyed or deactivated.
+// handle, or when its object is destroyed or deactivated. A routine may stop itself
+// (or have its object switched off) while it runs: the rest of that resume still
+// runs, and it ends at its next wait or when it returns, never to resume again.
 #include <coroutine>
 #include <cstdint>
 #include <exception>

@@ -18,6 +18,9 @@ struct Scene::RoutineEntry {
     Ref<Component> owner;
     Component* ownerRaw = nullptr;
     bool dead = false;
+    // Its frame is on the stack (resumed, or its wait condition being asked): a stop
+    // then only marks it, and the resumer frees the frame once control is back.
+    bool running = false;
 };
 
 struct Scene::InvokeEntry {
@@ -355,13 +358,9 @@ void Scene::ProcessDestroyed() {
     }
 
     // Routines and invocations of the dead end here, before the memory goes.
-    for (auto& r : routines_) {
-        if (!r->dead && (r->ownerRaw->Dead())) {
-            r->handle.destroy();
-            r->dead = true;
-        }
-    }
-    std::erase_if(routines_, [](const auto& r) { return r->dead; });
+    for (auto& r : routines_)
+        if (!r->dead && r->ownerRaw->Dead()) Kill(*r);
+    std::erase_if(routines_, [](const auto& r) { return r->dead && !r->running; });
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled || e.ownerRaw->Dead(); });
     std::erase_if(timedDestroy_, [](SceneObject* o) { return o->Destroyed(); });
     CompactLists();
@@ -486,26 +485,26 @@ RoutineHandle Scene::StartRoutine(Component& owner, Routine routine) {
     return rh;
 }
 
+void Scene::Kill(RoutineEntry& e) {
+    if (e.dead) return;
+    e.dead = true;
+    e.ownerRaw->routineCount_--;
+    if (!e.running) e.handle.destroy();
+}
+
 void Scene::StopRoutine(RoutineHandle h) {
     if (!h) return;
     for (auto& r : routines_) {
         if (r->id == h.id && !r->dead) {
-            r->dead = true;
-            r->ownerRaw->routineCount_--;
-            r->handle.destroy();
+            Kill(*r);
             return;
         }
     }
 }
 
 void Scene::StopRoutines(Component& owner) {
-    for (auto& r : routines_) {
-        if (!r->dead && r->ownerRaw == &owner) {
-            r->dead = true;
-            owner.routineCount_--;
-            r->handle.destroy();
-        }
-    }
+    for (auto& r : routines_)
+        if (!r->dead && r->ownerRaw == &owner) Kill(*r);
 }
 
 size_t Scene::RunningRoutineCount() const {
@@ -517,17 +516,18 @@ size_t Scene::RunningRoutineCount() const {
 void Scene::RunRoutines() {
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
+        // Entries are held by pointer: starting routines from inside one may grow the list.
         RoutineEntry& e = *routines_[i];
         if (e.dead) continue;
         Component* owner = e.owner.Get();
         if (!owner || !owner->object_->activeInHierarchy_) {
-            e.dead = true;
-            e.ownerRaw->routineCount_--;
-            e.handle.destroy();
+            Kill(e);
             continue;
         }
         auto& p = e.handle.promise();
         bool ready = false;
+        bool failed = false;
+        e.running = true;
         switch (p.wait) {
             case Routine::Wait::Frame:
                 ready = clock_.frameCount > p.suspendedFrame;
@@ -540,7 +540,10 @@ void Scene::RunRoutines() {
                     ready = p.until && p.until();
                 } catch (const std::exception& ex) {
                     ReportException(*owner, "routine", ex.what());
-                    e.dead = true;
+                    failed = true;
+                } catch (...) {
+                    ReportException(*owner, "routine", "unknown exception");
+                    failed = true;
                 }
                 break;
             }
@@ -548,31 +551,29 @@ void Scene::RunRoutines() {
                 ready = true;
                 break;
         }
+        // The condition may also have destroyed the owner: then it is not resumed.
+        if (ready && !failed && !e.dead && e.owner.Get()) {
+            p.wait = Routine::Wait::None;
+            e.handle.resume();
+            if (p.error) {
+                failed = true;
+                try {
+                    std::rethrow_exception(p.error);
+                } catch (const std::exception& ex) {
+                    ReportException(*e.ownerRaw, "routine", ex.what());
+                } catch (...) {
+                    ReportException(*e.ownerRaw, "routine", "unknown exception");
+                }
+            }
+        }
+        e.running = false;
+        // Stopped from inside (by handle, all of its component, or its object switched
+        // off): the frame is suspended or finished now, so it goes here.
         if (e.dead) {
-            owner->routineCount_--;
             e.handle.destroy();
             continue;
         }
-        if (!ready) continue;
-        p.wait = Routine::Wait::None;
-        e.handle.resume();
-        // The routine may have stopped itself (StopAllRoutines) while running.
-        RoutineEntry& after = *routines_[i];
-        if (after.dead) continue;
-        if (p.error) {
-            try {
-                std::rethrow_exception(p.error);
-            } catch (const std::exception& ex) {
-                ReportException(*e.ownerRaw, "routine", ex.what());
-            } catch (...) {
-                ReportException(*e.ownerRaw, "routine", "unknown exception");
-            }
-        }
-        if (p.error || e.handle.done()) {
-            e.dead = true;
-            e.ownerRaw->routineCount_--;
-            e.handle.destroy();
-        }
+        if (failed || e.handle.done()) Kill(e);
     }
     std::erase_if(routines_, [](const auto& r) { return r->dead; });
 }

@@ -1,18 +1,22 @@
 #pragma once
 // The scene: owns every object, runs the frame, and holds the engine services.
 //
-// One frame (Frame), in this order:
-//   0. input consumers (pointer routing of the interface), on the input polled
-//      before the frame;
-//   1. fixed steps, as many as the accumulated game time needs (0.02 s, at most 5):
-//      FixedUpdate of every active component, then the physics step with its
-//      trigger and contact callbacks;
-//   2. Update of every active component, in creation order;
-//   3. routines due (one frame waited, or their seconds passed);
-//   4. named invocations due;
-//   5. tweens; 6. animators (and their events);
-//   7. LateUpdate; then the cameras;
-//   8. end-of-frame destruction (OnDestroy, children first).
+// One frame (Frame), in this order; the numbered points are the FramePhase hooks
+// where engine services run, with the enum's own values:
+//   0 Input: input consumers (pointer routing of the interface), on the input
+//     polled before the frame;
+//     then the fixed steps, as many as the accumulated game time needs (0.02 s, at
+//     most 5), each running FixedUpdate of every active component, then
+//   1 PhysicsStep: the physics step with its trigger and contact callbacks;
+//     then Update of every active component, in creation order; the routines due
+//     (one frame waited, or their seconds passed); the named invocations due;
+//   2 Tweens;
+//   3 Animators (and their events);
+//     then LateUpdate;
+//   4 Cameras;
+//     then the end-of-frame destruction (OnDestroy, children first);
+//   5 EndOfFrame.
+// Start runs for new components before the fixed steps and before Update.
 // Rendering is the caller's, after Frame returns.
 #include <functional>
 #include <memory>
@@ -40,14 +44,14 @@ class RenderWorld;
 class AnimatorSystem;
 class CameraSystem;
 
-// Points in the frame where engine services run.
+// Points in the frame where engine services run, in run order (see the frame above).
 enum class FramePhase : int {
-    PhysicsStep = 0,  // once per fixed step, after FixedUpdate (dt = fixed step)
-    Tweens = 1,
-    Animators = 2,
-    Cameras = 3,     // after LateUpdate
-    EndOfFrame = 4,  // after destruction
-    Input = 5,       // first in the frame, before the fixed steps (input polled before Frame)
+    Input = 0,        // first in the frame, before the fixed steps (input polled before Frame)
+    PhysicsStep = 1,  // once per fixed step, after FixedUpdate (dt = fixed step)
+    Tweens = 2,       // after Update, routines and invocations
+    Animators = 3,
+    Cameras = 4,     // after LateUpdate
+    EndOfFrame = 5,  // after destruction
     Count = 6
 };
 
@@ -97,6 +101,8 @@ public:
     const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects_; }
     // A root object by name or a path from the roots ("Canvas/Menu/Play").
     SceneObject* Find(std::string_view path) const;
+    // A root object's place among the roots.
+    int RootIndex(const SceneObject& o) const;
     // The first active object with the tag, in hierarchy order.
     SceneObject* FindWithTag(std::string_view tag) const;
     std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
@@ -125,15 +131,8 @@ public:
     AnimatorSystem& Animators();
     CameraSystem& Cameras();
 
-    // ---- routines and invocations (through Component) ----------------------------
-    RoutineHandle StartRoutine(Component& owner, Routine routine);
-    void StopRoutine(RoutineHandle h);
-    void StopRoutines(Component& owner);
+    // Routines still running (stopped and finished ones not counted).
     size_t RunningRoutineCount() const;
-    void Invoke(Component& owner, const std::string& name, float seconds, float repeat,
-                std::function<void()> action);
-    void CancelInvoke(Component& owner, const std::string* name);
-    bool IsInvoking(const Component& owner, const std::string& name) const;
 
     // Runs `fn` as callback `callback` of `c`: an escaping exception is logged with
     // the object's name and the callback, and the caller goes on.
@@ -141,8 +140,23 @@ public:
     void SafeCall(Component& c, const char* callback, F&& fn);
     static void ReportException(const Component& c, const char* callback, const char* what);
 
-    // ---- internals used by objects and nodes --------------------------------------
-    int RootIndex(const SceneObject& o) const;
+private:
+    friend class Component;
+    friend class SceneObject;
+    friend class SceneNode;
+
+    // ---- routines and invocations, reached through Component -----------------------
+    RoutineHandle StartRoutine(Component& owner, Routine routine);
+    // Stopping a routine from inside itself is safe: it is marked stopped and its
+    // frame goes once control is back in the scene.
+    void StopRoutine(RoutineHandle h);
+    void StopRoutines(Component& owner);
+    void Invoke(Component& owner, const std::string& name, float seconds, float repeat,
+                std::function<void()> action);
+    void CancelInvoke(Component& owner, const std::string* name);
+    bool IsInvoking(const Component& owner, const std::string& name) const;
+
+    // ---- bookkeeping of objects and nodes --------------------------------------------
     void SetRootIndex(SceneObject& o, int index);
     void AddRoot(SceneObject& o);
     void RemoveRoot(SceneObject& o);
@@ -150,13 +164,13 @@ public:
     void OnComponentAdded(Component& c);
     void OnComponentEnableChanged(Component& c);
 
-private:
     struct RoutineEntry;
     struct InvokeEntry;
     void RunStarts();
     void RunFixedSteps();
     void RunList(std::vector<Component*>& list, uint8_t bit);
     void RunRoutines();
+    void Kill(RoutineEntry& e);
     void RunInvocations();
     void RunPhase(FramePhase phase, float dt);
     void ProcessDestroyed();

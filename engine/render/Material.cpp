@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/assets/ResourceFields.h"
 #include "engine/assets/Resources.h"
 
 namespace engine {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/assets/ResourceFields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/render/Bounds.h"

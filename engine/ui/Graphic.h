@@ -2,6 +2,7 @@
 // Something the interface draws: a picture (Image) or a text (Text). It has a colour,
 // may be hit by the pointer (`raycastTarget`), and may use a material other than the
 // default one. Its rectangle is the RectTransform on the same object.
+#include "engine/assets/ResourceFields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/ui/RectTransform.h"

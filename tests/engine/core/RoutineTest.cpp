@@ -28,6 +28,30 @@ public:
             co_await engine::NextFrame{};
         }
     }
+    // Ticks every frame; on the second tick it runs `stopSelf`, then notes that the
+    // rest of that resume still ran.
+    std::function<void(Runner&)> stopSelf;
+    engine::RoutineHandle self;
+    int ticks = 0;
+    engine::Routine StopsItself() {
+        for (;;) {
+            co_await engine::NextFrame{};
+            log.push_back("tick");
+            if (++ticks == 2) {
+                stopSelf(*this);
+                log.push_back("after stop");
+            }
+        }
+    }
+    // Its wait condition stops it and answers "go on": it must not go on.
+    engine::Routine StopsItselfWhileAsked() {
+        co_await engine::WaitUntil{[this] {
+            stopSelf(*this);
+            log.push_back("asked");
+            return true;
+        }};
+        log.push_back("resumed");
+    }
     engine::Routine Throws() {
         co_await engine::NextFrame{};
         throw std::runtime_error("routine failed");
@@ -92,6 +116,57 @@ TEST_F(Routines, StopByHandleDestroyAndDeactivation) {
         }
         EXPECT_EQ(g.Scene().RunningRoutineCount(), 0u);
     }
+}
+
+TEST_F(Routines, ARoutineStoppingItselfFinishesThatResumeAndNeverResumesAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(Runner&)> stop;
+        bool reactivate;
+    };
+    const Case cases[] = {
+        {"by its own handle", [](Runner& x) { x.StopRoutine(x.self); }, false},
+        {"all of its component", [](Runner& x) { x.StopAllRoutines(); }, false},
+        {"its object deactivated", [](Runner& x) { x.Object().SetActive(false); }, true},
+        {"its object destroyed", [](Runner& x) { x.Scene().Destroy(x.Object()); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& x = g.Scene().CreateObject(c.name).AddComponent<Runner>();
+        x.stopSelf = c.stop;
+        x.self = x.StartRoutine(x.StopsItself());
+        auto& y = g.Scene().CreateObject(std::string(c.name) + " too").AddComponent<Runner>();
+        y.stopSelf = c.stop;
+        y.self = y.StartRoutine(y.StopsItselfWhileAsked());
+        g.Step(2);
+        EXPECT_EQ(g.Scene().RunningRoutineCount(), 0u);
+        g.Step(3);
+        if (std::string(c.name) == "its object destroyed") continue;  // both are gone
+        EXPECT_EQ(x.log, (std::vector<std::string>{"tick", "tick", "after stop"}));
+        EXPECT_EQ(y.log, (std::vector<std::string>{"asked"})) << "the condition's answer no longer counts";
+        if (c.reactivate) {
+            x.Object().SetActive(true);
+            y.Object().SetActive(true);
+            g.Step(2);
+            EXPECT_EQ(x.log.size(), 3u) << "reactivation does not restart it";
+            EXPECT_EQ(y.log.size(), 1u);
+        }
+        EXPECT_EQ(g.Scene().RunningRoutineCount(), 0u);
+    }
+}
+
+TEST_F(Routines, ARoutineMayStopItselfAndStartItsSuccessor) {
+    r.stopSelf = [](Runner& x) {
+        x.StopRoutine(x.self);
+        x.self = x.StartRoutine(x.Waits());  // runs to its first wait inside the call
+    };
+    r.self = r.StartRoutine(r.StopsItself());
+    g.Step(2);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"tick", "tick", "begin@2", "after stop"}));
+    EXPECT_EQ(g.Scene().RunningRoutineCount(), 1u) << "only the successor is left";
+    g.Step(1);
+    EXPECT_EQ(r.log.back(), "frame@3");
+    EXPECT_EQ(Count(r.log, "tick"), 2);
 }
 
 TEST_F(Routines, ExceptionInAResumedRoutineIsLoggedAndEndsIt) {

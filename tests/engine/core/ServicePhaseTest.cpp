@@ -16,9 +16,29 @@ public:
               engine::FramePhase::Animators, engine::FramePhase::Cameras, engine::FramePhase::EndOfFrame})
             s.AddPhaseHook(p, this);
     }
+    std::vector<int> values;  // each phase's number, as run
     void RunPhase(engine::FramePhase phase, float) override {
-        static const char* names[] = {"PhysicsStep", "Tweens", "Animators", "Cameras", "EndOfFrame", "Input"};
-        Journal().push_back(std::string("service:") + names[int(phase)]);
+        Journal().push_back(std::string("service:") + Name(phase));
+        values.push_back(int(phase));
+    }
+    static const char* Name(engine::FramePhase phase) {
+        switch (phase) {
+            case engine::FramePhase::Input:
+                return "Input";
+            case engine::FramePhase::PhysicsStep:
+                return "PhysicsStep";
+            case engine::FramePhase::Tweens:
+                return "Tweens";
+            case engine::FramePhase::Animators:
+                return "Animators";
+            case engine::FramePhase::Cameras:
+                return "Cameras";
+            case engine::FramePhase::EndOfFrame:
+                return "EndOfFrame";
+            case engine::FramePhase::Count:
+                break;
+        }
+        return "?";
     }
 };
 
@@ -28,7 +48,7 @@ TEST(ServicePhases, InputComesFirstAndEveryPhaseKeepsItsPlaceInTheFrame) {
     coretest::RegisterProbe();
     Journal().clear();
     engine::Scene scene;
-    scene.Service<PhaseNoter>();
+    auto& noter = scene.Service<PhaseNoter>();
     auto& p = scene.CreateObject("p").AddComponent<Probe>();
     p.label = "p";
     Journal().clear();
@@ -53,4 +73,13 @@ TEST(ServicePhases, InputComesFirstAndEveryPhaseKeepsItsPlaceInTheFrame) {
                                          "service:Cameras",
                                          "service:EndOfFrame"};
     EXPECT_EQ(Journal(), expected);
+    // The phases are numbered in the order they run: within a frame the numbers rise
+    // (a frame's PhysicsStep may repeat), and each frame starts again at Input.
+    ASSERT_FALSE(noter.values.empty());
+    for (size_t i = 1; i < noter.values.size(); ++i) {
+        if (noter.values[i] == int(engine::FramePhase::Input)) continue;
+        EXPECT_GE(noter.values[i], noter.values[i - 1]) << "phase run " << i;
+    }
+    EXPECT_EQ(noter.values.front(), 0);
+    EXPECT_EQ(noter.values.back(), int(engine::FramePhase::Count) - 1);
 }

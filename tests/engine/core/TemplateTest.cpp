@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Probe.h"
+#include "engine/assets/ResourceFields.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Template.h"
 #include "support/TempDir.h"

@@ -13,8 +13,11 @@ protected:
     TestGame g;
     AnimationManager& anim = g.Scene().CreateObject("Managers").AddComponent<AnimationManager>();
     std::vector<std::string> ran;
+    uint64_t origin = 0;  // frames are noted counted from here
     std::function<void()> Note(std::string what) {
-        return [this, what] { ran.push_back(what + "@" + std::to_string(g.Scene().Time().frameCount)); };
+        return [this, what] {
+            ran.push_back(what + "@" + std::to_string(g.Scene().Time().frameCount - origin));
+        };
     }
 };
 
@@ -52,6 +55,72 @@ TEST_F(DelayedCalls, TagsReplaceAndStop) {
     anim.CallAfter(Note("d"), 0.0f, 3);
     EXPECT_EQ(ran.size(), 1u);
     EXPECT_TRUE(anim.activeCoroutines.empty()) << "a finished call leaves no entry behind";
+}
+
+TEST_F(DelayedCalls, AnActionReplacingItsOwnTagKeepsTheReplacementPending) {
+    struct Case {
+        const char* name;
+        float replacementDelay;
+        std::vector<std::string> ran;
+        bool pendingAfterTheAction;
+    };
+    const Case cases[] = {
+        {"later", 1.0f, {"a@60", "a done@60", "b@120"}, true},
+        {"at once", 0.0f, {"a@60", "b@60", "a done@60"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ran.clear();
+        origin = g.Scene().Time().frameCount;
+        const float delay = c.replacementDelay;
+        anim.CallAfter(
+            [this, delay] {
+                Note("a")();
+                anim.CallAfter(Note("b"), delay, 7);
+                Note("a done")();
+            },
+            1.0f, 7);
+        g.Step(60);
+        EXPECT_EQ(anim.activeCoroutines.count(7), c.pendingAfterTheAction ? 1u : 0u)
+            << "the replacement's entry outlives the call that made it";
+        g.Step(60);
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_TRUE(anim.activeCoroutines.empty());
+        EXPECT_EQ(g.Scene().RunningRoutineCount(), 0u);
+    }
+
+    // The kept entry is the live one: stopping the tag cancels the replacement.
+    ran.clear();
+    anim.CallAfter(
+        [this] {
+            Note("a")();
+            anim.CallAfter(Note("b"), 1.0f, 7);
+        },
+        1.0f, 7);
+    g.Step(60);
+    anim.StopCall(7);
+    g.Step(120);
+    EXPECT_EQ(ran.size(), 1u) << "only the first action ran";
+    EXPECT_TRUE(anim.activeCoroutines.empty());
+}
+
+TEST_F(DelayedCalls, AnActionStoppingItsOwnTagFinishesAndLeavesNothingBehind) {
+    anim.CallAfter(
+        [this] {
+            Note("a")();
+            anim.StopCall(7);
+            Note("a done")();
+        },
+        1.0f, 7);
+    anim.CallAfter(Note("other"), 1.5f, 8);
+    g.Step(60);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a@60", "a done@60"}));
+    EXPECT_EQ(anim.activeCoroutines.count(7), 0u);
+    EXPECT_EQ(anim.activeCoroutines.count(8), 1u) << "other tags are not touched";
+    g.Step(60);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a@60", "a done@60", "other@90"}));
+    EXPECT_TRUE(anim.activeCoroutines.empty());
+    EXPECT_EQ(g.Scene().RunningRoutineCount(), 0u);
 }
 
 TEST_F(DelayedCalls, AFailingActionLogsTheSafeModeLineOnceAndLaterCallsStillRun) {
