@@ -1,8 +1,10 @@
 #include "engine/physics/MeshCollider.h"
 
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
+#include <LinearMath/btConvexHullComputer.h>
 
 #include "engine/physics/detail/PhysicsRuntime.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 
@@ -12,7 +14,31 @@ void MeshCollider::Reflect(Fields<MeshCollider>& f) {
 
 void MeshCollider::SetVertices(std::span<const Vec3> vertices) {
     vertices_.assign(vertices.begin(), vertices.end());
+    sharedMesh_.reset();
     ShapeChanged();
+}
+
+void MeshCollider::SetSharedMesh(std::shared_ptr<const Mesh> mesh, std::span<const Vec3> hullPoints) {
+    sharedMesh_ = std::move(mesh);
+    vertices_.clear();
+    if (!hullPoints.empty()) {
+        vertices_.assign(hullPoints.begin(), hullPoints.end());
+    } else if (sharedMesh_) {
+        vertices_.reserve(sharedMesh_->vertices.size());
+        for (const MeshVertex& v : sharedMesh_->vertices) vertices_.push_back(v.position);
+    }
+    ShapeChanged();
+}
+
+std::vector<Vec3> MeshCollider::HullPoints(std::span<const Vec3> points) {
+    if (points.size() < 4) return {points.begin(), points.end()};
+    btConvexHullComputer hull;
+    const btScalar volume = hull.compute(&points[0].x, int(sizeof(Vec3)), int(points.size()), 0, 0);
+    if (volume <= 0 || hull.vertices.size() < 4) return {points.begin(), points.end()};
+    std::vector<Vec3> out;
+    out.reserve(size_t(hull.vertices.size()));
+    for (int i = 0; i < hull.vertices.size(); ++i) out.push_back(detail::FromBt(hull.vertices[i]));
+    return out;
 }
 
 std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(Vec3 scale) const {
