@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/EngineTypes.h"
 #include "engine/assets/Resources.h"
+#include "game/arena/BladeMotion.h"
 #include "game/arena/HexagonController.h"
 #include "game/arena/HexagonField.h"
 #include "game/arena/Sliceable.h"
@@ -70,6 +71,7 @@ void RegisterGameTypes() {
     engine::Types().Register<HexagonController>("HexagonController");
     engine::Types().Register<Slicer>("Slicer");
     engine::Types().Register<Sliceable>("Sliceable");
+    engine::Types().Register<BladeMotion>("BladeMotion");
 }
 
 }  // namespace game

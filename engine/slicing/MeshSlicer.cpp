@@ -154,8 +154,9 @@ void BridgeHole(const std::vector<Vec2>& pts, std::vector<uint32_t>& poly, const
     poly.swap(merged);
 }
 
-bool StrictlyInside(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
-    return Cross2(b - a, p - a) > 0.0f && Cross2(c - b, p - b) > 0.0f && Cross2(a - c, p - c) > 0.0f;
+// Inside or on the border: a point on the ear's far side would be left on a T-junction.
+bool InsideOrOn(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
+    return Cross2(b - a, p - a) >= 0.0f && Cross2(c - b, p - b) >= 0.0f && Cross2(a - c, p - c) >= 0.0f;
 }
 
 // Ear clipping of one counter-clockwise polygon (points may repeat where holes are bridged in).
@@ -180,7 +181,7 @@ void ClipEars(const std::vector<Vec2>& pts, std::vector<uint32_t> poly, std::vec
             const Vec2 p = pts[poly[j]];
             if (p.x < lo.x || p.y < lo.y || p.x > hi.x || p.y > hi.y) continue;
             if (p == a || p == b || p == c) continue;
-            if (StrictlyInside(p, a, b, c)) return false;
+            if (InsideOrOn(p, a, b, c)) return false;
         }
         return true;
     };
