@@ -2,7 +2,9 @@
 // Moves a blade to and fro on the game clock: sliding along `axis` by up to `amplitude`
 // units, or swinging about `axis` (through the object's origin, its pivot) by up to
 // `amplitude` degrees, `period` seconds a full cycle. `phase` (0..1) offsets the cycle,
-// so that blades side by side need not move together.
+// so that blades side by side need not move together. With `startWithin` above 0 the
+// blade holds still at its `phase` until the player comes within that many units of it
+// along X, so that it springs as the runner nears, not while nobody is there.
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 
@@ -17,6 +19,7 @@ public:
     float amplitude = 1.0f;
     float period = 2.0f;
     float phase = 0.0f;
+    float startWithin = 0.0f;
 
     void Start() override;
     void Update() override;
@@ -26,10 +29,15 @@ public:
             .Add("axis", &BladeMotion::axis)
             .Add("amplitude", &BladeMotion::amplitude)
             .Add("period", &BladeMotion::period)
-            .Add("phase", &BladeMotion::phase);
+            .Add("phase", &BladeMotion::phase)
+            .Add("startWithin", &BladeMotion::startWithin);
     }
 
+    bool Moving() const { return moving_; }
+
 private:
+    void Pose(double cycles);
+    bool moving_ = false;
     engine::Vec3 restPosition_{0.0f};
     engine::Quat restRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     double startTime_ = 0.0;
