@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/core/Template.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/tween/TweenManager.h"
 #include "game/arena/HexagonController.h"
 #include "game/arena/HexagonField.h"
@@ -113,6 +115,26 @@ TEST(HexagonField, EachTileColoursItsOwnMaterials) {
     EXPECT_EQ(tiles[1]->baseRenderer->GetColor(), f.field->baseColor) << "no tile shares another's body";
     EXPECT_EQ(tiles[1]->outlineRenderer->GetColor(), f.field->outlineColor);
     EXPECT_NE(tiles[0]->baseRenderer, tiles[0]->outlineRenderer);
+}
+
+// Tiles are drawn instanced, each with its own colours: a floor of 400, some of them
+// changing colour and falling, is one draw for the bodies and one for the outlines.
+TEST(HexagonField, FourHundredTilesCostAFewDrawCalls) {
+    Floor f(20, 0.8f);
+    engine::SceneObject& cam = f.game.Scene().CreateObject("Camera");
+    cam.SetTag("MainCamera");
+    cam.Node().SetPosition({0, 12, -20});
+    cam.Node().SetRotation(engine::LookRotation(Vec3(0, -12, 20)));
+    cam.AddComponent<engine::Camera>();
+    f.game.Step(2);
+    auto tiles = f.Tiles();
+    ASSERT_EQ(tiles.size(), 400u);
+    for (size_t i = 0; i < tiles.size(); i += 3) tiles[i]->HexagonTouched();
+    f.game.StepSeconds(0.8f);
+    engine::RenderWorld& render = f.game.Scene().Render();
+    render.BuildFrame(720, 1280);
+    EXPECT_GT(render.Stats().renderers, 300);
+    EXPECT_LE(render.Stats().drawCalls, 3) << "the sky, the bodies, the outlines";
 }
 
 // A touched tile's timeline: colour change, fall, colours back one second into the
