@@ -58,7 +58,9 @@ MeshVertex Mix(const MeshVertex& a, const MeshVertex& b, float t) {
     const float len = glm::length(n);
     v.normal = len > 1e-8f ? n / len : a.normal;
     v.uv = a.uv * (1.0f - t) + b.uv * t;
-    v.outlineNormal = v.normal;
+    const Vec3 o = a.outlineNormal * (1.0f - t) + b.outlineNormal * t;
+    const float olen = glm::length(o);
+    v.outlineNormal = olen > 1e-8f ? o / olen : v.normal;
     return v;
 }
 
@@ -284,6 +286,7 @@ MeshCut CutMesh(const Mesh& mesh, const SlicePlane& rawPlane, CapPlacement caps)
         p.onEdge.reserve(64);
     }
     std::vector<std::pair<Vec3, Vec3>> segments;  // the negative piece's cap edges
+    std::vector<Vec3> segmentOutline;              // the side's outline normal at each edge's start
 
     auto original = [&](Piece& p, uint32_t vi) -> PolyPoint {
         int& slot = p.fromOriginal[vi];
@@ -325,7 +328,7 @@ MeshCut CutMesh(const Mesh& mesh, const SlicePlane& rawPlane, CapPlacement caps)
                 auto inside = [&](uint32_t v) { return side == 0 ? dist[v] < 0.0f : dist[v] >= 0.0f; };
                 PolyPoint poly[4];
                 int count = 0;
-                Vec3 enter{0.0f}, exit{0.0f};
+                Vec3 enter{0.0f}, exit{0.0f}, enterOutline{0.0f};
                 for (int e = 0; e < 3; ++e) {
                     const uint32_t s = tri[e], t = tri[(e + 1) % 3];
                     const bool sIn = inside(s), tIn = inside(t);
@@ -333,12 +336,18 @@ MeshCut CutMesh(const Mesh& mesh, const SlicePlane& rawPlane, CapPlacement caps)
                         const bool sNegative = dist[s] < 0.0f;
                         const PolyPoint cutPoint = sNegative ? onEdge(p, s, t) : onEdge(p, t, s);
                         poly[count++] = cutPoint;
-                        if (side == 0) (tIn ? enter : exit) = cutPoint.position;
+                        if (side == 0) {
+                            (tIn ? enter : exit) = cutPoint.position;
+                            if (tIn) enterOutline = p.vertices[cutPoint.index].outlineNormal;
+                        }
                     }
                     if (tIn) poly[count++] = original(p, t);
                 }
                 for (int f = 1; f + 1 < count; ++f) emit(p, r, poly[0], poly[f], poly[f + 1]);
-                if (side == 0 && !(enter == exit)) segments.emplace_back(enter, exit);
+                if (side == 0 && !(enter == exit)) {
+                    segments.emplace_back(enter, exit);
+                    segmentOutline.push_back(enterOutline);
+                }
             }
         }
     }
@@ -356,13 +365,14 @@ MeshCut CutMesh(const Mesh& mesh, const SlicePlane& rawPlane, CapPlacement caps)
         }
     }
     std::vector<char> used(segments.size(), 0);
-    std::vector<Vec3> capPoints;
+    std::vector<Vec3> capPoints, capOutline;
     std::vector<std::vector<uint32_t>> loops;
     for (uint32_t s = 0; s < segments.size(); ++s) {
         if (used[s]) continue;
         used[s] = 1;
         std::vector<uint32_t> loop{uint32_t(capPoints.size())};
         capPoints.push_back(segments[s].first);
+        capOutline.push_back(segmentOutline[s]);
         const Key start = KeyOf(segments[s].first);
         Vec3 end = segments[s].second;
         bool closed = false;
@@ -383,10 +393,14 @@ MeshCut CutMesh(const Mesh& mesh, const SlicePlane& rawPlane, CapPlacement caps)
             used[found] = 1;
             loop.push_back(uint32_t(capPoints.size()));
             capPoints.push_back(segments[found].first);
+            capOutline.push_back(segmentOutline[found]);
             end = segments[found].second;
         }
         if (closed && loop.size() >= 3) loops.push_back(std::move(loop));
-        else capPoints.resize(loop.front());
+        else {
+            capPoints.resize(loop.front());
+            capOutline.resize(loop.front());
+        }
     }
 
     // The cap in plane coordinates: u x v = normal, so counter-clockwise faces +normal.
@@ -408,7 +422,10 @@ MeshCut CutMesh(const Mesh& mesh, const SlicePlane& rawPlane, CapPlacement caps)
             MeshVertex cv;
             cv.position = capPoints[i];
             cv.normal = capNormal;
-            cv.outlineNormal = capNormal;
+            // Along the cut edge the outline leans out of both the cap and the side.
+            const Vec3 side = capOutline[i] - capNormal * glm::dot(capOutline[i], capNormal);
+            const Vec3 o = capNormal + side;
+            cv.outlineNormal = glm::length(o) > 1e-6f ? glm::normalize(o) : capNormal;
             cv.uv = flat[i];
             p.vertices.push_back(cv);
         }
@@ -438,7 +455,9 @@ MeshCut CutMesh(const Mesh& mesh, const SlicePlane& rawPlane, CapPlacement caps)
         } else if (mesh.subMeshes.empty()) {
             out.subMeshes.clear();
         }
-        out.Finish();
+        // Outline normals came along with the vertices: only the bounds are new.
+        out.RecalculateBounds();
+        out.MarkChanged();
     }
     result.cut = true;
     return result;
