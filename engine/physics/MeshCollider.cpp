@@ -18,12 +18,14 @@ void MeshCollider::Reflect(Fields<MeshCollider>& f) {
 void MeshCollider::SetVertices(std::span<const Vec3> vertices) {
     vertices_.assign(vertices.begin(), vertices.end());
     sharedMesh_.reset();
+    verticesAreHull_ = false;
     ShapeChanged();
 }
 
 void MeshCollider::SetSharedMesh(std::shared_ptr<const Mesh> mesh, std::span<const Vec3> hullPoints) {
     sharedMesh_ = std::move(mesh);
     vertices_.clear();
+    verticesAreHull_ = !hullPoints.empty();
     if (!hullPoints.empty()) {
         vertices_.assign(hullPoints.begin(), hullPoints.end());
     } else if (sharedMesh_) {
@@ -93,7 +95,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(Vec3 scale) const {
     auto hull = std::make_unique<btConvexHullShape>();
     for (Vec3 v : vertices_) hull->addPoint(detail::ToBt(v * scale), false);
     hull->recalcLocalAabb();
-    hull->optimizeConvexHull();
+    if (!verticesAreHull_) hull->optimizeConvexHull();
     // The margin grows the hull outwards; keep it close to the mesh.
     hull->setMargin(0.005f);
     return hull;

@@ -37,6 +37,7 @@ protected:
 private:
     std::vector<Vec3> vertices_;
     std::shared_ptr<const Mesh> sharedMesh_;
+    bool verticesAreHull_ = false;  // the corners of their own hull already: no reduction
 };
 
 }  // namespace engine

@@ -56,6 +56,10 @@ SliceResult StaticComponentManager::Apply(detail::SliceJob& job) {
     SliceResult result;
     if (!object_ || !mesh_ || !job.cut.cut) return result;
     SceneObject& original = *object_;
+    // The object goes with the cut: its colliders leave the world now, so that their
+    // copies on the pieces never enter it.
+    for (const Ref<Collider>& c : colliders_)
+        if (c) c->SetEnabled(false);
     result.negative = &MakePiece(std::move(job.cut.negative), job.negativeHull, "");
     result.positive = &MakePiece(std::move(job.cut.positive), job.positiveHull, "");
     original.OwnerScene().Destroy(original);

@@ -64,22 +64,26 @@ TEST(SliceSystem, ACutIsAppliedAtTheStartOfTheNextFrameAndReplacesTheObjectWithI
         uint64_t frame = 0;
         double fixedTime = -1;
         SliceResult result;
+        size_t finishedBefore = 0;
+        bool inProgress = true;
     } seen;
     auto data = prop.PrepareData(SlicePlane::Through({3.5f, 0, 0}, {1, 0, 0}));
     data.manager->capMaterial = engine::Res<engine::Material>(w.inside, "Inside");
     w.scene.Service<engine::SliceSystem>().Submit(prop, std::move(data), [&](const SliceResult& r) {
-        seen = {w.scene.Time().frameCount, w.scene.Time().fixedTime, r};
+        // The object is still in memory here (freed at the end of this frame).
+        seen = {w.scene.Time().frameCount, w.scene.Time().fixedTime, r, prop.finished.size(), prop.SliceInProgress()};
     });
     EXPECT_TRUE(prop.SliceInProgress()) << "marked while the cut is computed";
     EXPECT_FALSE(original.Destroyed());
 
+    engine::Ref<engine::SceneObject> watched(&original);
     w.scene.Frame(FRAME);
     EXPECT_EQ(seen.frame, asked + 1) << "applied in the next frame";
     EXPECT_EQ(seen.fixedTime, fixedBefore) << "before that frame's fixed steps";
-    ASSERT_EQ(prop.finished.size(), 1u);
+    EXPECT_EQ(seen.finishedBefore, 1u) << "the object heard first, then the request's callback";
+    EXPECT_FALSE(seen.inProgress);
     ASSERT_TRUE(seen.result.cut);
-    EXPECT_TRUE(original.Destroyed()) << "the pieces take the object's place";
-    EXPECT_FALSE(prop.SliceInProgress());
+    EXPECT_FALSE(watched) << "the pieces take the object's place";
     ASSERT_TRUE(seen.result.negative && seen.result.positive);
     double volume = 0.0;
     for (engine::SceneObject* piece : {seen.result.negative.Get(), seen.result.positive.Get()}) {

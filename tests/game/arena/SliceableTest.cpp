@@ -147,13 +147,13 @@ TEST(Sliceable, AFailedCutForcesTheNextRequestOnceAndOnlyOnce) {
 TEST(Sliceable, PiecesInheritTheirGenerationAndMeasureTheirVolumeThoughTheOriginalIsGone) {
     Yard y;
     Sliceable& crate = y.Place("Crate", {0, 0.5f, 0});
-    engine::SceneObject& original = crate.Object();
+    engine::Ref<engine::SceneObject> original(&crate.Object());
     y.game.Step(40);
     Slicer& blade = y.Blade({0, 0.5f, 0.2f});
     y.Move(blade, {0.02f, 0, 0}, 2);
     crate.GetSlicedBy(blade);
     y.Move(blade, {0.02f, 0, 0}, 4);
-    EXPECT_TRUE(original.Destroyed());
+    EXPECT_FALSE(original) << "replaced by its pieces";
     auto pieces = y.Props();
     ASSERT_EQ(pieces.size(), 2u);
     float total = 0.0f;
