@@ -91,10 +91,14 @@ void Sliceable::OnSliceFinished(const engine::SliceResult& result) {
 engine::Routine Sliceable::ScatterRoutine(engine::Ref<engine::SceneObject> a, engine::Ref<engine::SceneObject> b,
                                           Lineage lineage) {
     co_await engine::NextFrame{};
-    if (!a || !b) co_return;
-    engine::Rigidbody* bodies[2];
+    // A piece gone meanwhile is skipped; the other still flies and still goes.
+    engine::Rigidbody* bodies[2] = {nullptr, nullptr};
     int k = 0;
     for (engine::SceneObject* piece : {a.Get(), b.Get()}) {
+        if (!piece) {
+            ++k;
+            continue;
+        }
         piece->SetTag("Untagged");
         engine::Rigidbody* body = piece->GetComponent<engine::Rigidbody>();
         if (!body) body = &piece->AddComponent<engine::Rigidbody>();
@@ -111,14 +115,15 @@ engine::Routine Sliceable::ScatterRoutine(engine::Ref<engine::SceneObject> a, en
     const engine::Vec3 kickA = r * a1 + u * b1 + f * c1;
     const engine::Vec3 kickB = u * b2 - r * a2 + f * c2;
     for (int twice = 0; twice < 2; ++twice) {
-        bodies[0]->AddForce(kickA, engine::ForceMode::VelocityChange);
-        bodies[1]->AddForce(kickB, engine::ForceMode::VelocityChange);
+        if (bodies[0]) bodies[0]->AddForce(kickA, engine::ForceMode::VelocityChange);
+        if (bodies[1]) bodies[1]->AddForce(kickB, engine::ForceMode::VelocityChange);
     }
     const float t1 = rng.Range(SPIN_MIN, SPIN_MAX), t2 = rng.Range(SPIN_MIN, SPIN_MAX);
     const float s1 = rng.Range(TWIST_MIN, TWIST_MAX), s2 = rng.Range(TWIST_MIN, TWIST_MAX);
-    bodies[0]->AddTorque(r * t1 - f * s1, engine::ForceMode::VelocityChange);
-    bodies[1]->AddTorque(r * t2 + f * s2, engine::ForceMode::VelocityChange);
+    if (bodies[0]) bodies[0]->AddTorque(r * t1 - f * s1, engine::ForceMode::VelocityChange);
+    if (bodies[1]) bodies[1]->AddTorque(r * t2 + f * s2, engine::ForceMode::VelocityChange);
     for (engine::SceneObject* piece : {a.Get(), b.Get()}) {
+        if (!piece) continue;
         Sliceable* s = piece->GetComponent<Sliceable>();
         const engine::MeshCollider* c = piece->GetComponent<engine::MeshCollider>();
         if (!s || !c || !c->SharedMesh())

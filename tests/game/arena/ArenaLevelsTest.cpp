@@ -67,3 +67,24 @@ TEST(ArenaLevels, FloorsGiveWayUnderTheRunAndBladesCutTheirPropsAsItPasses) {
         }
     }
 }
+
+// Cuts are computed off the main thread but applied at a fixed point of the frame: the
+// same seed and input give the same pieces in the same places, run after run.
+TEST(ArenaLevels, TheSameRunCutsTheSamePiecesIntoTheSamePlaces) {
+    auto run = [] {
+        MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", 9); });
+        m.StartPlaying();
+        m.Scene().Service<engine::Input>().Feed(
+            engine::InputEvent::KeyEvent(engine::InputEvent::Kind::KeyDown, engine::Key::D));
+        m.game.StepSeconds(3.5f);
+        std::vector<float> out;
+        for (game::Sliceable* s : m.Scene().FindComponents<game::Sliceable>()) {
+            const engine::Vec3 p = s->Node().Position();
+            out.insert(out.end(), {float(s->sliceCount), p.x, p.y, p.z, s->volume});
+        }
+        return out;
+    };
+    const std::vector<float> first = run();
+    EXPECT_GE(first.size(), 5u * 4) << "pieces about";
+    EXPECT_EQ(run(), first);
+}
