@@ -3,6 +3,11 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/EngineTypes.h"
 #include "engine/assets/Resources.h"
+#include "game/arena/BladeMotion.h"
+#include "game/arena/HexagonController.h"
+#include "game/arena/HexagonField.h"
+#include "game/arena/Sliceable.h"
+#include "game/arena/Slicer.h"
 #include "game/audio/AudioManager.h"
 #include "game/camera/CameraManager.h"
 #include "game/character/AnimationEventController.h"
@@ -62,6 +67,11 @@ void RegisterGameTypes() {
     engine::Types().Register<FaceCamera>("FaceCamera");
     engine::Types().Register<CoinAnimationController>("CoinAnimationController");
     engine::Types().Register<TapTapController>("TapTapController");
+    engine::Types().Register<HexagonField>("HexagonField");
+    engine::Types().Register<HexagonController>("HexagonController");
+    engine::Types().Register<Slicer>("Slicer");
+    engine::Types().Register<Sliceable>("Sliceable");
+    engine::Types().Register<BladeMotion>("BladeMotion");
 }
 
 }  // namespace game

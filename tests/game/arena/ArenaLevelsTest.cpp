@@ -1,0 +1,90 @@
+// The arena furniture in the levels themselves, met by a runner holding right: the
+// hexagon floors give way under the run (and one comes back), and the blades cut their
+// props as the runner passes, which the runner survives.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/input/Input.h"
+#include "game/arena/HexagonController.h"
+#include "game/arena/Sliceable.h"
+#include "support/MainGame.h"
+
+using game::GameState;
+using testing_support::MainGame;
+
+TEST(ArenaLevels, FloorsGiveWayUnderTheRunAndBladesCutTheirPropsAsItPasses) {
+    struct Case {
+        int level;
+        bool floorComesBack;  // for the levels with a floor
+        int props;            // for the levels with blades
+    };
+    const Case cases[] = {{6, false, 0}, {7, false, 3}, {8, true, 0}, {9, false, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", c.level); });
+        game::GameplayManager& gm = m.Gameplay();
+        m.StartPlaying();
+        ASSERT_EQ(gm.gameState, GameState::InGame);
+        const auto tiles = m.Scene().FindComponents<game::HexagonController>();
+        EXPECT_EQ(m.Scene().FindComponents<game::Sliceable>().size(), size_t(c.props)) << "all standing at the start";
+        std::vector<engine::Ref<game::HexagonController>> tileRefs(tiles.begin(), tiles.end());
+        const auto props = m.Scene().FindComponents<game::Sliceable>();
+        std::vector<engine::Ref<game::Sliceable>> propRefs(props.begin(), props.end());
+        m.Scene().Service<engine::Input>().Feed(
+            engine::InputEvent::KeyEvent(engine::InputEvent::Kind::KeyDown, engine::Key::D));
+        int touched = 0, cutPieces = 0;  // the most tiles down, and pieces about, at once
+        EXPECT_TRUE(m.game.StepUntil(
+            [&] {
+                int now = 0;
+                for (const auto& t : tileRefs) now += t && t->isTouched ? 1 : 0;
+                touched = std::max(touched, now);
+                int pieces = 0;
+                for (game::Sliceable* s : m.Scene().FindComponents<game::Sliceable>()) pieces += s->sliceCount > 0;
+                cutPieces = std::max(cutPieces, pieces);
+                return gm.gameState != GameState::InGame;
+            },
+            60 * 25));
+        EXPECT_EQ(gm.gameState, GameState::WinStage) << "the run still reaches the finish";
+        if (!tiles.empty()) {
+            EXPECT_EQ(tiles.size(), 25u);
+            EXPECT_GE(touched, 4) << "tiles gave way under the run";
+            // The floor lies near the start: by the finish a returning floor is whole again.
+            int down = 0;
+            for (const auto& t : tileRefs) {
+                ASSERT_TRUE(t) << "the floor lasts as long as the level";
+                down += t->isTouched ? 1 : 0;
+            }
+            if (c.floorComesBack) {
+                EXPECT_EQ(down, 0) << "every tile is back";
+            } else {
+                EXPECT_EQ(down, touched) << "fallen for good";
+            }
+        }
+        if (c.props > 0) {
+            for (const auto& p : propRefs) EXPECT_FALSE(p) << "every prop was cut on the way";
+            EXPECT_GE(cutPieces, 2) << "pieces flew";
+        }
+    }
+}
+
+// Cuts are computed off the main thread but applied at a fixed point of the frame: the
+// same seed and input give the same pieces in the same places, run after run.
+TEST(ArenaLevels, TheSameRunCutsTheSamePiecesIntoTheSamePlaces) {
+    auto run = [] {
+        MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", 9); });
+        m.StartPlaying();
+        m.Scene().Service<engine::Input>().Feed(
+            engine::InputEvent::KeyEvent(engine::InputEvent::Kind::KeyDown, engine::Key::D));
+        m.game.StepSeconds(3.5f);
+        std::vector<float> out;
+        for (game::Sliceable* s : m.Scene().FindComponents<game::Sliceable>()) {
+            const engine::Vec3 p = s->Node().Position();
+            out.insert(out.end(), {float(s->sliceCount), p.x, p.y, p.z, s->volume});
+        }
+        return out;
+    };
+    const std::vector<float> first = run();
+    EXPECT_GE(first.size(), 5u * 4) << "pieces about";
+    EXPECT_EQ(run(), first);
+}
