@@ -6,6 +6,7 @@
 // padding, rows by the depth of the tile's "InnerSize" child plus the padding, both
 // measured on a probe tile of the field's size.
 #include "engine/core/Component.h"
+#include "engine/assets/ResourceFields.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Template.h"
 #include "engine/render/Material.h"

@@ -10,6 +10,7 @@
 // last accepted one, and no cut of the object being computed; or when the previous cut
 // could not be made (`isNextSliceForced`), which lets the next request through once.
 #include "engine/core/Component.h"
+#include "engine/assets/ResourceFields.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
 #include "engine/render/Material.h"
