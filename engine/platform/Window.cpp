@@ -7,6 +7,45 @@
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Mesa's GL driver leaks a few bytes of its own, and unloads at exit, which leaves the
+// leak checker a stack it cannot name. Sanitizer builds keep the driver's libraries
+// loaded to the end and leave leaks inside them (and only them) unreported.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:/dri/\n"
+           "leak:libEGL_mesa.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:libgallium\n"
+           "leak:libglapi.so\n"
+           "leak:libLLVM\n";
+}
+
+namespace {
+void PinGlDriver() {
+    std::vector<std::string> driver;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "/dri/") || std::strstr(name, "libEGL_mesa") ||
+                         std::strstr(name, "libGLX_mesa") || std::strstr(name, "libgallium") ||
+                         std::strstr(name, "libglapi") || std::strstr(name, "libLLVM")))
+                static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+            return 0;
+        },
+        &driver);
+    for (const std::string& library : driver)
+        (void)dlopen(library.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+}  // namespace
+#endif
+
 namespace engine {
 
 namespace {
@@ -121,6 +160,9 @@ std::string Window::Open(const std::string& title, int width, int height, Mode m
         gl_ = SDL_GL_CreateContext(window_);
     }
     if (!gl_) return std::string("cannot create a GL ES 3.0 or GL 3.3 context (") + SDL_GetError() + ")";
+#if defined(__SANITIZE_ADDRESS__)
+    PinGlDriver();
+#endif
     SetSwapInterval(0);
     RefreshSize();
     return {};

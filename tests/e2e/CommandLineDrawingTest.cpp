@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "engine/core/Log.h"
+#include "support/GameProcess.h"
 #include "support/LogCapture.h"
 #include "support/OffscreenGl.h"
 #include "support/TempDir.h"
@@ -61,6 +62,21 @@ TEST(CommandLine, HeadlessRunWritesTheScreenshot) {
     EXPECT_EQ(app::RunGame(parsed.options), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "shot.png"));
     EXPECT_TRUE(log.Contains("screenshot of frame 3"));
+}
+
+// The whole program drawing offscreen ends with exit code 0: under the sanitizers too,
+// where the GL driver's own leaks at exit are suppressed and nothing else may leak.
+TEST(CommandLine, AProcessThatDrawsExitsCleanly) {
+    {
+        testing_support::OffscreenGl probe;
+        ORB_REQUIRE_GL(probe);
+    }
+    testing_support::TempDir dir("orbcast-e2e-shot");
+    auto [code, output] = testing_support::GameProcess::Run(
+        {"--headless", "--frames", "4", "--assets", testing_support::AssetsDir().string(), "--data-dir",
+         (dir.Path() / "data").string(), "--screenshot", "3:" + (dir.Path() / "shot.png").string()});
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "shot.png"));
 }
 
 }  // namespace

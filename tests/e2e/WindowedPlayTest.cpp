@@ -213,7 +213,9 @@ TEST(WindowedPlay, AClickOnStartAndTheRightArrowHeldWinLevelOneInARealWindow) {
 
     // The game in a window there, drawn by Mesa's software renderer, with no sound device.
     // --frames bounds the run at a minute of 60 frames a second should the level never end.
-    // Mesa's driver leaks a few bytes when it unloads, so a sanitizer build checks no leaks.
+    // In a real window SDL talks to the desktop session through D-Bus, whose library keeps
+    // a buffer to the end: a sanitizer build checks no leaks here (the GL driver's own are
+    // suppressed by the engine, so offscreen runs do check).
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     const std::string noLeakCheck =
         "ASAN_OPTIONS=" + (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : std::string()) +

@@ -5,13 +5,6 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Texture.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Mesa's GL driver leaks a few bytes when it unloads; programs that draw do not check leaks.
-extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
-#endif
-
 namespace testing_support {
 
 OffscreenGl::OffscreenGl() {
