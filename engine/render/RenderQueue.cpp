@@ -9,12 +9,19 @@ bool SameBatch(const DrawItem& a, const DrawItem& b) {
     return a.pass == b.pass && a.program == b.program && a.mesh == b.mesh && a.firstIndex == b.firstIndex &&
            a.indexCount == b.indexCount && a.texture == b.texture && a.blend == b.blend && a.cull == b.cull;
 }
-// Orders items of the same batch next to each other.
+// Orders items of the same batch next to each other. Meshes and textures compare by their
+// ids (given in creation order), never by address, so the picture is the same every run.
+uint64_t IdOf(const Mesh* m) {
+    return m ? m->Id() : 0;
+}
+uint64_t IdOf(const Texture* t) {
+    return t ? t->Id() : 0;
+}
 bool BatchLess(const DrawItem& a, const DrawItem& b) {
     if (a.program != b.program) return a.program < b.program;
-    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (a.mesh != b.mesh) return IdOf(a.mesh) < IdOf(b.mesh);
     if (a.firstIndex != b.firstIndex) return a.firstIndex < b.firstIndex;
-    if (a.texture != b.texture) return a.texture < b.texture;
+    if (a.texture != b.texture) return IdOf(a.texture) < IdOf(b.texture);
     if (a.blend != b.blend) return a.blend < b.blend;
     return a.cull < b.cull;
 }
