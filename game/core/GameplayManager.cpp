@@ -18,6 +18,8 @@
 #include "game/core/LevelManager.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
+#include "game/enemies/Enemy.h"
+#include "game/ui/PointerPanel.h"
 #include "game/ui/GUIManager.h"
 
 namespace game {
@@ -67,6 +69,7 @@ std::string GameplayManager::LevelPath(int levelPrefabNumber) {
 }
 
 void GameplayManager::SetupGame(int repeatingLevelPrefabNumber) {
+    if (PointerPanel* arrows = PointerPanel::control.Get()) arrows->ResetPointerArrows();
     CreateWorld(repeatingLevelPrefabNumber);
     CreatePlayer();
     HandlePlayerNames();
@@ -201,6 +204,24 @@ void GameplayManager::HandleEnemyDeath(Enemy* enemy) {
     std::erase_if(enemies, [enemy](const engine::Ref<Enemy>& e) { return e.Raw() == enemy; });
     GainCoin(1);
     if (enemies.empty()) Win();
+}
+
+Enemy* GameplayManager::SpawnEnemy(EnemyType desiredType, engine::Vec3 targetPosition) {
+    if (!GameSettings->UsingEnemies) return nullptr;
+    const engine::Template& tpl = *prefabs.at("Enemy");
+    engine::SceneObject& o = Scene().Instantiate(tpl, targetPosition, tpl.Root().Node().LocalRotation(), &*world);
+    Enemy* enemy = o.GetComponentInChildren<Enemy>();
+    if (!enemy) throw engine::MissingReference("the enemy template has no Enemy");
+    enemy->enemySettings = enemySettings.at(std::string(engine::EnumName(desiredType)));
+    if (PointerPanel* arrows = PointerPanel::control.Get())
+        arrows->RegisterArrowFor(enemy->centerPosition.Get(), engine::Color(1.0f, 0.5f, 0.5f, 1.0f));
+    auto* movement = enemy->Object().GetComponent<CharMovement>();
+    if (!movement) throw engine::MissingReference("the enemy template's body has no CharMovement");
+    // 2.25 above an enemy of the usual height; a giant's bar clears its taller head.
+    const float barOffset = 2.25f * std::max(1.0f, enemy->enemySettings->scale.y);
+    AddHpBar(enemy->enemySettings->maxHp, engine::Color(1.0f, 0.0f, 0.0f, 1.0f), *movement, barOffset);
+    enemies.emplace_back(enemy);
+    return enemy;
 }
 
 void GameplayManager::GainCoin(int count) {
