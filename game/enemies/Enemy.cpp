@@ -82,9 +82,18 @@ void Enemy::SetupEnemy() {
     skin = GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
     movement->SetDefaultMoveSpeed(settings.defaultMoveSpeed);
 
-    // Pop in. The node stays a hair above zero so that the capsule keeps a shape.
+    // A quicker type attacks quicker: the wind-up and the leap keep pace with its clips.
+    if (settings.animatorSpeed > 0.0f) {
+        jumpAttackTotalDuration /= settings.animatorSpeed;
+        jumpAttackFlyDuration /= settings.animatorSpeed;
+    }
+
+    // The ragdoll takes its joints from the body at its full size, then the body pops
+    // in (a hair above zero, so that the capsule keeps a shape).
     engine::TweenManager& tweens = Scene().Tweens();
     engine::SceneNode& node = Node();
+    node.SetLocalScale(settings.scale);
+    if (ragdoll) ragdoll->Object().SetActive(true);
     auto axis = [&node, &tweens](int i, float to, float seconds) {
         tweens
             .To([&node, i] { return node.LocalScale()[i]; },

@@ -47,7 +47,7 @@ PointerArrow::Placement PointerArrow::PlaceFor(engine::Vec3 s, int screenWidth, 
     const float up = std::clamp(d.y, -1.0f, 1.0f);
     float angle = std::acos(up) * DEG_PER_RAD;
     if (d.x >= 0.0f) angle = -angle;
-    p.angle = std::isfinite(angle) ? angle : 0.0f;
+    p.angle = angle;
     return p;
 }
 
