@@ -171,6 +171,8 @@ void GameplayManager::Lose() {
         }
         if (player->animator) player->animator->SetAnimation(AnimationType::Death, -1, true, false, false);
     }
+    for (const engine::Ref<Enemy>& enemy : enemies)
+        if (enemy) enemy->state = EnemyState::Win;
     audioManager()->OnLevelEnd();
     audioManager()->PlaySfx("Death", 1.0f, false, 0.5f);
     cameraManager()->Camera(CameraState::Default).follow.Reset();

@@ -142,7 +142,10 @@ void Enemy::Update() {
     engine::Vec3 p = node.Position();
     if (p.y < MIN_Y) node.SetPosition({p.x, MIN_Y, p.z});
     if (ragdoll && ragdoll->IsLimp() && snapTarget) {
-        const engine::Vec3 s = snapTarget->Position();
+        // A limp part's node is placed from its body late in the frame: the body's own
+        // pose is the current one.
+        const engine::Rigidbody* part = snapTarget->Object().GetComponent<engine::Rigidbody>();
+        const engine::Vec3 s = part ? part->Position() : snapTarget->Position();
         node.SetPosition({s.x, s.y - SNAP_DROP, 0.0f});
     }
 }
