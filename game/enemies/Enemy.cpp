@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderTweens.h"
 #include "engine/tween/TweenManager.h"
@@ -119,6 +120,21 @@ void Enemy::SetupEnemy() {
     }
     CheckHoveringPlatform();
     if (gm.player) enemyTarget = gm.player->transform;
+    if (gm.world) minY = LowestPlatformTop(*gm.world) - FLOOR_MARGIN;
+}
+
+float Enemy::LowestPlatformTop(const engine::SceneObject& world) {
+    float lowest = 0.0f;
+    bool any = false;
+    for (engine::BoxCollider* box : world.GetComponentsInChildren<engine::BoxCollider>()) {
+        const engine::SceneObject& o = box->Object();
+        if (!o.CompareTag("Platform") || box->IsTrigger()) continue;
+        const engine::SceneNode& n = o.Node();
+        const float top = n.Position().y + (box->Center().y + 0.5f * box->Size().y) * std::abs(n.LossyScale().y);
+        lowest = any ? std::min(lowest, top) : top;
+        any = true;
+    }
+    return lowest;
 }
 
 void Enemy::CheckHoveringPlatform() {
@@ -140,7 +156,7 @@ void Enemy::CheckHoveringPlatform() {
 void Enemy::Update() {
     engine::SceneNode& node = Node();
     engine::Vec3 p = node.Position();
-    if (p.y < MIN_Y) node.SetPosition({p.x, MIN_Y, p.z});
+    if (p.y < minY) node.SetPosition({p.x, minY, p.z});
     if (ragdoll && ragdoll->IsLimp() && snapTarget) {
         // A limp part's node is placed from its body late in the frame: the body's own
         // pose is the current one.

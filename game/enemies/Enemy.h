@@ -38,9 +38,9 @@ class HoverPlatformController;
 
 class Enemy final : public engine::Component {
 public:
-    // The lowest an enemy may stand: below it, it is put back (ledges of water and holes
-    // never swallow an enemy).
-    static constexpr float MIN_Y = -0.03f;
+    // How far below the level's floor (the lowest platform top) an enemy may sink before
+    // it is put back: on an arena whose floor is at 0, Y -0.03.
+    static constexpr float FLOOR_MARGIN = 0.03f;
     // While limp the body object hangs this far below its snap target.
     static constexpr float SNAP_DROP = 0.6f;
     static constexpr float RESET_ATTACK_DELAY = 5.0f;
@@ -78,6 +78,12 @@ public:
     bool getUpDelay = false;
     engine::Ref<HoverPlatformController> myPlatform;
     bool isDead = false;
+    // The lowest Y the enemy may stand at: the level's floor less FLOOR_MARGIN (set up
+    // with the enemy; -0.03 until then and on an arena whose floor is at 0).
+    float minY = -FLOOR_MARGIN;
+
+    // The top of the lowest platform under `world`, or 0 when there is none.
+    static float LowestPlatformTop(const engine::SceneObject& world);
 
     void Start() override;
     void Update() override;

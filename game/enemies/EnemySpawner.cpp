@@ -13,8 +13,8 @@ EnemyType EnemySpawner::TypeFor(float r) {
 }
 
 void EnemySpawner::Start() {
-    const EnemyType type = TypeFor(Scene().Random().Value());
-    gameplayManager()->SpawnEnemy(type, Node().Position());
+    const EnemyType drawn = useType ? enemyType : TypeFor(Scene().Random().Value());
+    gameplayManager()->SpawnEnemy(drawn, Node().Position());
     Scene().Destroy(Object());
 }
 

@@ -176,7 +176,8 @@ TEST_F(Enemies, AnEnemyPushedBelowTheFloorLineIsPutBackAtIt) {
     e.rigidBody->SetConstraints(engine::Freeze::All);
     e.Node().SetPosition({1.5f, -0.5f, 0.0f});
     game->Step();
-    EXPECT_FLOAT_EQ(e.Node().Position().y, Enemy::MIN_Y);
+    EXPECT_FLOAT_EQ(e.minY, -0.03f) << "the arena's floor is at 0";
+    EXPECT_FLOAT_EQ(e.Node().Position().y, -0.03f);
     EXPECT_FLOAT_EQ(e.Node().Position().x, 1.5f);
 }
 
