@@ -219,8 +219,9 @@ Enemy* GameplayManager::SpawnEnemy(EnemyType desiredType, engine::Vec3 targetPos
         arrows->RegisterArrowFor(enemy->centerPosition.Get(), engine::Color(1.0f, 0.5f, 0.5f, 1.0f));
     auto* movement = enemy->Object().GetComponent<CharMovement>();
     if (!movement) throw engine::MissingReference("the enemy template's body has no CharMovement");
-    // 2.25 above an enemy of the usual height; a giant's bar clears its taller head.
-    const float barOffset = 2.25f * std::max(1.0f, enemy->enemySettings->scale.y);
+    // 2.25 above an enemy of the usual height, in step with its size (its name label,
+    // a child of the body, grows and shrinks with it).
+    const float barOffset = 2.25f * enemy->enemySettings->scale.y;
     AddHpBar(enemy->enemySettings->maxHp, engine::Color(1.0f, 0.0f, 0.0f, 1.0f), *movement, barOffset);
     enemies.emplace_back(enemy);
     return enemy;
