@@ -372,9 +372,11 @@ void Enemy::GetUp() {
 
 void Enemy::SetLimp(bool limp) {
     FindParts();
-    if (ragdoll) ragdoll->SetState(limp ? engine::RagdollState::Dead : engine::RagdollState::Alive);
+    // The parts' shapes are in the world only while they carry the body: alive, the
+    // animation places the bones and nothing needs to touch them.
     for (const engine::Ref<engine::Collider>& c : partColliders_)
-        if (c) c->SetTrigger(!limp);
+        if (c) c->SetEnabled(limp);
+    if (ragdoll) ragdoll->SetState(limp ? engine::RagdollState::Dead : engine::RagdollState::Alive);
     // The capsule follows the limp body instead of standing in its way.
     if (capsule_) capsule_->SetTrigger(limp);
     if (!rigidBody) rigidBody = GetComponent<engine::Rigidbody>();

@@ -13,10 +13,11 @@
 //
 // The component sits on the enemy's body object, two levels below the enemy instance's
 // root, next to CharMovement, CharAnimator, its rigid body and capsule. The body's bones
-// are the ragdoll's parts. While the body is alive the parts are kinematic triggers that
-// follow the animated bones, so they never push the capsule they stand in; while limp
-// they are solid and the capsule becomes a kinematic trigger that follows the limp body
-// (it still tells when the body lies on a platform).
+// are the ragdoll's parts. While the body is alive the parts are kinematic bodies that
+// follow the animated bones with their colliders switched off, so they never push the
+// capsule they stand in (and cost nothing); while limp their colliders are on and solid,
+// and the capsule becomes a kinematic trigger that follows the limp body (it still tells
+// when the body lies on a platform).
 #include <string>
 #include <vector>
 
