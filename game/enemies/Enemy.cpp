@@ -63,7 +63,8 @@ void Enemy::FindParts() {
     for (const engine::Muscle& m : ragdoll->muscles) {
         if (!m.node) continue;
         for (const auto& c : m.node->Object().Components())
-            if (auto* collider = dynamic_cast<engine::Collider*>(c.get())) partColliders_.emplace_back(collider);
+            if (auto* collider = dynamic_cast<engine::Collider*>(c.get()))
+                partColliders_.emplace_back(collider);
     }
 }
 
@@ -130,7 +131,8 @@ float Enemy::LowestPlatformTop(const engine::SceneObject& world) {
         const engine::SceneObject& o = box->Object();
         if (!o.CompareTag("Platform") || box->IsTrigger()) continue;
         const engine::SceneNode& n = o.Node();
-        const float top = n.Position().y + (box->Center().y + 0.5f * box->Size().y) * std::abs(n.LossyScale().y);
+        const float top =
+            n.Position().y + (box->Center().y + 0.5f * box->Size().y) * std::abs(n.LossyScale().y);
         lowest = any ? std::min(lowest, top) : top;
         any = true;
     }
@@ -141,8 +143,9 @@ void Enemy::CheckHoveringPlatform() {
     const engine::Vec3 from = Node().Position() + engine::Vec3(0.0f, 1.0f, 0.0f);
     std::vector<engine::RaycastHit> hits = Scene().Physics().RaycastAll(from, {0, -1, 0});
     // The query gives its hits in no fixed order: the nearest platform is the one below.
-    std::sort(hits.begin(), hits.end(),
-              [](const engine::RaycastHit& a, const engine::RaycastHit& b) { return a.distance < b.distance; });
+    std::sort(hits.begin(), hits.end(), [](const engine::RaycastHit& a, const engine::RaycastHit& b) {
+        return a.distance < b.distance;
+    });
     for (const engine::RaycastHit& hit : hits) {
         engine::SceneObject& o = hit.collider->Object();
         if (!o.CompareTag("Platform")) continue;
@@ -266,9 +269,9 @@ void Enemy::JumpAttackEnded() {
     Sfx("GroundHit");
     GameplayManager& gm = *gameplayManager();
     const float turn = Scene().Random().Range(-360.0f, 360.0f);
-    engine::SceneObject& effect =
-        Scene().Instantiate(*gm.prefabs.at("GroundHitEffect"), Node().Position() + engine::Vec3(0, GROUND_HIT_RISE, 0),
-                            engine::AngleAxis(turn, engine::Vec3(0, 1, 0)), &*gm.world);
+    engine::SceneObject& effect = Scene().Instantiate(
+        *gm.prefabs.at("GroundHitEffect"), Node().Position() + engine::Vec3(0, GROUND_HIT_RISE, 0),
+        engine::AngleAxis(turn, engine::Vec3(0, 1, 0)), &*gm.world);
     engine::Ref<engine::SceneObject> dust(effect);
     engine::Scene* scene = &Scene();
     scene->Tweens()

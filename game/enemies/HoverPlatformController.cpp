@@ -12,9 +12,10 @@ void HoverPlatformController::PlatformFly(int stop) {
     tweens.Kill(Node());
     if (stop == 1) return;
     gone = true;
-    tweens.ShakePosition(Node(), 15.0f,
-                         engine::ShakeOptions{.strength = 0.065f, .vibrato = 15, .randomness = 90.0f,
-                                              .snapping = false, .fadeOut = false});
+    tweens.ShakePosition(
+        Node(), 15.0f,
+        engine::ShakeOptions{
+            .strength = 0.065f, .vibrato = 15, .randomness = 90.0f, .snapping = false, .fadeOut = false});
     engine::Ref<engine::SceneObject> self(Object());
     engine::Scene* scene = &Scene();
     tweens.MoveY(Node(), FLY_TO_Y, FLY_SECONDS)

@@ -36,7 +36,9 @@ public:
     bool Running() const { return running_; }
 
     static void Reflect(engine::Fields<HoverTween>& f) {
-        f.Add("amplitude", &HoverTween::amplitude).Add("halfPeriod", &HoverTween::halfPeriod).Add("phase", &HoverTween::phase);
+        f.Add("amplitude", &HoverTween::amplitude)
+            .Add("halfPeriod", &HoverTween::halfPeriod)
+            .Add("phase", &HoverTween::phase);
     }
 
 private:

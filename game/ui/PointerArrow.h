@@ -27,9 +27,9 @@ public:
 
     // The colours of an arrow for owner colour c.
     struct Colors {
-        engine::Color body;                    // c
-        engine::Color stroke;                  // 65 % toward black
-        engine::Color label;                   // 97.5 % toward white
+        engine::Color body;                     // c
+        engine::Color stroke;                   // 65 % toward black
+        engine::Color label;                    // 97.5 % toward white
         std::array<uint8_t, 4> labelOutline{};  // 77.5 % toward black, 8-bit, ties to even
     };
     static Colors ColorsFor(engine::Color c);

@@ -38,12 +38,14 @@ protected:
     // Lets the camera settle on the player.
     void Settle() { game->StepSeconds(2.5f); }
     // How many pixels of the picture are close to `c`.
-    int PixelsNear(testing_support::OffscreenGl& gl, engine::Color c, float tolerance, int x0, int y0, int x1, int y1) {
+    int PixelsNear(testing_support::OffscreenGl& gl, engine::Color c, float tolerance, int x0, int y0, int x1,
+                   int y1) {
         int n = 0;
         for (int y = y0; y < y1; y += 2)
             for (int x = x0; x < x1; x += 2) {
                 const engine::Color p = gl.Pixel(x, y);
-                if (std::abs(p.r - c.r) < tolerance && std::abs(p.g - c.g) < tolerance && std::abs(p.b - c.b) < tolerance)
+                if (std::abs(p.r - c.r) < tolerance && std::abs(p.g - c.g) < tolerance &&
+                    std::abs(p.b - c.b) < tolerance)
                     ++n;
             }
         return n;
@@ -91,7 +93,8 @@ TEST_F(EnemyPictures, WindUpLeapLimpTypesAndArrow) {
     Settle();
     Shot(gl, "enemy_arrow.png");
     // The arrows of the three stand at the right edge in light red.
-    EXPECT_GT(PixelsNear(gl, {1.0f, 0.5f, 0.5f, 1.0f}, 0.12f, gl.Width() - 110, 0, gl.Width(), gl.Height()), 20)
+    EXPECT_GT(PixelsNear(gl, {1.0f, 0.5f, 0.5f, 1.0f}, 0.12f, gl.Width() - 110, 0, gl.Width(), gl.Height()),
+              20)
         << "no light-red arrow at the right edge";
 }
 

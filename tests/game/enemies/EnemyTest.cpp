@@ -4,13 +4,13 @@
 
 #include <cmath>
 
+#include "EnemyWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/TweenManager.h"
 #include "game/character/CharAnimator.h"
 #include "game/core/AnimationManager.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/enemies/EnemySpawner.h"
-#include "EnemyWorld.h"
 
 using game::Enemy;
 using game::EnemyState;
@@ -339,9 +339,10 @@ TEST(EnemySpawner, DrawsFasterThenGiantThenDefaultEnemies) {
         float r;
         game::EnemyType type;
     };
-    for (const Case c : {Case{0.0f, game::EnemyType::FasterEnemy}, Case{0.2999f, game::EnemyType::FasterEnemy},
-                         Case{0.3f, game::EnemyType::GiantEnemy}, Case{0.5999f, game::EnemyType::GiantEnemy},
-                         Case{0.6f, game::EnemyType::DefaultEnemy}, Case{0.9999f, game::EnemyType::DefaultEnemy}}) {
+    for (const Case c :
+         {Case{0.0f, game::EnemyType::FasterEnemy}, Case{0.2999f, game::EnemyType::FasterEnemy},
+          Case{0.3f, game::EnemyType::GiantEnemy}, Case{0.5999f, game::EnemyType::GiantEnemy},
+          Case{0.6f, game::EnemyType::DefaultEnemy}, Case{0.9999f, game::EnemyType::DefaultEnemy}}) {
         EXPECT_EQ(game::EnemySpawner::TypeFor(c.r), c.type) << c.r;
     }
 }

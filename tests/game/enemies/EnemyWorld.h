@@ -50,8 +50,9 @@ protected:
         game::GameplayManager& gm = Gameplay();
         if (game::PointerPanel* arrows = game::PointerPanel::control.Get()) arrows->ResetPointerArrows();
         gm.world = &Scene().CreateObject("TestArena");
-        Scene().Instantiate(*game->Assets().Load<engine::Template>("Prefabs/Entities/Platform"),
-                            engine::Vec3(0.0f, -0.5f, 0.0f), engine::QuatIdentity(), &*gm.world)
+        Scene()
+            .Instantiate(*game->Assets().Load<engine::Template>("Prefabs/Entities/Platform"),
+                         engine::Vec3(0.0f, -0.5f, 0.0f), engine::QuatIdentity(), &*gm.world)
             .Node()
             .SetLocalScale({60.0f, 1.0f, 3.0f});
         engine::SceneObject& o = Scene().Instantiate(*gm.prefabs.at("Player"), engine::Vec3(0.0f),
@@ -84,8 +85,7 @@ protected:
         game::Enemy* e = Gameplay().SpawnEnemy(type, at);
         EXPECT_NE(e, nullptr);
         EXPECT_TRUE(game->StepUntil([e] { return e->movement && e->isOnPlatform; }, 120))
-            << "the enemy lands; at " << e->Node().Position().y << " set up " << bool(e->movement)
-;
+            << "the enemy lands; at " << e->Node().Position().y << " set up " << bool(e->movement);
         game->StepSeconds(0.5f);  // popped in
         return *e;
     }

@@ -34,7 +34,8 @@ TEST(LevelEnemies, EveryLevelPlacesItsEnemiesOnPlatformsAndTheBossLevelsAGiant) 
             giant |= e->enemySettings->type == game::EnemyType::GiantEnemy;
             // Nothing waits on a trap, and the first levels' enemy is far from any.
             for (engine::SceneObject* trap : m.Scene().FindAllWithTag("Trap"))
-                EXPECT_GT(glm::distance(trap->Node().Position(), e->Node().Position()), level <= 2 ? 3.5f : 1.5f);
+                EXPECT_GT(glm::distance(trap->Node().Position(), e->Node().Position()),
+                          level <= 2 ? 3.5f : 1.5f);
         }
         if (level == 5 || level == 10) {
             EXPECT_TRUE(giant) << "a boss level has its giant";

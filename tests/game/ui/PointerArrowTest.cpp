@@ -33,7 +33,10 @@ TEST(PointerArrow, StandsFiftyPixelsInsideTheEdgeAndPointsAtTheTarget) {
         {"level with it, to the left, deep", {-10, 640, 400}, {50, 640}, 90.0f},
         // d = (0, 20, 15) / 25: arccos 0.8, negative because d.x = 0 counts as the right.
         {"20 above it at depth 15", {360, 1250, 15}, {360, 1230}, -36.87f},
-        {"far off to the left and above", {-3000, 5000, 10}, {50, 1230}, 90.0f - std::atan2(5000.0f - 1230.0f, 3050.0f) * 57.29578f},
+        {"far off to the left and above",
+         {-3000, 5000, 10},
+         {50, 1230},
+         90.0f - std::atan2(5000.0f - 1230.0f, 3050.0f) * 57.29578f},
         {"below, far", {300, -4000, 0.0f}, {300, 50}, -180.0f},
     };
     for (const Case& c : cases) {
@@ -56,7 +59,8 @@ TEST(PointerArrow, TheAngleIsFiniteForTargetsAllRound) {
         for (int step = 0; step < 720; ++step) {
             const float a = float(step) * 0.5f * 0.01745329f;
             for (float depth : {-50.0f, -1e-3f, 0.0f, 1e-6f, 7.5f, 1e5f}) {
-                for (engine::Vec2 from : {engine::Vec2(360, 640), engine::Vec2(50, 50), engine::Vec2(670, 1230)}) {
+                for (engine::Vec2 from :
+                     {engine::Vec2(360, 640), engine::Vec2(50, 50), engine::Vec2(670, 1230)}) {
                     const engine::Vec3 s(from.x + std::sin(a) * radius, from.y + std::cos(a) * radius, depth);
                     const PointerArrow::Placement p = PointerArrow::PlaceFor(s, W, H);
                     ASSERT_TRUE(std::isfinite(p.angle)) << s.x << ", " << s.y << ", " << s.z;
@@ -83,10 +87,10 @@ TEST(PointerArrow, ATargetIsInViewOnlyInFrontOfTheCameraAndInsideTheView) {
         engine::Vec3 viewport;
         bool inView;
     };
-    for (const Case c : {Case{{0.5f, 0.5f, 10.0f}, true}, Case{{0.0f, 1.0f, 0.1f}, true},
-                         Case{{1.0f, 0.0f, 0.1f}, true}, Case{{0.5f, 0.5f, 0.0f}, false},
-                         Case{{0.5f, 0.5f, -3.0f}, false}, Case{{1.0001f, 0.5f, 3.0f}, false},
-                         Case{{0.5f, -0.0001f, 3.0f}, false}}) {
+    for (const Case c :
+         {Case{{0.5f, 0.5f, 10.0f}, true}, Case{{0.0f, 1.0f, 0.1f}, true}, Case{{1.0f, 0.0f, 0.1f}, true},
+          Case{{0.5f, 0.5f, 0.0f}, false}, Case{{0.5f, 0.5f, -3.0f}, false},
+          Case{{1.0001f, 0.5f, 3.0f}, false}, Case{{0.5f, -0.0001f, 3.0f}, false}}) {
         EXPECT_EQ(PointerArrow::InView(c.viewport), c.inView)
             << c.viewport.x << ", " << c.viewport.y << ", " << c.viewport.z;
     }
@@ -123,7 +127,8 @@ TEST(PointerPanel, EveryEnemyHasAnArrowThatShowsOnlyWhileItIsOffScreen) {
         ASSERT_EQ(arrow.ownerObject.Get(), e.centerPosition.Get());
         const bool visible = PointerArrow::InView(cam.WorldToViewportPoint(e.centerPosition->Position()));
         EXPECT_EQ(arrow.isActive, !visible) << "enemy " << i;
-        EXPECT_NEAR(arrow.Node().LocalScale().x, visible ? 0.0f : PointerArrow::SHOWN_SCALE, 1e-3f) << "enemy " << i;
+        EXPECT_NEAR(arrow.Node().LocalScale().x, visible ? 0.0f : PointerArrow::SHOWN_SCALE, 1e-3f)
+            << "enemy " << i;
         EXPECT_EQ(arrow.bgImage->color, engine::Color(1.0f, 0.5f, 0.5f, 1.0f));
         if (!visible) {
             const engine::Vec3 p = arrow.Node().Position();
