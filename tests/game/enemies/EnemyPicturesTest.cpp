@@ -7,7 +7,10 @@
 #include <filesystem>
 
 #include "EnemyWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderWorld.h"
 #include "game/camera/CameraManager.h"
+#include "game/character/NameController.h"
 #include "game/ui/GUIManager.h"
 #include "support/OffscreenGl.h"
 
@@ -96,6 +99,37 @@ TEST_F(EnemyPictures, WindUpLeapLimpTypesAndArrow) {
     EXPECT_GT(PixelsNear(gl, {1.0f, 0.5f, 0.5f, 1.0f}, 0.12f, gl.Width() - 110, 0, gl.Width(), gl.Height()),
               20)
         << "no light-red arrow at the right edge";
+}
+
+}  // namespace
+
+namespace {
+
+// A block of scenery stands between the camera and an enemy: its name label and its
+// health bar still show over it (enemy_label_over_wall.png).
+TEST_F(EnemyPictures, NameLabelsAndBarsDrawOverTheSceneryInFront) {
+    testing_support::OffscreenGl gl;
+    ORB_REQUIRE_GL(gl);
+    SetPlaying(false);
+    Enemy& e = Spawn({1.2f, 0.0f, 0.0f});
+    PlacePlayer({-1.2f, 0.0f, 0.0f});
+    engine::SceneObject& wall =
+        Scene().Instantiate(*game->Assets().Load<engine::Template>("Prefabs/Entities/Platform"),
+                            engine::Vec3(1.2f, 2.0f, -1.6f), engine::QuatIdentity(), &*Gameplay().world);
+    wall.Node().SetLocalScale({2.6f, 6.0f, 0.4f});
+    Settle();
+    Shot(gl, "enemy_label_over_wall.png");
+    const engine::Camera& cam = *Scene().Render().MainCamera();
+    auto* label = e.Object().GetComponentInChildren<game::NameController>();
+    ASSERT_NE(label, nullptr);
+    const engine::Vec3 at = cam.WorldToScreenPoint(label->textName->Node().Position());
+    const int x = int(at.x), y = int(at.y);
+    EXPECT_GT(PixelsNear(gl, {1, 1, 1, 1}, 0.1f, x - 60, y - 15, x + 60, y + 15), 15) << "the name shows";
+    const engine::Vec3 bar = cam.WorldToScreenPoint(e.movement->charHp->Node().Position());
+    EXPECT_GT(PixelsNear(gl, {1, 0, 0, 1}, 0.15f, int(bar.x) - 70, int(bar.y) - 12, int(bar.x) + 70,
+                         int(bar.y) + 12),
+              40)
+        << "the red bar shows";
 }
 
 }  // namespace
