@@ -1,6 +1,7 @@
 // The whole game, headless: start-up to the first main-menu frame, and the CPU and heap
-// allocations of each frame while waiting in the menu and while playing a level (the
-// character running through pads, traps and coins, with its interface). Drawing is left
+// allocations of each frame while waiting in the menu, while playing a level (the
+// character running through pads, traps and coins, with its interface) and on the
+// busiest level (eight enemies, two of them attacking, one lying limp). Drawing is left
 // out here: the render benchmark measures the submission of a frame.
 #define ORB_BENCH_COUNT_ALLOCATIONS
 #include "BenchUtil.h"
@@ -29,6 +30,9 @@
 #include "game/core/KeltoExtensions.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
+#include "game/character/CharMovement.h"
+#include "game/character/HPBarController.h"
+#include "game/enemies/Enemy.h"
 #include "game/ui/GUIManager.h"
 
 namespace {
@@ -172,6 +176,40 @@ int main(int argc, char** argv) {
         // Only events allocate (a coin's flying icon, a pad's sparks); running frames do not.
         bench::Result("play_allocating_frames_pct", 100.0 * allocating / frames, "%");
         bench::Result("headless_play_speed_x", 1e6 * FRAME / perFrameUs, "x");
+    }
+    {
+        // Level 9's eight enemies with the character standing at the start: the two behind
+        // it leap at it again and again, a third is kept lying limp (caught again whenever
+        // it gets up), the others stand facing it. The character never falls.
+        Game g(9);
+        while (game::uiManager()->guiActiveState != game::UIState::MainMenu || game::uiManager()->_isTransition)
+            g.Step();
+        game::gameplayManager()->StartGame();
+        g.Step(30);
+        game::GameplayManager& gm = *game::gameplayManager();
+        if (gm.enemies.size() != 8) throw std::runtime_error("level 9 should have eight enemies");
+        game::Enemy* limp = nullptr;
+        for (const auto& e : gm.enemies)
+            if (e->Node().Position().x > 3.0f && e->Node().Position().x < 6.0f) limp = e.Get();
+        if (!limp) throw std::runtime_error("no enemy on the first ledge");
+        auto keepBusy = [&] {
+            if (!limp->ragdoll->IsLimp()) limp->GetHit();
+            game::HPBarController& bar = *gm.player->movement->charHp;
+            if (bar.currentHp < 120) bar.currentHp = 250;
+        };
+        for (int i = 0; i < 180; ++i) {
+            keepBusy();
+            g.Step();
+        }
+        int attacking = 0;
+        for (const auto& e : gm.enemies) attacking += e->state == game::EnemyState::JumpAttack;
+        const bench::PerRun busy = bench::Measure(600, [&] {
+            keepBusy();
+            g.Step();
+        });
+        if (!g.InPlay() || attacking < 2) throw std::runtime_error("the busy level was not busy");
+        bench::Result("busy_level_frame_us", busy.microseconds, "us");
+        bench::Result("busy_level_frame_allocations", busy.allocations, "count");
     }
     bench::Result("peak_memory_mb", PeakMemoryMb(), "MB");
     return 0;

@@ -27,10 +27,17 @@
 #include "game/core/LevelManager.h"
 #include "game/core/Rotate.h"
 #include "game/economy/BestAdManager.h"
+#include "game/enemies/DamageZoneController.h"
+#include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyPointer.h"
+#include "game/enemies/EnemySpawner.h"
+#include "game/enemies/HoverPlatformController.h"
 #include "game/economy/ShopManager.h"
 #include "game/ui/CoinAnimationController.h"
 #include "game/ui/FaceCamera.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/PointerArrow.h"
+#include "game/ui/PointerPanel.h"
 #include "game/ui/TapTapController.h"
 #include "game/ui/UISafeArea.h"
 
@@ -72,6 +79,14 @@ void RegisterGameTypes() {
     engine::Types().Register<Slicer>("Slicer");
     engine::Types().Register<Sliceable>("Sliceable");
     engine::Types().Register<BladeMotion>("BladeMotion");
+    engine::Types().Register<Enemy>("Enemy");
+    engine::Types().Register<EnemyPointer>("EnemyPointer");
+    engine::Types().Register<EnemySpawner>("EnemySpawner");
+    engine::Types().Register<DamageZoneController>("DamageZoneController");
+    engine::Types().Register<HoverPlatformController>("HoverPlatformController");
+    engine::Types().Register<HoverTween>("HoverTween");
+    engine::Types().Register<PointerPanel>("PointerPanel");
+    engine::Types().Register<PointerArrow>("PointerArrow");
 }
 
 }  // namespace game

@@ -177,9 +177,11 @@ void Resources::LoadAny(const std::string& pathWithSuffix) {
     if (EndsWith(pathWithSuffix, ".asset.json")) {
         std::shared_ptr<const void> keep;
         JsonView j = ParseJsonFile(*this, file, keep);
-        JsonView type = j.Get("type");
+        // The kind is named under "record"; files without one name it under "type".
+        JsonView type = j.Get("record");
+        if (!type.Valid()) type = j.Get("type");
         if (!type.IsString())
-            throw AssetError(DisplayName(file) + ": a settings record needs a \"type\" text");
+            throw AssetError(DisplayName(file) + ": a settings record needs a \"record\" (or \"type\") text");
         auto it = RecordTypes().find(std::string(type.String()));
         if (it == RecordTypes().end())
             throw AssetError(DisplayName(file) + ": unknown settings record type '" +

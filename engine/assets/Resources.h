@@ -150,8 +150,9 @@ private:
     std::shared_ptr<const void> keep_;
 };
 
-// Settings record types by the name their files give in "type", so that asset checks
-// can load every record without knowing its C++ type.
+// Settings record types by the name their files give in "record" (or, in files without
+// one, in "type"), so that asset checks can load every record without knowing its C++
+// type. A record with a field called "type" names its kind under "record".
 void RegisterRecordType(std::string name, std::function<void(Resources&, const std::string& path)> load);
 template <class S>
 void RegisterRecordType(std::string name) {
@@ -194,7 +195,12 @@ Res<T> Resources::Load(std::string_view path) {
                              LoadContext& ctx = doc.ctx;
                              JsonView j = doc.root;
                              (void)p;
-                             ReadRecord(*rec, j, ctx, "record");
+                             // The kind is named under "record" (then "type" may be a
+                             // field of the record), or in older files under "type".
+                             if (j.Get("record").Valid())
+                                 RecordFields<T>().ReadObject(rec.get(), j, ctx, "record", {"record"});
+                             else
+                                 ReadRecord(*rec, j, ctx, "record");
                              for (auto& d : ctx.deferred) d();
                              return std::shared_ptr<const void>(std::move(rec));
                          });

@@ -316,8 +316,13 @@ void GraphicsDevice::Submit(const RenderQueue& q) {
     int depthWrite = -1;
     unsigned currentTex = ~0u;
     bool offset = false;
+    bool overlay = false;
     for (const DrawBatch& b : q.batches) {
         if (!b.mesh || b.instanceCount == 0) continue;
+        if (b.pass == Pass::Overlay && !overlay) {  // the last pass: over the whole scene
+            glDisable(GL_DEPTH_TEST);
+            overlay = true;
+        }
         const ProgramInfo& p = programs_[int(b.program)];
         if (b.program != currentProgram) {
             currentProgram = b.program;

@@ -26,7 +26,7 @@ bool BatchLess(const DrawItem& a, const DrawItem& b) {
     return a.cull < b.cull;
 }
 bool Sorted(Pass p) {
-    return p == Pass::Transparent || p == Pass::Shadow;
+    return p == Pass::Transparent || p == Pass::Shadow || p == Pass::Overlay;
 }
 }  // namespace
 
@@ -109,6 +109,13 @@ void RenderQueue::AddMesh(const Mesh& mesh, int subMesh, const Material& m, cons
 void RenderQueue::Build() {
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.pass != b.pass) return a.pass < b.pass;
+        if (a.pass == Pass::Overlay) {
+            // Labels farthest first, so a nearer one covers a farther one; a label's own
+            // parts by their sorting order.
+            if (a.depth != b.depth) return a.depth > b.depth;
+            if (a.order != b.order) return a.order < b.order;
+            return a.instance < b.instance;
+        }
         if (Sorted(a.pass)) {
             if (a.queue != b.queue) return a.queue < b.queue;
             if (a.order != b.order) return a.order < b.order;

@@ -30,8 +30,9 @@ enum class Program : uint8_t {
 enum class Blend : uint8_t { Opaque = 0, Alpha = 1, Additive = 2 };
 enum class Cull : uint8_t { Back = 0, Front = 1, None = 2 };
 
-// Draw passes, in the order the frame draws them.
-enum class Pass : uint8_t { Opaque = 0, Outline = 1, Shadow = 2, Transparent = 3 };
+// Draw passes, in the order the frame draws them. Overlay draws last, over everything
+// before it (no depth test), farthest first: world labels that scenery must not hide.
+enum class Pass : uint8_t { Opaque = 0, Outline = 1, Shadow = 2, Transparent = 3, Overlay = 4 };
 
 // The values each instance hands to its program (model matrix and four vectors).
 struct InstanceData {

@@ -10,6 +10,7 @@ Renderer::Renderer(const Renderer& o)
       material(o.material),
       materials(o.materials),
       sortingOrder(o.sortingOrder),
+      overlay(o.overlay),
       receiveShadows(o.receiveShadows) {
     instances_.reserve(o.instances_.size());
     for (const auto& m : o.instances_) instances_.push_back(m ? std::make_shared<Material>(*m) : nullptr);

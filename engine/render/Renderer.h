@@ -29,6 +29,9 @@ public:
     std::vector<Res<Material>> materials;
     // Among transparent objects of one render queue, higher draws later.
     int sortingOrder = 0;
+    // Sprites and world texts only: drawn over the whole scene, nearer over farther
+    // (labels that a ledge in front must not hide).
+    bool overlay = false;
 
     int MaterialCount() const;
     // This renderer's own instance of material `index`, made from the shared one on the
@@ -61,6 +64,7 @@ public:
         f.Add("material", &Renderer::material)
             .Add("materials", &Renderer::materials)
             .Add("sortingOrder", &Renderer::sortingOrder)
+            .Add("overlay", &Renderer::overlay)
             .Add("receiveShadows", &Renderer::receiveShadows);
     }
 

@@ -20,7 +20,7 @@ void SpriteRenderer::Collect(RenderQueue& q) {
     const Material& m = DrawnMaterial(0);
     const Mesh& quad = RenderWorld::QuadMesh();
     DrawItem it;
-    it.pass = Pass::Transparent;
+    it.pass = overlay ? Pass::Overlay : Pass::Transparent;
     it.blend = m.Shader() == ShaderKind::Additive ? Blend::Additive : Blend::Alpha;
     it.cull = Cull::None;
     it.queue = m.renderQueue;

@@ -78,7 +78,7 @@ void WorldText::Collect(RenderQueue& q) {
     if (mesh_.indices.empty() || !builtFont_) return;
     const Material& m = DrawnMaterial(0);
     DrawItem it;
-    it.pass = Pass::Transparent;
+    it.pass = overlay ? Pass::Overlay : Pass::Transparent;
     it.program = Program::Text;
     it.blend = Blend::Alpha;
     it.cull = Cull::None;

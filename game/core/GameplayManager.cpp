@@ -22,6 +22,8 @@
 #include "game/core/LevelManager.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
+#include "game/enemies/Enemy.h"
+#include "game/ui/PointerPanel.h"
 #include "game/ui/GUIManager.h"
 
 namespace game {
@@ -92,6 +94,7 @@ std::string GameplayManager::LevelPath(int levelPrefabNumber) {
 }
 
 void GameplayManager::SetupGame(int repeatingLevelPrefabNumber) {
+    if (PointerPanel* arrows = PointerPanel::control.Get()) arrows->ResetPointerArrows();
     CreateWorld(repeatingLevelPrefabNumber);
     CreatePlayer();
     HandlePlayerNames();
@@ -202,6 +205,8 @@ void GameplayManager::Lose() {
         }
         if (player->animator) player->animator->SetAnimation(AnimationType::Death, -1, true, false, false);
     }
+    for (const engine::Ref<Enemy>& enemy : enemies)
+        if (enemy) enemy->state = EnemyState::Win;
     audioManager()->OnLevelEnd();
     audioManager()->PlaySfx("Death", 1.0f, false, 0.5f);
     cameraManager()->Camera(CameraState::Default).follow.Reset();
@@ -235,6 +240,25 @@ void GameplayManager::HandleEnemyDeath(Enemy* enemy) {
     std::erase_if(enemies, [enemy](const engine::Ref<Enemy>& e) { return e.Raw() == enemy; });
     GainCoin(1);
     if (enemies.empty()) Win();
+}
+
+Enemy* GameplayManager::SpawnEnemy(EnemyType desiredType, engine::Vec3 targetPosition) {
+    if (!GameSettings->UsingEnemies) return nullptr;
+    const engine::Template& tpl = *prefabs.at("Enemy");
+    engine::SceneObject& o = Scene().Instantiate(tpl, targetPosition, tpl.Root().Node().LocalRotation(), &*world);
+    Enemy* enemy = o.GetComponentInChildren<Enemy>();
+    if (!enemy) throw engine::MissingReference("the enemy template has no Enemy");
+    enemy->enemySettings = enemySettings.at(std::string(engine::EnumName(desiredType)));
+    if (PointerPanel* arrows = PointerPanel::control.Get())
+        arrows->RegisterArrowFor(enemy->centerPosition.Get(), engine::Color(1.0f, 0.5f, 0.5f, 1.0f));
+    auto* movement = enemy->Object().GetComponent<CharMovement>();
+    if (!movement) throw engine::MissingReference("the enemy template's body has no CharMovement");
+    // 2.25 above an enemy of the usual height, in step with its size (its name label,
+    // a child of the body, grows and shrinks with it).
+    const float barOffset = 2.25f * enemy->enemySettings->scale.y;
+    AddHpBar(enemy->enemySettings->maxHp, engine::Color(1.0f, 0.0f, 0.0f, 1.0f), *movement, barOffset);
+    enemies.emplace_back(enemy);
+    return enemy;
 }
 
 void GameplayManager::GainCoin(int count) {

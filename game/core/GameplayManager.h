@@ -81,6 +81,10 @@ public:
     void EndSession();
     // An enemy died: it leaves `enemies`, pays a coin, and the last one wins the level.
     void HandleEnemyDeath(Enemy* enemy);
+    // One enemy of `desiredType` at `targetPosition` under `world`, with its settings, a
+    // light-red off-screen arrow, a red health bar 2.25 above it and its place in
+    // `enemies`. Nothing while enemies are switched off. Returns the enemy, or nullptr.
+    Enemy* SpawnEnemy(EnemyType desiredType, engine::Vec3 targetPosition);
     // Coins gained during the level: counted for the level, shown by the character's
     // coin sparkle and saved at once.
     void GainCoin(int count);

@@ -72,3 +72,60 @@ TEST(Replay, QuitAfterLevelEndsTheRunInTheFrameTheWinIsSaved) {
     EXPECT_EQ(s["gameState"], "MainMenu");
     EXPECT_TRUE(s["playerPosition"].is_null()) << "the next level was already built";
 }
+
+namespace {
+
+// A store whose saved level is `level`, as a returning player's.
+void SaveLevel(const std::filesystem::path& data, int level) {
+    auto store = engine::PrefsStore::Open(data);
+    ASSERT_TRUE(store) << store.error;
+    store.store->SetInt("level", level);
+}
+
+nlohmann::json RunReplay(const char* name, const std::filesystem::path& data, const std::filesystem::path& out,
+                         int frames) {
+    testing_support::LogCapture log;
+    std::vector<std::string> args = {"--headless", "--replay", Replay(name).string(), "--data-dir", data.string(),
+                                     "--assets", testing_support::AssetsDir().string(), "--state-out", out.string()};
+    if (frames > 0) {
+        args.push_back("--frames");
+        args.push_back(std::to_string(frames));
+    }
+    auto parsed = app::ParseCommandLine(args);
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(app::RunGame(parsed.options), 0) << log.All();
+    std::ifstream in(out);
+    return nlohmann::json::parse(in);
+}
+
+}  // namespace
+
+// Level 3 from its start (written by a small generator): the start tap, a few steps left
+// into the reach of the enemy behind the start, then standing still while it leaps onto
+// the player again and again. Nothing else can hurt there: no trap, no drop.
+TEST(Replay, StandingInAnEnemysLeapsOnLevelThreeLosesTheLevelToIt) {
+    testing_support::TempDir dir("orbcast-replay");
+    {
+        const std::filesystem::path data = dir.Path() / "lost";
+        SaveLevel(data, 3);
+        // Thirteen seconds in: the third to fifth landing has taken the last hit point.
+        const nlohmann::json s = RunReplay("level3-enemy-loss.replay", data, dir.Path() / "lost.json", 60 * 13);
+        EXPECT_EQ(s["gameState"], "DeadStage");
+        EXPECT_EQ(s["prefabLevel"], 3);
+        EXPECT_EQ(s["livingEnemies"], 3) << "nobody killed anything";
+        ASSERT_TRUE(s["playerPosition"].is_array());
+        const double x = s["playerPosition"][0].get<double>(), y = s["playerPosition"][1].get<double>();
+        EXPECT_GT(x, -3.0) << "where the enemy leaps, near the start";
+        EXPECT_LT(x, 4.0);
+        EXPECT_GT(y, -0.1) << "on the ground: not a fall";
+    }
+    {
+        // The whole recording: the loss is counted once, the level stays to be tried again.
+        const std::filesystem::path data = dir.Path() / "whole";
+        SaveLevel(data, 3);
+        const nlohmann::json s = RunReplay("level3-enemy-loss.replay", data, dir.Path() / "whole.json", 0);
+        EXPECT_EQ(s["saved"]["lose_count"], 1);
+        EXPECT_EQ(s["saved"].value("win_count", int64_t(0)), 0);
+        EXPECT_EQ(s["saved"]["level"], 3);
+    }
+}

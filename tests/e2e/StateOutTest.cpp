@@ -41,7 +41,7 @@ TEST(StateOut, AHeadlessRunWritesTheGameStateAndEverySavedKey) {
     EXPECT_EQ(s["currentLevel"], 12);
     EXPECT_EQ(s["prefabLevel"], 4) << "ten templates, the first two left out when they repeat";
     EXPECT_EQ(s["collectedCoins"], 0);
-    EXPECT_EQ(s["livingEnemies"], 0);
+    EXPECT_EQ(s["livingEnemies"], 4) << "the four enemies of the level's template";
     ASSERT_TRUE(s["playerPosition"].is_array());
     EXPECT_NEAR(s["playerPosition"][0].get<double>(), 0.0, 0.01);
     EXPECT_NEAR(s["playerPosition"][1].get<double>(), 0.0, 0.05) << "standing on the ground";

@@ -1,6 +1,7 @@
 // The traps and jump pads of the ten level arenas, met on the real main scene: every
 // trap is solid where it stands, and the careless move each arena is built to punish
-// ends on one.
+// ends on one. Level 1 has no trap: a new player who runs the wrong way meets the
+// arena's wall and lives.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/character/CharInteractor.h"
 #include "game/character/CharMovement.h"
+#include "game/character/HPBarController.h"
 #include "support/MainGame.h"
 
 using game::GameState;
@@ -36,7 +38,7 @@ TEST(LevelContent, EveryTrapIsSolidAndTheCarelessMoveOfEachLevelEndsOnOne) {
         // launch, then letting go, which drops the character straight down.
         int letGoAtLaunch;
     };
-    const Case cases[] = {{1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 1}, {9, 3}, {10, 3}};
+    const Case cases[] = {{2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 1}, {9, 3}, {10, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", c.level); });
@@ -44,9 +46,7 @@ TEST(LevelContent, EveryTrapIsSolidAndTheCarelessMoveOfEachLevelEndsOnOne) {
         ASSERT_TRUE(m.WaitForMainMenu());
         const std::vector<engine::SceneObject*> traps = m.Scene().FindAllWithTag("Trap");
         ASSERT_FALSE(traps.empty());
-        if (c.level > 1) {
-            EXPECT_FALSE(m.Scene().FindAllWithTag("Jumper").empty()) << "a jump pad to use";
-        }
+        EXPECT_FALSE(m.Scene().FindAllWithTag("Jumper").empty()) << "a jump pad to use";
 
         // Outside play a touch ends nothing: the character is dropped onto each trap in
         // turn, and the contact must reach it there.
@@ -89,6 +89,25 @@ TEST(LevelContent, EveryTrapIsSolidAndTheCarelessMoveOfEachLevelEndsOnOne) {
         EXPECT_EQ(touch.activeCollisionObject->Tag(), "Trap")
             << "lost on " << Where(*touch.activeCollisionObject);
     }
+}
+
+// The first thing a new player does is often to press and hold without sliding, which
+// runs left: on level 1 that meets the arena's wall behind the start, not a trap.
+TEST(LevelContent, TurningBackOnLevelOneMeetsAWallAndTheRunGoesOn) {
+    MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", 1); });
+    game::GameplayManager& gm = m.Gameplay();
+    ASSERT_TRUE(m.WaitForMainMenu());
+    EXPECT_TRUE(m.Scene().FindAllWithTag("Trap").empty()) << "level 1 teaches without traps";
+    m.TapToStart();
+    ASSERT_EQ(gm.gameState, GameState::InGame);
+    Key(m, engine::InputEvent::Kind::KeyDown, engine::Key::A);
+    m.game.StepSeconds(5.0f);
+    EXPECT_EQ(gm.gameState, GameState::InGame) << "still running";
+    const engine::Vec3 at = gm.player->transform->Position();
+    EXPECT_LT(at.x, -4.5f) << "it ran all the way back";
+    EXPECT_GT(at.x, -6.5f) << "held by the wall";
+    EXPECT_NEAR(at.y, 0.0f, 0.1f) << "on the ground";
+    EXPECT_EQ(gm.player->movement->charHp->currentHp, 250) << "no enemy reaches it there";
 }
 
 // A character waiting in the main menu stands on ground under its whole body, never on

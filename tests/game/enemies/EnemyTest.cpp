@@ -1,0 +1,371 @@
+// An enemy's life on a flat arena: when it attacks, what its landing does, what a catch,
+// damage and death do, and that a dead enemy stays dead.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "EnemyWorld.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/tween/TweenManager.h"
+#include "game/character/CharAnimator.h"
+#include "game/character/CharInteractor.h"
+#include "game/character/CharMovement.h"
+#include "game/core/AnimationManager.h"
+#include "game/core/PlayerPreferences.h"
+#include "game/enemies/EnemySpawner.h"
+
+using game::Enemy;
+using game::EnemyState;
+using game::GameState;
+
+namespace {
+
+class Enemies : public enemytest::EnemyWorld {
+protected:
+    // The player `dx` to the right of the enemy, at the enemy's height: the distance is
+    // exactly |dx| when the enemy stands at x 0.
+    void PlayerAt(const Enemy& e, float dx) {
+        const engine::Vec3 at = e.Node().Position();
+        PlacePlayer({at.x + dx, at.y, 0.0f});
+    }
+    // One physics step of the enemy, as the scene would run it.
+    void Think(Enemy& e) { e.FixedUpdate(); }
+    bool IsZone(const Enemy& e) { return bool(e.activeDamageZone); }
+};
+
+TEST_F(Enemies, AttackOnlyWhenThePlayerIsCloserThanTheAttackDistance) {
+    struct Case {
+        float dx;
+        bool attacks;
+    };
+    Keeper();
+    for (const Case c : {Case{4.99f, true}, Case{5.0f, false}, Case{-4.99f, true}, Case{-5.0f, false}}) {
+        SCOPED_TRACE("player at " + std::to_string(c.dx));
+        Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+        ASSERT_EQ(e.state, EnemyState::Idle);
+        e.Node().SetPosition({0.0f, e.Node().Position().y, 0.0f});
+        PlayerAt(e, c.dx);
+        Think(e);
+        EXPECT_EQ(e.state == EnemyState::JumpAttack, c.attacks);
+        EXPECT_EQ(IsZone(e), c.attacks);
+        if (c.attacks) {
+            // The zone lies under the player, on the ground, and the enemy faces it.
+            const engine::Vec3 zone = e.activeDamageZone->Node().Position();
+            EXPECT_NEAR(zone.x, c.dx, 1e-4f);
+            EXPECT_NEAR(zone.y, 0.03f, 0.03f);
+            EXPECT_EQ(e.movement->rotation, c.dx > 0 ? 90.0f : -90.0f);
+            EXPECT_TRUE(e.isPreparingToJumpAttack);
+        }
+        e.Die();
+        game->StepSeconds(5.2f);
+    }
+}
+
+TEST_F(Enemies, ALandingHurtsOnlyAPlayerCloserThanTheAttackReach) {
+    struct Case {
+        float dx;
+        bool hurt;
+    };
+    Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+    for (const Case c : {Case{1.29f, true}, Case{1.3f, false}, Case{-1.29f, true}}) {
+        SCOPED_TRACE("player at " + std::to_string(c.dx));
+        e.Node().SetPosition({0.0f, e.Node().Position().y, 0.0f});
+        PlayerAt(e, c.dx);
+        e.state = EnemyState::JumpAttack;
+        const int before = PlayerBar().currentHp;
+        PlayerMovement().justGotDamage = false;
+        e.JumpAttackEnded();
+        const int lost = before - PlayerBar().currentHp;
+        if (c.hurt) {
+            EXPECT_GE(lost, Enemy::MIN_DAMAGE);
+            EXPECT_LE(lost, Enemy::MAX_DAMAGE);
+            EXPECT_TRUE(PlayerMovement().justGotDamage) << "stunned";
+            PlacePlayer({20.0f, 0.0f, 0.0f});
+            game->StepSeconds(1.05f);
+            EXPECT_FALSE(PlayerMovement().justGotDamage) << "for a second";
+        } else {
+            EXPECT_EQ(lost, 0);
+            EXPECT_FALSE(PlayerMovement().justGotDamage);
+        }
+        // One second after landing it stands ready again.
+        PlacePlayer({20.0f, 0.0f, 0.0f});
+        game->StepSeconds(1.05f);
+        EXPECT_EQ(e.state, EnemyState::Idle);
+    }
+}
+
+TEST_F(Enemies, AnEnemyInTheAirNeverAttacks) {
+    Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+    e.rigidBody->SetConstraints(engine::Freeze::All);
+    e.Node().SetPosition({0.0f, 3.0f, 0.0f});
+    game->Step(3);  // it has left the ground
+    PlacePlayer({2.0f, 0.0f, 0.0f});
+    game->StepSeconds(1.0f);
+    EXPECT_FALSE(e.isOnPlatform);
+    EXPECT_EQ(e.state, EnemyState::Idle);
+    EXPECT_EQ(Zones(), 0u);
+    // Back on the ground it does.
+    e.rigidBody->SetConstraints(engine::Freeze::PositionZ | engine::Freeze::Rotation);
+    EXPECT_TRUE(game->StepUntil([&] { return e.state == EnemyState::JumpAttack; }, 120));
+}
+
+TEST_F(Enemies, AFullAttackMarksTheGroundLeapsOntoTheSpotAndHurtsAPlayerStillThere) {
+    Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+    PlacePlayer({3.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(game->StepUntil([&] { return e.state == EnemyState::JumpAttack; }, 10));
+    const engine::Vec3 spot = e.activeDamageZone->Node().Position();
+    // The wind-up: still on its own spot.
+    game->StepSeconds(1.0f);
+    EXPECT_NEAR(e.Node().Position().x, 0.0f, 0.05f);
+    EXPECT_TRUE(e.isPreparingToJumpAttack);
+    // The leap: in the air between.
+    ASSERT_TRUE(game->StepUntil([&] { return e.Node().Position().x > 1.0f; }, 60)) << "it takes off";
+    EXPECT_FALSE(e.isPreparingToJumpAttack);
+    const int before = PlayerBar().currentHp;
+    ASSERT_TRUE(game->StepUntil([&] { return !e.activeDamageZone; }, 90)) << "it lands";
+    EXPECT_NEAR(e.Node().Position().x, spot.x, 0.7f);
+    EXPECT_LT(PlayerBar().currentHp, before);
+    // The dust of the landing stays three seconds.
+    EXPECT_NE(Gameplay().world->Find("GroundHitEffect"), nullptr);
+}
+
+TEST_F(Enemies, CaughtDuringTheWindUpItNeitherTakesOffNorLands) {
+    Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+    PlacePlayer({3.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(game->StepUntil([&] { return e.state == EnemyState::JumpAttack; }, 10));
+    game->StepSeconds(0.5f);
+    e.GetHit();
+    EXPECT_EQ(e.state, EnemyState::Explode);
+    EXPECT_TRUE(e.ragdoll->IsLimp());
+    PlacePlayer({25.0f, 0.0f, 0.0f});  // out of reach of any new attack
+    const int hp = PlayerBar().currentHp;
+    for (int f = 0; f < 150; ++f) {
+        game->Step();
+        ASSERT_NE(e.animator->currentAnimationType, game::AnimationType::JumpAttack) << "frame " << f;
+    }
+    EXPECT_EQ(Zones(), 0u);
+    EXPECT_EQ(PlayerBar().currentHp, hp);
+    EXPECT_LT(std::abs(e.Node().Position().x), 1.5f) << "no leap towards the old spot";
+}
+
+TEST_F(Enemies, EachLandingCostsFiftyToNinetyNineSoA250HpPlayerFallsOnTheThirdToFifthHit) {
+    Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+    int fewest = 99, most = 0;
+    for (int life = 0; life < 40; ++life) {
+        PlayerBar().SetUpHpBar(250, engine::Color(0, 1, 0, 1), 2.35f);
+        Gameplay().gameState = GameState::InGame;
+        int hits = 0;
+        while (Gameplay().gameState == GameState::InGame && hits < 10) {
+            PlayerAt(e, 1.0f);
+            const int before = PlayerBar().currentHp;
+            e.TryDamagePlayer();
+            ++hits;
+            const int lost = before - PlayerBar().currentHp;
+            ASSERT_GE(lost, 50);
+            ASSERT_LE(lost, 99);
+        }
+        fewest = std::min(fewest, hits);
+        most = std::max(most, hits);
+        EXPECT_EQ(Gameplay().gameState, GameState::DeadStage);
+        EXPECT_TRUE(PlayerMovement().justGotDamage) << "the last hit's stun is never lifted";
+    }
+    EXPECT_GE(fewest, 3);
+    EXPECT_LE(most, 5);
+}
+
+TEST_F(Enemies, AnEnemyPushedBelowTheFloorLineIsPutBackAtIt) {
+    Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+    e.rigidBody->SetConstraints(engine::Freeze::All);
+    e.Node().SetPosition({1.5f, -0.5f, 0.0f});
+    game->Step();
+    EXPECT_FLOAT_EQ(e.minY, -0.03f) << "the arena's floor is at 0";
+    EXPECT_FLOAT_EQ(e.Node().Position().y, -0.03f);
+    EXPECT_FLOAT_EQ(e.Node().Position().x, 1.5f);
+}
+
+TEST_F(Enemies, ALimpEnemyFollowsItsHipsAndLiesStillOnTheGround) {
+    Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+    e.GetHit();
+    float lowest = 1e9f;
+    for (int f = 0; f < 40; ++f) {
+        game->Step();
+        const engine::Vec3 snap = e.snapTarget->Position();
+        const engine::Vec3 at = e.Node().Position();
+        ASSERT_NEAR(at.x, snap.x, 1e-4f) << "frame " << f;
+        ASSERT_NEAR(at.y, snap.y - Enemy::SNAP_DROP, 1e-4f) << "frame " << f;
+        ASSERT_EQ(at.z, 0.0f);
+        lowest = std::min(lowest, snap.y);
+    }
+    // Moving the body never drags the limp hips after it: they rest on the floor.
+    EXPECT_GT(lowest, 0.0f);
+    // Lying on the platform once the hit has passed, it gets up.
+    EXPECT_TRUE(game->StepUntil([&] { return e.state == EnemyState::Idle && !e.ragdoll->IsLimp(); }, 120));
+}
+
+// The ragdoll's parts never meet their own character's capsule, alive or limp.
+TEST_F(Enemies, TheRagdollsPartsIgnoreTheirOwnCapsule) {
+    Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+    game->Step(3);
+    engine::Collider* capsule = e.Object().GetComponent<engine::Collider>();
+    ASSERT_NE(capsule, nullptr);
+    auto parts = e.Object().GetComponentsInChildren<engine::Collider>(true);
+    std::erase(parts, capsule);
+    ASSERT_GE(parts.size(), 10u) << "a collider on every body part";
+    for (bool limp : {false, true}) {
+        if (limp) e.GetHit();
+        game->Step();
+        for (const engine::Collider* part : parts)
+            EXPECT_TRUE(game->Scene().Physics().IsCollisionIgnored(*capsule, *part))
+                << part->Object().Name() << (limp ? " (limp)" : " (alive)");
+    }
+}
+
+TEST_F(Enemies, DyingTwicePaysOneCoinAndTheEnemyIsRemovedOnceFiveSecondsLater) {
+    Enemy& a = Spawn({-6.0f, 0.0f, 0.0f});
+    Enemy& b = Spawn({6.0f, 0.0f, 0.0f});
+    engine::Ref<engine::SceneObject> root(a.Root());
+    ASSERT_EQ(Gameplay().enemies.size(), 2u);
+    const int saved = game::PlayerPreferences::Instance().GetCoins();
+    a.Die();
+    a.Die();
+    EXPECT_EQ(Gameplay().collectedCoins, 1);
+    EXPECT_EQ(game::PlayerPreferences::Instance().GetCoins(), saved + 1);
+    EXPECT_EQ(Gameplay().enemies.size(), 1u);
+    EXPECT_EQ(Gameplay().gameState, GameState::InGame) << "one is still alive";
+    EXPECT_FALSE(a.centerPosition) << "its arrow loses its target";
+    EXPECT_FALSE(a.movement->charHp) << "its bar is gone";
+    game->StepSeconds(4.9f);
+    EXPECT_TRUE(root);
+    game->StepSeconds(0.2f);
+    EXPECT_FALSE(root);
+    // The last kill wins.
+    b.TakeDamage(b.movement->charHp->currentHp);
+    EXPECT_EQ(Gameplay().collectedCoins, 2);
+    EXPECT_EQ(Gameplay().gameState, GameState::WinStage);
+}
+
+// A get-up that was pending when the enemy died, and the safety reset of an attack
+// begun before, leave the corpse lying where it is.
+TEST_F(Enemies, ADeadEnemyStaysDead) {
+    struct Case {
+        const char* what;
+        bool duringAttack;
+    };
+    Keeper();
+    for (const Case c : {Case{"a pending get-up", false}, Case{"the attack's reset", true}}) {
+        SCOPED_TRACE(c.what);
+        Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+        engine::Ref<Enemy> held(&e);
+        if (c.duringAttack) {
+            PlacePlayer({3.0f, 0.0f, 0.0f});
+            ASSERT_TRUE(game->StepUntil([&] { return e.state == EnemyState::JumpAttack; }, 10));
+            PlacePlayer({-25.0f, 0.0f, 0.0f});
+            game->StepSeconds(0.3f);
+        } else {
+            e.GetHit();
+            ASSERT_TRUE(game->StepUntil([&] { return e.getUpDelay; }, 60)) << "lies on the floor";
+        }
+        e.Die();
+        const engine::Quat turned = e.Node().Rotation();
+        PlacePlayer({-5.0f, 0.0f, 0.0f});
+        for (int f = 0; f < 60 * 5 - 10; ++f) {
+            game->Step();
+            ASSERT_EQ(e.state, EnemyState::Dead) << "frame " << f;
+            ASSERT_TRUE(e.ragdoll->IsLimp()) << "frame " << f;
+        }
+        EXPECT_EQ(e.Node().Rotation(), turned) << "it never turned to the player";
+        game->StepSeconds(0.5f);
+        EXPECT_FALSE(held) << "removed";
+    }
+}
+
+TEST_F(Enemies, AfterALossEnemiesNeitherTurnNorAttack) {
+    Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+    PlacePlayer({-3.0f, 0.0f, 0.0f});
+    game->Step(2);
+    ASSERT_EQ(e.state, EnemyState::JumpAttack);
+    game->StepSeconds(3.5f);  // landed, ready again
+    Gameplay().Lose();
+    EXPECT_EQ(e.state, EnemyState::Win);
+    const size_t zones = Zones();
+    PlacePlayer({3.0f, 0.0f, 0.0f});
+    Gameplay().gameState = GameState::InGame;  // even back in play, a winner rests
+    const float facing = e.movement->rotation;
+    game->StepSeconds(1.0f);
+    EXPECT_EQ(e.state, EnemyState::Win);
+    EXPECT_EQ(e.movement->rotation, facing);
+    EXPECT_EQ(Zones(), zones) << "no new attack";
+}
+
+TEST_F(Enemies, TheTypesDifferInSizeColourPaceAndHealth) {
+    Enemy& plain = Spawn({-4.0f, 0.0f, 0.0f}, game::EnemyType::DefaultEnemy);
+    Enemy& quick = Spawn({0.0f, 0.0f, 0.0f}, game::EnemyType::FasterEnemy);
+    Enemy& giant = Spawn({4.0f, 0.0f, 0.0f}, game::EnemyType::GiantEnemy);
+    PlacePlayer({20.0f, 0.0f, 0.0f});
+    for (Enemy* e : {&plain, &quick, &giant}) {
+        SCOPED_TRACE(engine::EnumName(e->enemySettings->type));
+        const game::EnemySO& s = *e->enemySettings;
+        EXPECT_NEAR(e->Node().LocalScale().y, s.scale.y, 1e-4f);
+        EXPECT_EQ(e->movement->charHp->maxHp, s.maxHp);
+        EXPECT_FLOAT_EQ(e->animator->animator->speed, s.animatorSpeed);
+        EXPECT_NEAR(e->jumpAttackTotalDuration, 2.0f / s.animatorSpeed, 1e-4f);
+        EXPECT_EQ(e->skin->GetMaterial().GetColor("_BaseColor"), s.skinColor);
+        EXPECT_TRUE(e->skin->Enabled());
+    }
+    EXPECT_GT(giant.Node().LocalScale().y, plain.Node().LocalScale().y);
+    EXPECT_LT(quick.Node().LocalScale().y, plain.Node().LocalScale().y);
+    EXPECT_LT(quick.jumpAttackTotalDuration, plain.jumpAttackTotalDuration);
+    EXPECT_GT(giant.movement->charHp->maxHp, plain.movement->charHp->maxHp);
+}
+
+TEST_F(Enemies, TheDamageZoneGrowsOverTheEnemysWholeAttackTime) {
+    Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+    ASSERT_FLOAT_EQ(e.jumpAttackTotalDuration, 2.0f);
+    PlacePlayer({3.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(game->StepUntil([&] { return bool(e.activeDamageZone); }, 10));
+    game::DamageZoneController& zone = *e.activeDamageZone;
+    EXPECT_FLOAT_EQ(zone.duration, 2.0f);
+    const float start = Scene().Time().time;
+    game->StepUntil([&] { return Scene().Time().time - start >= 1.0f; }, 120);
+    // Half-way through two seconds (default ease: 1 − (1 − t)²), not a third through three.
+    const float t = float(Scene().Time().time - start) / 2.0f;
+    const float eased = 1.0f - (1.0f - t) * (1.0f - t);
+    EXPECT_NEAR(zone.groundCircle->LocalScale().x, 0.25f + 0.75f * eased, 0.03f);
+    EXPECT_NEAR(zone.groundCyl->LocalScale().z, 0.5f * eased, 0.02f);
+    game->StepUntil([&] { return Scene().Time().time - start >= 1.95f; }, 120);
+    ASSERT_TRUE(e.activeDamageZone) << "not landed yet";
+    EXPECT_NEAR(zone.groundCircle->LocalScale().x, 1.0f, 0.01f);
+}
+
+TEST_F(Enemies, WithEnemiesSwitchedOffSpawnersSpawnNothingAndRemoveThemselves) {
+    auto off = std::make_shared<game::GameSettings>(*Gameplay().GameSettings);
+    off->UsingEnemies = false;
+    Gameplay().GameSettings = engine::Res<game::GameSettings>(off, "Settings/GameSettings");
+    const size_t bars = Scene().FindComponents<game::HPBarController>().size();
+    engine::SceneObject& marker = Scene().CreateObject("Spawner", &*Gameplay().world);
+    marker.Node().SetPosition({4.0f, 0.0f, 0.0f});
+    marker.AddComponent<game::EnemySpawner>();
+    engine::Ref<engine::SceneObject> spawner(marker);
+    game->Step(3);
+    EXPECT_FALSE(spawner);
+    EXPECT_TRUE(Scene().FindComponents<Enemy>().empty());
+    EXPECT_TRUE(Gameplay().enemies.empty());
+    EXPECT_TRUE(game::PointerPanel::control->pointerArrows.empty());
+    EXPECT_EQ(Scene().FindComponents<game::HPBarController>().size(), bars);
+}
+
+TEST(EnemySpawner, DrawsFasterThenGiantThenDefaultEnemies) {
+    struct Case {
+        float r;
+        game::EnemyType type;
+    };
+    for (const Case c :
+         {Case{0.0f, game::EnemyType::FasterEnemy}, Case{0.2999f, game::EnemyType::FasterEnemy},
+          Case{0.3f, game::EnemyType::GiantEnemy}, Case{0.5999f, game::EnemyType::GiantEnemy},
+          Case{0.6f, game::EnemyType::DefaultEnemy}, Case{0.9999f, game::EnemyType::DefaultEnemy}}) {
+        EXPECT_EQ(game::EnemySpawner::TypeFor(c.r), c.type) << c.r;
+    }
+}
+
+}  // namespace
