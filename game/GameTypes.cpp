@@ -24,6 +24,7 @@
 #include "game/economy/BestAdManager.h"
 #include "game/economy/ShopManager.h"
 #include "game/ui/CoinAnimationController.h"
+#include "game/ui/EndLevelUIController.h"
 #include "game/ui/FaceCamera.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/TapTapController.h"
@@ -62,6 +63,7 @@ void RegisterGameTypes() {
     engine::Types().Register<FaceCamera>("FaceCamera");
     engine::Types().Register<CoinAnimationController>("CoinAnimationController");
     engine::Types().Register<TapTapController>("TapTapController");
+    engine::Types().Register<EndLevelUIController>("EndLevelUIController");
 }
 
 }  // namespace game
