@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiTweens.h"
@@ -161,8 +162,11 @@ void EndLevelUIController::Opening() {
     levelCollectedAmount = r.setLevelCollectedAmount;
     if (success) levelMultiplierAmount = r.setLevelMultiplierAmount;
     titleText->SetText(success ? SUCCESS_TITLE : FAIL_TITLE);
-    tweens.Scale(footerParent->Node(), 1.0f, 1.0f).From(0.0f).SetDelay(success ? 1.25f : 0.25f).SetEase(
-        Ease::OutBounce);
+    tweens.Scale(footerParent->Node(), 1.0f, 1.0f)
+        .From(0.0f)
+        .SetDelay(success ? 1.25f : 0.25f)
+        .SetEase(Ease::OutBounce)
+        .OnComplete([this] { LogButtonsUp(); });
     tweens.Scale(interstitialButton->Object().Node(), 1.0f, 1.0f).From(0.0f).SetDelay(3.0f).SetEase(
         Ease::OutBounce);
     engine::ui::TweenAlpha(tweens, *titleText, 1.0f, 1.0f).From(0.0f);
@@ -220,6 +224,11 @@ void EndLevelUIController::StartDecay(engine::ui::Slider& slider) {
         .OnComplete([this] { RewardedButtonOnClick(); });
 }
 
+void EndLevelUIController::LogButtonsUp() const {
+    if (!rewardedButton->Object().ActiveInHierarchy()) return;
+    engine::Log::Debug("end-level screen {}: its rewarded button is up", engine::EnumName(activeScreen));
+}
+
 // ---- the reward item's fill -----------------------------------------------------------------------
 
 void EndLevelUIController::InitFillingReward(float fillPercentStart, float fillPercentEnd,
@@ -266,6 +275,7 @@ void EndLevelUIController::FillCompleted() {
     engine::Ref<SceneObject> claimRef(claim);
     tweens.Scale(claim.Node(), 0.9f, 1.0f).From(0.0f).SetEase(Ease::InOutSine).OnComplete([this, claimRef] {
         if (claimRef) Pulse(*claimRef, 0.9f, 1.0f);
+        LogButtonsUp();
     });
     claim.SetActive(true);
 

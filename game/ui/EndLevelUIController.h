@@ -122,6 +122,8 @@ private:
     void LockButtons();
     void StopDecayBars();
     void StartDecay(engine::ui::Slider& slider);
+    // A debug line once the rewarded button has come up on screen (for outside drivers).
+    void LogButtonsUp() const;
     void Pulse(engine::SceneObject& o, float from, float to);
 
     EndLevelRequest request_;  // what the opening shows
