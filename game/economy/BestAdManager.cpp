@@ -41,7 +41,8 @@ void BestAdManager::ShowRewardedWith(RewardedContext context, bool isWin) {
     RewardedCompleted();
 }
 
-int32_t BestAdManager::MultipliedCoins(int32_t collected, float winBonusCoinMultiplier, float extraMultiplier) {
+int32_t BestAdManager::MultipliedCoins(int32_t collected, float winBonusCoinMultiplier,
+                                       float extraMultiplier) {
     const float amount =
         std::max(1.0f, winBonusCoinMultiplier) * float(collected) * std::max(1.0f, extraMultiplier - 1.0f);
     if (std::isnan(amount)) return 0;
@@ -58,8 +59,9 @@ void BestAdManager::RewardedCompleted() {
             break;
         case RewardedContext::MultiplyCoin: {
             const GameplayManager& gm = *gameplayManager();
-            PlayerPreferences::Instance().AddCoin(MultipliedCoins(
-                gm.collectedCoins, gm.GameSettings->winBonusCoinMultiplier, uiManager()->extraMultiplierAmount));
+            PlayerPreferences::Instance().AddCoin(MultipliedCoins(gm.collectedCoins,
+                                                                  gm.GameSettings->winBonusCoinMultiplier,
+                                                                  uiManager()->extraMultiplierAmount));
             break;
         }
         case RewardedContext::ClaimItem:

@@ -66,7 +66,8 @@ const ShopManager::GameAvailableItem& EntryOf(const ShopItem& item) {
     const ShopManager& shop = *shopManager();
     const auto& entries = item.itemType == ItemType::Skin ? shop.availableSkinItems : shop.availableHatItems;
     for (const auto& e : entries)
-        if (e.itemUID == item.uid && (item.itemType == ItemType::Hat || item.itemType == ItemType::Skin)) return e;
+        if (e.itemUID == item.uid && (item.itemType == ItemType::Hat || item.itemType == ItemType::Skin))
+            return e;
     throw std::out_of_range("the shop has no item " + std::to_string(item.uid) + " of type " +
                             std::to_string(int(item.itemType)));
 }
@@ -151,7 +152,12 @@ void EndLevelUIController::InitEndLevelUI(const EndLevelRequest& request) {
 }
 
 void EndLevelUIController::Pulse(SceneObject& o, float from, float to) {
-    Scene().Tweens().Scale(o.Node(), to, 1.0f).From(from).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+    Scene()
+        .Tweens()
+        .Scale(o.Node(), to, 1.0f)
+        .From(from)
+        .SetEase(Ease::InOutSine)
+        .SetLoops(-1, LoopType::Yoyo);
 }
 
 void EndLevelUIController::Opening() {
@@ -167,14 +173,18 @@ void EndLevelUIController::Opening() {
         .SetDelay(success ? 1.25f : 0.25f)
         .SetEase(Ease::OutBounce)
         .OnComplete([this] { LogButtonsUp(); });
-    tweens.Scale(interstitialButton->Object().Node(), 1.0f, 1.0f).From(0.0f).SetDelay(3.0f).SetEase(
-        Ease::OutBounce);
+    tweens.Scale(interstitialButton->Object().Node(), 1.0f, 1.0f)
+        .From(0.0f)
+        .SetDelay(3.0f)
+        .SetEase(Ease::OutBounce);
     engine::ui::TweenAlpha(tweens, *titleText, 1.0f, 1.0f).From(0.0f);
     if (success) {
         shownAmount_ = levelCollectedAmount;
         winRewardedButtonText->SetText(N0(levelCollectedAmount));
-        winInterstitialButtonText->SetText(N0(Truncated(double(float(levelCollectedAmount) * levelMultiplierAmount))));
-        winInterstitialMultipText->SetText("x" + TransformExtensions::FormattedText(levelMultiplierAmount, 1));
+        winInterstitialButtonText->SetText(
+            N0(Truncated(double(float(levelCollectedAmount) * levelMultiplierAmount))));
+        winInterstitialMultipText->SetText("x" +
+                                           TransformExtensions::FormattedText(levelMultiplierAmount, 1));
     } else {
         const Vec3 at = footerParent->Node().LocalPosition();
         footerParent->Node().SetLocalPosition(at + Vec3(0.0f, 100.0f, 0.0f));
@@ -302,7 +312,9 @@ void EndLevelUIController::InitRewardSlider() {
                       .SetLoops(-1, LoopType::Yoyo);
     const engine::Tween swing = sliderTween;
     sliderTween.OnUpdate([this, swing] { SliderUpdate(swing.ElapsedPercentage()); });
-    tweens.LocalRotate(arrow, Vec3(0.0f, 0.0f, 15.0f), 0.65f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+    tweens.LocalRotate(arrow, Vec3(0.0f, 0.0f, 15.0f), 0.65f)
+        .SetEase(Ease::InOutSine)
+        .SetLoops(-1, LoopType::Yoyo);
     tweens.Scale(arrow, 1.0f, 0.325f).From(0.85f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
     auto label = [this](float multiplier) {
         return "x" + TransformExtensions::FormattedText(levelMultiplierAmount * multiplier, 1);
@@ -320,7 +332,8 @@ void EndLevelUIController::SliderUpdate(float value) {
     sliderValue = value;
     // Each zone: dimmed at once while the arrow is over it, full otherwise; the amount
     // follows the zone.
-    auto test = [&](bool inside, float multiplier, engine::Ref<engine::ui::Image>& image, engine::Tween& fade) {
+    auto test = [&](bool inside, float multiplier, engine::Ref<engine::ui::Image>& image,
+                    engine::Tween& fade) {
         if (inside) {
             shownAmount_ = Truncated(double(multiplier * float(levelCollectedAmount)));
             rewardSliderActiveArea = image;
@@ -384,9 +397,10 @@ void EndLevelUIController::RewardedButtonOnClick() {
                         .From(0.5f)
                         .SetEase(Ease::InOutSine)
                         .SetLoops(-1, LoopType::Yoyo);
-                    extraMultiplierAmount = rewardSliderActiveArea.Get() == sliderRed.Get()      ? redMultiplier
-                                            : rewardSliderActiveArea.Get() == sliderYellow.Get() ? yellowMultiplier
-                                                                                                 : greenMultiplier;
+                    extraMultiplierAmount = rewardSliderActiveArea.Get() == sliderRed.Get() ? redMultiplier
+                                            : rewardSliderActiveArea.Get() == sliderYellow.Get()
+                                                ? yellowMultiplier
+                                                : greenMultiplier;
                     uiManager()->extraMultiplierAmount = extraMultiplierAmount;
                 }
                 tweens.Kill(sliderArrow->Object().Node());
@@ -428,8 +442,8 @@ void EndLevelUIController::InterstitialButtonOnClick() {
 
 void EndLevelUIController::RunMultiplyCoinAnimation() {
     if (extraMultiplierAmount == greenMultiplier) Sfx("GreenWin");
-    const int amount = int(
-        Truncated(double(float(levelCollectedAmount) * (extraMultiplierAmount * levelMultiplierAmount - 1.0f))));
+    const int amount = int(Truncated(
+        double(float(levelCollectedAmount) * (extraMultiplierAmount * levelMultiplierAmount - 1.0f))));
     uiManager()->AddCollectibleToUI(amount, -175.0f, 1.25f, true, true, Vec3(0.0f), std::clamp(amount, 0, 40),
                                     false);
 }

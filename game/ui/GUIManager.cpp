@@ -1,7 +1,7 @@
 #include "game/ui/GUIManager.h"
 
-#include <stdexcept>
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -19,8 +19,8 @@
 #include "game/economy/BestAdManager.h"
 #include "game/economy/ShopManager.h"
 #include "game/ui/CoinCounterSection.h"
-#include "game/ui/EndLevelUIController.h"
 #include "game/ui/ControlsHintSection.h"
+#include "game/ui/EndLevelUIController.h"
 #include "game/ui/FeedbackTexts.h"
 #include "game/ui/LevelProgressSection.h"
 #include "game/ui/LevelRowSection.h"
@@ -331,8 +331,16 @@ void GUIManager::KillTapTap() {
 
 EndLevelRequest GUIManager::WinRequest(const std::optional<ShopItem>& rewardItem, int32_t progress,
                                        int collectedCoins, float winBonusCoinMultiplier) {
-    EndLevelRequest r{EndScreen::Success, collectedCoins, winBonusCoinMultiplier, "SKIP LEVEL?", "RETRY", true,
-                      false,              0.0f,           0.0f,                   std::nullopt};
+    EndLevelRequest r{EndScreen::Success,
+                      collectedCoins,
+                      winBonusCoinMultiplier,
+                      "SKIP LEVEL?",
+                      "RETRY",
+                      true,
+                      false,
+                      0.0f,
+                      0.0f,
+                      std::nullopt};
     if (rewardItem) {
         // In whole percent, so that a fill reaching 100 % ends at exactly 1, as the screen
         // compares it; past 100 the fill stands full.
@@ -352,8 +360,8 @@ void GUIManager::HandleWinInterface() {
     const EndLevelRequest r = WinRequest(ads.currentUnlockItem, ads.currentUnlockProgress, gm.collectedCoins,
                                          gm.GameSettings->winBonusCoinMultiplier);
     SetUIState(UIState::SuccessLevel, false, r.setLevelCollectedAmount, r.setLevelMultiplierAmount,
-               r.optionalRewardedLoseText, r.optionalInterstitialLoseText, r.usingRewardSlider, r.usingFillObject,
-               r.fillPercentStart, r.fillPercentEnd, r.fillObject);
+               r.optionalRewardedLoseText, r.optionalInterstitialLoseText, r.usingRewardSlider,
+               r.usingFillObject, r.fillPercentStart, r.fillPercentEnd, r.fillObject);
 }
 
 void GUIManager::HandleLoseInterface() {

@@ -37,9 +37,16 @@ std::vector<int> ButtonPresses() {
 
 nlohmann::json RunSession(const std::filesystem::path& dir, int frames) {
     const std::filesystem::path out = dir / "state.json";
-    std::vector<std::string> args = {"--headless", "--replay",     Replay().string(), "--data-dir",
-                                     (dir / "data").string(), "--assets", testing_support::AssetsDir().string(),
-                                     "--state-out", out.string(), "--strict"};
+    std::vector<std::string> args = {"--headless",
+                                     "--replay",
+                                     Replay().string(),
+                                     "--data-dir",
+                                     (dir / "data").string(),
+                                     "--assets",
+                                     testing_support::AssetsDir().string(),
+                                     "--state-out",
+                                     out.string(),
+                                     "--strict"};
     if (frames > 0) args.insert(args.end(), {"--frames", std::to_string(frames)});
     auto parsed = app::ParseCommandLine(args);
     EXPECT_EQ(parsed.error, "");

@@ -265,8 +265,7 @@ TEST(WindowedPlay, AClickOnStartAndTheRightArrowHeldWinLevelOneInARealWindow) {
     ASSERT_TRUE(tap.Started());
     const int tapped = tap.Wait();
     ASSERT_TRUE(WIFEXITED(tapped) && WEXITSTATUS(tapped) == 0)
-        << "xdotool could not click the success screen (" << DescribeStatus(tapped)
-        << "):\n"
+        << "xdotool could not click the success screen (" << DescribeStatus(tapped) << "):\n"
         << FileText(dir.Path() / "xdotool-tap.log");
 
     log.ReadToEnd();

@@ -6,13 +6,13 @@
 
 #include "engine/core/Template.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiInput.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/core/LevelManager.h"
-#include "engine/tween/TweenManager.h"
-#include "engine/ui/RectTransform.h"
 #include "game/ui/EndLevelUIController.h"
 #include "game/ui/GUIManager.h"
 #include "support/TestGame.h"
@@ -66,7 +66,9 @@ public:
                    s->rewardedButton->Object().Node().LocalScale().x >= 0.9f;
         };
         if (!game.StepUntil(ready, maxFrames)) return false;
-        Tap(Ui().endLevelUi->rewardedButton->GetComponent<engine::ui::RectTransform>()->ScreenRect().Center());
+        Tap(Ui().endLevelUi->rewardedButton->GetComponent<engine::ui::RectTransform>()
+                ->ScreenRect()
+                .Center());
         return true;
     }
     // From the main menu into play, as a player does it.

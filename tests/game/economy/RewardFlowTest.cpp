@@ -69,8 +69,8 @@ void WinThroughTheScreen(MainGame& m) {
     const int level = m.Levels().currentLevel();
     m.Gameplay().Win();
     ASSERT_TRUE(m.TapEndScreenButton());
-    ASSERT_TRUE(m.game.StepUntil([&] { return m.Levels().currentLevel() == level + 1 && m.Gameplay().world; },
-                                 300));
+    ASSERT_TRUE(
+        m.game.StepUntil([&] { return m.Levels().currentLevel() == level + 1 && m.Gameplay().world; }, 300));
     ASSERT_TRUE(m.WaitForMainMenu());
     EXPECT_FALSE(m.Ui().endLevelUi);
 }
@@ -109,8 +109,11 @@ TEST(RewardFlow, TheRewardItemIsTheFirstLockedShopItemOtherThanTheCurrentOne) {
         {"A current: B", {{1}, {2}, {3}}, {}, ShopItem(1, ItemType::Hat), "2-0"},
         {"skin 1 is not hat 1", {{1}}, {{1}}, ShopItem(1, ItemType::Skin), "1-0"},
         {"hats before skins", {{0, ItemSource::Shop, true}}, {{3}, {4}}, std::nullopt, "3-1"},
-        {"the current item is the only one left", {{0, ItemSource::Shop, true}, {2}}, {},
-         ShopItem(2, ItemType::Hat), ""},
+        {"the current item is the only one left",
+         {{0, ItemSource::Shop, true}, {2}},
+         {},
+         ShopItem(2, ItemType::Hat),
+         ""},
         {"everything owned", {{0, ItemSource::Shop, true}}, {{0, ItemSource::Shop, true}}, std::nullopt, ""},
     };
     for (const Case& c : cases) {
@@ -193,9 +196,15 @@ TEST(RewardFlow, TheMultipliedCoins) {
         int32_t amount;
     };
     const Case cases[] = {
-        {37, 1.0f, 3.0f, 74},   {37, 1.0f, 2.0f, 37},    {37, 1.0f, 5.0f, 148},
-        {37, 1.0f, 0.0f, 37},   {0, 1.0f, 5.0f, 0},      {7, 1.5f, 5.0f, 42},
-        {7, 0.5f, 3.0f, 14},    {100, 1.0f, 5.0f, 400},  {2000000000, 1.0f, 5.0f, std::numeric_limits<int32_t>::max()},
+        {37, 1.0f, 3.0f, 74},
+        {37, 1.0f, 2.0f, 37},
+        {37, 1.0f, 5.0f, 148},
+        {37, 1.0f, 0.0f, 37},
+        {0, 1.0f, 5.0f, 0},
+        {7, 1.5f, 5.0f, 42},
+        {7, 0.5f, 3.0f, 14},
+        {100, 1.0f, 5.0f, 400},
+        {2000000000, 1.0f, 5.0f, std::numeric_limits<int32_t>::max()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BestAdManager::MultipliedCoins(c.collected, c.winBonus, c.extra), c.amount)
@@ -250,9 +259,9 @@ TEST(RewardFlow, TheRewardItemFillsOverFiveWinsAndIsClaimed) {
 TEST(RewardFlow, AFullOrOverfullItemIsClaimedAndOneCanBeGivenUp) {
     struct Case {
         const char* name;
-        int saved;      // progress in the store
-        int inMemory;   // progress in memory at the win
-        bool giveUp;    // the fill's other button instead of the claim
+        int saved;     // progress in the store
+        int inMemory;  // progress in memory at the win
+        bool giveUp;   // the fill's other button instead of the claim
         const char* itemAfter;
         int progressAfter;
         bool owned;
@@ -277,7 +286,8 @@ TEST(RewardFlow, AFullOrOverfullItemIsClaimedAndOneCanBeGivenUp) {
         EXPECT_FALSE(s.multiplierSliderParent->ActiveSelf());
         const engine::ui::Button& button = c.giveUp ? *s.interstitialButton : *s.rewardedButton;
         m.Tap(button.GetComponent<engine::ui::RectTransform>()->ScreenRect().Center());
-        ASSERT_TRUE(m.game.StepUntil([&] { return m.Levels().currentLevel() == 2 && m.Gameplay().world; }, 300));
+        ASSERT_TRUE(
+            m.game.StepUntil([&] { return m.Levels().currentLevel() == 2 && m.Gameplay().world; }, 300));
         EXPECT_EQ(SavedItem(m), c.itemAfter);
         EXPECT_EQ(SavedProgress(m), c.progressAfter);
         EXPECT_EQ(game::shopManager()->availableHatItems[0].itemUnlocked, c.owned);

@@ -50,7 +50,8 @@ std::string TextOf(const engine::Ref<engine::ui::Text>& t) {
 std::string LastSharedSfx() {
     const auto& audio = *game::audioManager();
     for (const auto& [name, entry] : audio.SfxSources)
-        if (entry->mySource.Get() == audio._mainSfxSource.Get() && entry->audioClip == audio._mainSfxSource->clip)
+        if (entry->mySource.Get() == audio._mainSfxSource.Get() &&
+            entry->audioClip == audio._mainSfxSource->clip)
             return name;
     return "";
 }
@@ -185,10 +186,10 @@ TEST(EndLevelScreen, TheZoneUnderTheArrowSetsTheAmountAndBeepsWhenItChanges) {
         const char* dimmed;  // zone images dimmed: the zone's own, and both at a shared bound
     };
     const Case cases[] = {
-        {0.0f, "Red", "74", true, "R"},        {0.2f, "Red", "74", false, "R"},
-        {0.25f, "Yellow", "111", true, "RY"},  {0.45f, "Green", "185", true, "YG"},
-        {0.5f, "Green", "185", false, "G"},    {0.55f, "Green", "185", false, "YG"},
-        {0.75f, "Yellow", "111", true, "RY"},  {1.0f, "Red", "74", true, "R"},
+        {0.0f, "Red", "74", true, "R"},       {0.2f, "Red", "74", false, "R"},
+        {0.25f, "Yellow", "111", true, "RY"}, {0.45f, "Green", "185", true, "YG"},
+        {0.5f, "Green", "185", false, "G"},   {0.55f, "Green", "185", false, "YG"},
+        {0.75f, "Yellow", "111", true, "RY"}, {1.0f, "Red", "74", true, "R"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at);
