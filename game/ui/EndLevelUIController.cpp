@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTweens.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/AnimationManager.h"
@@ -138,11 +139,14 @@ std::string EndLevelUIController::FillPercentText(float fillAmount) {
 void EndLevelUIController::InitEndLevelUI(const EndLevelRequest& request) {
     activeScreen = request.screenType;
     request_ = request;
-    winRewardedButtonParent->Node().SetLocalPosition(Vec3(-65.0f, 0.0f, 0.0f));
-    if (Text* t = loseRewardedButtonParent->GetComponentInChildren<Text>(true))
-        t->Object().Node().SetLocalPosition(Vec3(0.0f));
-    if (Text* t = fillRewardedButtonParent->GetComponentInChildren<Text>(true))
-        t->Object().Node().SetLocalPosition(Vec3(0.0f));
+    // Through the layout rectangles: the container is still hidden, and its elements take
+    // their anchored positions when they are first laid out.
+    ui_lookup::ComponentOf<engine::ui::RectTransform>(*winRewardedButtonParent, "layout rectangle")
+        .SetAnchoredPosition({-65.0f, 0.0f});
+    for (const auto* parent : {&loseRewardedButtonParent, &fillRewardedButtonParent})
+        if (Text* t = (*parent)->GetComponentInChildren<Text>(true))
+            ui_lookup::ComponentOf<engine::ui::RectTransform>(t->Object(), "layout rectangle")
+                .SetAnchoredPosition({0.0f, 0.0f});
     interstitialButton->Object().SetActive(false);
     for (auto& icon : rewardedVideoIcon)
         if (icon) icon->SetActive(false);

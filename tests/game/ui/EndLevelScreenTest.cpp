@@ -150,6 +150,7 @@ TEST(EndLevelScreen, TheFillOrTheSliderShowsAsTheProgressSays) {
         EndLevelUIController& s = OpenScreen(m, true, 4);
         EXPECT_EQ(m.Ui().guiActiveState, UIState::SuccessLevel);
         EXPECT_EQ(TextOf(s.titleText), "SUCCESS");
+        EXPECT_EQ(s.winRewardedButtonParent->Node().LocalPosition(), engine::Vec3(-65.0f, 0.0f, 0.0f));
         EXPECT_EQ(s.fillingRewardParent->ActiveSelf(), c.fill);
         EXPECT_EQ(s.multiplierSliderParent->ActiveSelf(), c.slider);
         EXPECT_EQ(s.fillItemUnlocked, c.claim);
