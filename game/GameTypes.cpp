@@ -34,6 +34,7 @@
 #include "game/enemies/HoverPlatformController.h"
 #include "game/economy/ShopManager.h"
 #include "game/ui/CoinAnimationController.h"
+#include "game/ui/EndLevelUIController.h"
 #include "game/ui/FaceCamera.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/PointerArrow.h"
@@ -87,6 +88,7 @@ void RegisterGameTypes() {
     engine::Types().Register<HoverTween>("HoverTween");
     engine::Types().Register<PointerPanel>("PointerPanel");
     engine::Types().Register<PointerArrow>("PointerArrow");
+    engine::Types().Register<EndLevelUIController>("EndLevelUIController");
 }
 
 }  // namespace game

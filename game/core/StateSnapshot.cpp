@@ -6,6 +6,7 @@
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/core/LevelManager.h"
+#include "game/ui/EndLevelUIController.h"
 #include "game/ui/GUIManager.h"
 
 namespace game {
@@ -37,8 +38,18 @@ nlohmann::json StateSnapshot(const engine::PrefsStore& prefs) {
         const engine::Vec3 p = gm->player->transform->Position();
         out["playerPosition"] = {p.x, p.y, p.z};
     }
-    // Levels end without an end-level screen for now, so none is ever open.
     out["endLevelScreen"] = nullptr;
+    if (ui && ui->endLevelUi) {
+        const EndLevelUIController& screen = *ui->endLevelUi;
+        nlohmann::json e = nlohmann::json::object();
+        e["screen"] = NameOf(screen.activeScreen);
+        const auto zone = screen.ZoneName();
+        e["zone"] = zone ? nlohmann::json(*zone) : nlohmann::json();
+        const auto coins = screen.CoinsShown();
+        e["coinsShown"] = coins ? nlohmann::json(*coins) : nlohmann::json();
+        e["buttons"] = screen.ShownButtons();
+        out["endLevelScreen"] = std::move(e);
+    }
     nlohmann::json saved = nlohmann::json::object();
     for (const auto& [key, value] : prefs.Rows()) {
         if (const auto* i = std::get_if<int64_t>(&value))

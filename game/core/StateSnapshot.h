@@ -5,7 +5,13 @@
 //   collectedCoins               coins gathered in the current level
 //   livingEnemies                enemies of the current level still alive
 //   playerPosition               [x, y, z] of the character, or null between levels
-//   endLevelScreen               "Success" / "Fail" while an end-level screen is open, else null
+//   endLevelScreen               null while no end-level screen is open, else an object:
+//                                screen ("Success" / "Fail"), zone (the slider zone under
+//                                the arrow: "Red", "Yellow", "Green", or null without the
+//                                slider), coinsShown (the amount on the success screen's
+//                                rewarded button, null on failure and while dimming) and
+//                                buttons (the button variants shown: "winRewarded",
+//                                "loseRewarded", "fillRewarded", "fillInterstitial", ...)
 //   saved                        every saved key with its value (a number or a text)
 // A manager that is not in the scene gives null for its fields.
 #include <nlohmann/json.hpp>

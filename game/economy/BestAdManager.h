@@ -1,7 +1,13 @@
 #pragma once
 // Resolves the rewards the player can take and keeps the reward item: one locked shop
 // item that gains progress with every won level. Advertising is off: no advert is
-// shown, every request completes at once, and the readiness queries answer false.
+// shown and no advertising service is called, every request completes at once (the
+// reward is granted in the same call), and the readiness queries answer false.
+//
+// The end-level screen raises three of the contexts (MultiplyCoin, ClaimItem,
+// LoseBenefit) and the plain road (LevelCompleted); the interface then ends the level a
+// moment later (GUIManager::RewardedAdCompleted / InterstitialAdCompleted). The shop
+// raises ShopUnlock for an item granted without coins.
 #include <cstdint>
 #include <optional>
 
@@ -23,23 +29,48 @@ public:
     // Its progress in percent; may exceed 100 in memory, the saved value never does.
     int32_t currentUnlockProgress = 0;
     RewardedContext currentRewardedContext = RewardedContext::None;
-    int32_t lastRewardedLevel = -1;
+    int32_t lastRewardedLevel = -1;  // the level number at the last completed reward
     // Levels ended through the non-rewarded button during this run.
     int32_t currentInterstitialCounter = 0;
     bool isCurrentLevelWin = false;
 
     // Registers in RootManager.
     void Awake() override;
+    // Loads the reward item (LoadCurrentUnlockItem).
+    void Start() override;
 
+    // A reward requested in `context`: granted at once (RewardedCompleted).
+    void ShowRewardedWith(RewardedContext context, bool isWin);
+    // Grants the reward of `currentRewardedContext`: ShopUnlock the shop item, MultiplyCoin
+    // the multiplied coins (saved at once), ClaimItem the reward item, LoseBenefit
+    // nothing. The three end-level contexts then hand the level's end to the interface.
+    void RewardedCompleted();
     // The non-rewarded end of a level: completes at once and hands the result to the
     // interface, which ends the level.
     void LevelCompleted(bool isWin);
     void InterstitialCompleted();
-    // A won level adds UNLOCK_ITEM_PROGRESS to the reward item's progress.
+
+    // Reads the saved reward item and its progress. Without one, or with one the
+    // catalogue no longer has (it could be neither shown nor granted), the next reward
+    // item is chosen; a vanished item keeps the saved progress.
+    void LoadCurrentUnlockItem();
+    // Chooses the next reward item: the first locked item of the catalogue sold in the
+    // shop (hats, then skins, in catalogue order) other than the current one, or none.
+    // Saves it, and with `resetProgress` saves progress 0.
+    void IterateCurrentUnlockItem(bool resetProgress);
+    // A won level adds UNLOCK_ITEM_PROGRESS; the saved value stops at 100.
     void IncreaseUnlockProgress();
+    // The completed reward item is given up: the next one starts from 0.
+    void LoseCurrentUnlockItem();
 
     bool IsRewardedReady() const { return false; }
     bool IsInterstitialReady() const { return false; }
+
+    // The coins of a multiplier reward: max(1, winBonus) x collected x max(1, extra - 1)
+    // in single precision, truncated toward zero and kept inside the 32-bit range.
+    static int32_t MultipliedCoins(int32_t collected, float winBonusCoinMultiplier, float extraMultiplier);
+    // Whether the shop's catalogue has an entry for the item.
+    static bool InCatalogue(const ShopItem& item);
 
     static void Reflect(engine::Fields<BestAdManager>&) {}
 };

@@ -15,6 +15,7 @@
 #include "game/economy/ItemQuality.h"
 #include "game/economy/ItemSource.h"
 #include "game/economy/ItemType.h"
+#include "game/economy/ShopItem.h"
 
 namespace game {
 
@@ -80,6 +81,13 @@ public:
 
     // Registers in RootManager.
     void Awake() override;
+
+    // A bought or granted item: appended to the saved owned items, marked owned in the
+    // catalogue, the coin counter shows the balance and "ShopBought" plays. When it is
+    // the reward item, the next reward item is chosen (its progress reset only for an
+    // item unlocked outside the shop). An item the catalogue does not have throws
+    // std::out_of_range naming it, before anything is saved.
+    void ItemBought(ShopItem item, bool isUnlockedExternally = false);
 
     static void Reflect(engine::Fields<ShopManager>& f) {
         f.Add("shopActive", &ShopManager::shopActive)

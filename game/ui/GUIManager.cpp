@@ -1,5 +1,6 @@
 #include "game/ui/GUIManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/audio/AudioSystem.h"
@@ -19,6 +20,7 @@
 #include "game/economy/ShopManager.h"
 #include "game/ui/CoinCounterSection.h"
 #include "game/ui/ControlsHintSection.h"
+#include "game/ui/EndLevelUIController.h"
 #include "game/ui/FeedbackTexts.h"
 #include "game/ui/LevelProgressSection.h"
 #include "game/ui/LevelRowSection.h"
@@ -327,17 +329,39 @@ void GUIManager::KillTapTap() {
 
 // ---- the end of a level ---------------------------------------------------------------------------
 
+EndLevelRequest GUIManager::WinRequest(const std::optional<ShopItem>& rewardItem, int32_t progress,
+                                       int collectedCoins, float winBonusCoinMultiplier) {
+    EndLevelRequest r{EndScreen::Success,
+                      collectedCoins,
+                      winBonusCoinMultiplier,
+                      "SKIP LEVEL?",
+                      "RETRY",
+                      true,
+                      false,
+                      0.0f,
+                      0.0f,
+                      std::nullopt};
+    if (rewardItem) {
+        // In whole percent, so that a fill reaching 100 % ends at exactly 1, as the screen
+        // compares it; past 100 the fill stands full.
+        const int64_t start = progress < 100 ? progress : int64_t(progress) - 20;
+        const int64_t end = std::min<int64_t>(100, start + 20);
+        r.usingFillObject = true;
+        r.fillPercentStart = float(start) / 100.0f;
+        r.fillPercentEnd = float(end) / 100.0f;
+        r.fillObject = ShopItem(rewardItem->uid, rewardItem->itemType);
+    }
+    return r;
+}
+
 void GUIManager::HandleWinInterface() {
     GameplayManager& gm = *gameplayManager();
     BestAdManager& ads = *adManager();
-    float start = 0.0f, end = 0.0f;
-    if (ads.currentUnlockItem) {
-        const float p = float(ads.currentUnlockProgress) / 100.0f;
-        start = p < 1.0f ? p : p - 0.2f;
-        end = std::min(1.0f, start + 0.2f);
-    }
-    SetUIState(UIState::SuccessLevel, false, gm.collectedCoins, gm.GameSettings->winBonusCoinMultiplier,
-               "SKIP LEVEL?", "RETRY", true, false, start, end, std::nullopt);
+    const EndLevelRequest r = WinRequest(ads.currentUnlockItem, ads.currentUnlockProgress, gm.collectedCoins,
+                                         gm.GameSettings->winBonusCoinMultiplier);
+    SetUIState(UIState::SuccessLevel, false, r.setLevelCollectedAmount, r.setLevelMultiplierAmount,
+               r.optionalRewardedLoseText, r.optionalInterstitialLoseText, r.usingRewardSlider,
+               r.usingFillObject, r.fillPercentStart, r.fillPercentEnd, r.fillObject);
 }
 
 void GUIManager::HandleLoseInterface() {
@@ -346,15 +370,33 @@ void GUIManager::HandleLoseInterface() {
 }
 
 void GUIManager::EndLevelUI(const EndLevelRequest& request) {
-    const bool won = request.screenType == EndScreen::Success;
-    guiActiveState = won ? UIState::SuccessLevel : UIState::FailLevel;
-    // No end-level screen is made yet: the level ends at once through the plain road of
-    // the reward flow, as the screen's non-rewarded button would end it.
-    adManager()->LevelCompleted(won);
+    EndEntry(request.screenType == EndScreen::Fail ? UIState::FailLevel : UIState::SuccessLevel);
+    if (!endLevelUIPrefab) throw engine::MissingReference("the interface has no end-level screen template");
+    SceneObject& screen = Scene().Instantiate(*endLevelUIPrefab, &Object());
+    endLevelUi = &ComponentOf<EndLevelUIController>(screen, "end-level screen");
+    endLevelUi->InitEndLevelUI(request);
 }
 
 void GUIManager::KillEndLevelUI() {
-    // Nothing to close while levels end without a screen.
+    if (endLevelUi) Scene().Destroy(endLevelUi->Object());
+    endLevelUi = nullptr;
+}
+
+void GUIManager::RewardedAdCompleted(RewardedContext context, bool isWin) {
+    float delay = 0.2f;
+    if (context == RewardedContext::MultiplyCoin) {
+        endLevelUi->RunMultiplyCoinAnimation();
+        delay = gameplayManager()->collectedCoins != 0 ? 1.8f : 0.2f;
+    }
+    animManager()->CallAfter(
+        [this, context, isWin] {
+            if (isWin)
+                levelManager()->OnLevelSuccess(context != RewardedContext::ClaimItem);
+            else
+                levelManager()->OnLevelFail();
+            EndCurrentLevel();
+        },
+        delay);
 }
 
 void GUIManager::InterstitialAdCompleted(bool isWin) {
@@ -370,6 +412,10 @@ void GUIManager::InterstitialAdCompleted(bool isWin) {
 }
 
 void GUIManager::EndCurrentLevel() {
+    if (endLevelUi) {
+        endLevelUi->EndCurrentLevel();
+        return;
+    }
     gameplayManager()->EndSession();
     SetUIState(UIState::MainMenu);
 }

@@ -32,6 +32,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/economy/RewardedContext.h"
 #include "game/economy/ShopItem.h"
 #include "game/ui/EndScreen.h"
 #include "game/ui/UIState.h"
@@ -207,9 +208,19 @@ public:
     // Two seconds after a win / a loss: opens the success / failure screen.
     void HandleWinInterface();
     void HandleLoseInterface();
+    // The level ends after a reward: after a coin multiplication the extra coins fly
+    // into the counter and the result goes to the level manager 1.8 s later (0.2 s when
+    // the level gathered no coins), after any other reward 0.2 s later; then the level is
+    // torn down. A claimed reward item adds no reward progress.
+    void RewardedAdCompleted(RewardedContext context, bool isWin);
     // The level ends through the non-rewarded road: 0.2 s later the result goes to the
     // level manager and the level is torn down.
     void InterstitialAdCompleted(bool isWin);
+    // What the success screen is opened with: the level's coins and multiplier and,
+    // with a reward item, its fill from `progress` (percent) 20 points on, ending at
+    // 1.0 from 80 % on (the claim); past 100 % it stands full. Without one, no fill.
+    static EndLevelRequest WinRequest(const std::optional<ShopItem>& rewardItem, int32_t progress,
+                                      int collectedCoins, float winBonusCoinMultiplier);
 
     static void Reflect(engine::Fields<GUIManager>& f) {
         f.Add("endLevelUIPrefab", &GUIManager::endLevelUIPrefab)
@@ -256,8 +267,8 @@ private:
     // Opens the end-level screen with the arguments of SetUIState.
     void EndLevelUI(const EndLevelRequest& request);
     void KillEndLevelUI();
-    // What the end-level screen does when it is left: tears the level down and returns
-    // to the main menu.
+    // The level's end once its result is reported: the open end-level screen tears the
+    // level down and returns to the main menu (without one, the same here).
     void EndCurrentLevel();
     engine::ui::Button& CreateSwitch(const char* module, void (GUIManager::*onClick)());
     static void ShowOnOff(engine::ui::Button& button, bool on);

@@ -21,7 +21,9 @@ std::filesystem::path Replay(const char* name) {
 }  // namespace
 
 // A person's run, recorded in a window: the start tap, then the right arrow held until
-// the finish line of level 1.
+// the finish line of level 1. The recording was made before levels ended on the success
+// screen; a tap on that screen's rewarded button (360, 310) was added to it at frames 860
+// and 864, where the screen stands open, and the level ends through it.
 TEST(Replay, TheLevelOneRecordingWinsAtTheFinishLineFromAFreshStore) {
     testing_support::LogCapture log;
     testing_support::TempDir dir("orbcast-replay");

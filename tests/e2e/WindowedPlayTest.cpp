@@ -1,5 +1,6 @@
 // The real game in a real window on a virtual X display, played as a person plays it: a
-// click on the start control, then the right arrow held until level 1 is won.
+// click on the start control, the right arrow held until level 1 is won, then a click on
+// the success screen's button.
 //
 // Nothing here waits on a clock. Xvfb reports its display number once it takes clients
 // (-displayfd); the game says on its log when the main menu takes the start tap; the run
@@ -250,6 +251,24 @@ TEST(WindowedPlay, AClickOnStartAndTheRightArrowHeldWinLevelOneInARealWindow) {
         << "xdotool found no window named Orbcast or could not drive it (" << DescribeStatus(clicked)
         << "):\n"
         << FileText(dir.Path() / "xdotool.log");
+
+    // The success screen: a click on its rewarded button (the coins multiplied) once it
+    // has come up, 174 px above the bottom in the middle of the 404x720 window.
+    ASSERT_TRUE(log.ReadUntil("end-level screen Success: its rewarded button is up"))
+        << "no success screen came up:\n"
+        << log.All();
+    const int tapLog = open((dir.Path() / "xdotool-tap.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(tapLog, 0);
+    Child tap(xdotool,
+              {"search", "--onlyvisible", "--name", "^Orbcast$", "mousemove", "--window", "%1", "202", "546",
+               "click", "1"},
+              EnvironmentWith({display}), tapLog, -1, SIGKILL);
+    close(tapLog);
+    ASSERT_TRUE(tap.Started());
+    const int tapped = tap.Wait();
+    ASSERT_TRUE(WIFEXITED(tapped) && WEXITSTATUS(tapped) == 0)
+        << "xdotool could not click the success screen (" << DescribeStatus(tapped) << "):\n"
+        << FileText(dir.Path() / "xdotool-tap.log");
 
     log.ReadToEnd();
     const int ended = orbcast.Wait();

@@ -6,11 +6,14 @@
 
 #include "engine/core/Template.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiInput.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/core/LevelManager.h"
+#include "game/ui/EndLevelUIController.h"
 #include "game/ui/GUIManager.h"
 #include "support/TestGame.h"
 
@@ -47,6 +50,26 @@ public:
         return game.StepUntil(
             [this] { return Ui().guiActiveState == game::UIState::MainMenu && !Ui()._isTransition; },
             maxFrames);
+    }
+    // Waits for the end-level screen and for its rewarded button to stand still on
+    // screen (after the footer's entry, and on a completed fill after the claim has come
+    // up), then taps it: the multiplier, the claim or, after a loss, the retry. Returns
+    // false when no such button came up within `maxFrames`.
+    bool TapEndScreenButton(int maxFrames = 60 * 8) {
+        auto ready = [this] {
+            game::EndLevelUIController* s = Ui().endLevelUi.Get();
+            if (!s || !s->rewardedButton || !s->rewardedButton->Object().ActiveInHierarchy()) return false;
+            if (!s->rewardedButton->Interactable()) return false;
+            auto& tweens = game.Scene().Tweens();
+            return !tweens.IsTweening(s->footerParent->Node()) &&
+                   s->footerParent->Node().LocalScale().x == 1.0f &&
+                   s->rewardedButton->Object().Node().LocalScale().x >= 0.9f;
+        };
+        if (!game.StepUntil(ready, maxFrames)) return false;
+        Tap(Ui().endLevelUi->rewardedButton->GetComponent<engine::ui::RectTransform>()
+                ->ScreenRect()
+                .Center());
+        return true;
     }
     // From the main menu into play, as a player does it.
     void StartPlaying() {

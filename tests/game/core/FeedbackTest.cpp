@@ -22,7 +22,8 @@ TEST(Coins, ACoinGainedInPlayIsSavedAtOnceAndALostLevelKeepsIt) {
     EXPECT_EQ(gm.collectedCoins, 3);
     EXPECT_EQ(m.game.Prefs().GetInt("coin", -1), before + 3) << "in the store before the level ends";
     gm.Lose();
-    ASSERT_TRUE(m.game.StepUntil([&] { return !gm.player; }, 60 * 4)) << "the failure ends the level";
+    ASSERT_TRUE(m.TapEndScreenButton()) << "the failure screen's retry";
+    ASSERT_TRUE(m.game.StepUntil([&] { return !gm.player; }, 60)) << "the failure ends the level";
     EXPECT_EQ(gm.collectedCoins, 0);
     EXPECT_EQ(game::PlayerPreferences::Instance().GetCoins(), before + 3) << "no bonus, nothing taken back";
     EXPECT_EQ(m.game.Prefs().GetInt("coin", -1), before + 3);
@@ -106,6 +107,7 @@ TEST(PlayerNames, EveryCharacterBuiltShowsTheSavedName) {
         m.StartPlaying();
         ASSERT_EQ(gm.gameState, GameState::InGame);
         gm.Win();
+        ASSERT_TRUE(m.TapEndScreenButton());
         ASSERT_TRUE(m.game.StepUntil([&] { return m.Levels().currentLevel() == level && gm.player; }, 400));
         EXPECT_EQ(label(), "Zed") << "a later character, though the field reported nothing";
         EXPECT_EQ(gm.player->name->charName, "Zed");

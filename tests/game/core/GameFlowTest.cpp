@@ -206,6 +206,8 @@ TEST(GameFlow, TheNextLevelIsBuiltOneFrameAfterTheResultIsReported) {
         ASSERT_EQ(gm.gameState, GameState::InGame);
         const int coinsBefore = m.game.Prefs().GetInt("coin", 0);
         c.win ? gm.Win() : gm.Lose();
+        // The end-level screen's rewarded button: the coins multiplied, or the retry.
+        ASSERT_TRUE(m.TapEndScreenButton());
         // Step until the result reaches the level manager.
         const int counter = m.game.Prefs().GetInt(c.win ? "win_count" : "lose_count", 0);
         ASSERT_TRUE(m.game.StepUntil(
@@ -232,6 +234,7 @@ TEST(GameFlow, WinsRaiseTheSavedLevelAndTheRewardProgress) {
         m.StartPlaying();
         ASSERT_EQ(m.Gameplay().gameState, GameState::InGame) << "level " << won;
         m.Gameplay().Win();
+        ASSERT_TRUE(m.TapEndScreenButton());
         ASSERT_TRUE(m.game.StepUntil([&] { return m.game.Prefs().GetInt("level", 1) == won + 1; }, 300));
         m.game.Step();
     }

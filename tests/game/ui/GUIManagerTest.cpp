@@ -211,6 +211,7 @@ TEST(GUIManager, TheNameFieldCarriesTheSavedNameAndWhatIsTypedToTheLabel) {
     // The next character is built while the field already shows the name.
     m.StartPlaying();
     m.Gameplay().Lose();
+    ASSERT_TRUE(m.TapEndScreenButton());
     ASSERT_TRUE(m.game.StepUntil([&] { return m.game.Prefs().GetInt("lose_count", 0) == 1; }, 300));
     m.game.Step();
     ASSERT_TRUE(m.Gameplay().player);

@@ -1,0 +1,134 @@
+#pragma once
+// The end-level screen: the panel that closes every level, made from the template
+// "Prefabs/UI/EndLevelUI" when the interface enters SuccessLevel or FailLevel and
+// destroyed when it returns to the main menu.
+//
+// After a win it shows "SUCCESS", the level's coins on the rewarded button, a
+// multiplier slider whose arrow swings over red, yellow and green zones (x2, x3, x5 by
+// default) and the reward item's fill. After a loss it shows "TRY AGAIN" and a
+// rewarded button whose decay bar presses it by itself after 10 s. The buttons hand the
+// choice to the reward flow (BestAdManager), which grants the reward at once and a
+// moment later has GUIManager report the result and call EndCurrentLevel here.
+//
+// Opening: the backdrop fades in over 0.5 s, then the container shows with its
+// tweens. With the fill ending at 100 % the rewarded button waits for the fill (2.5 s)
+// and comes back as the claim, with the fill's other button to give the item up.
+// Every press locks both buttons for 3 s, longer than the level takes to end.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/assets/ResourceFields.h"
+#include "engine/core/Fields.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "game/economy/ShopItem.h"
+#include "game/ui/EndScreen.h"
+
+namespace game {
+
+class EndLevelUIController final : public engine::Component {
+public:
+    static constexpr const char* SUCCESS_TITLE = "SUCCESS";
+    static constexpr const char* FAIL_TITLE = "TRY AGAIN";
+    static constexpr float fillDuration = 2.5f;  // seconds
+
+    // ---- template references ------------------------------------------------------------
+    engine::Ref<engine::ui::Image> sliderGreen, sliderYellow, sliderRed;
+    engine::Ref<engine::ui::Image> sliderArrow;
+    engine::Ref<engine::ui::Text> titleText;
+    engine::Ref<engine::ui::Text> winRewardedButtonText, winInterstitialButtonText, winInterstitialMultipText;
+    engine::Ref<engine::ui::Text> loseRewardedButtonText, loseInterstitialButtonText;
+    engine::Ref<engine::ui::Text> greenMultiplierText, yellowMultiplierText1, yellowMultiplierText2,
+        redMultiplierText1, redMultiplierText2;
+    engine::Ref<engine::ui::Image> fillBgDark, fillWhite;
+    engine::Ref<engine::ui::Text> fillPercentageText;
+    engine::Ref<engine::SceneObject> fillCompletedFx;
+    engine::Ref<engine::SceneObject> winFx, loseFx;
+    engine::Ref<engine::SceneObject> fillingRewardParent, multiplierSliderParent;
+    engine::Ref<engine::SceneObject> winRewardedButtonParent, winInterstitialButtonParent,
+        loseRewardedButtonParent, loseInterstitialButtonParent, fillRewardedButtonParent,
+        fillInterstitialButtonParent;
+    engine::Ref<engine::SceneObject> footerParent;
+    engine::Ref<engine::SceneObject> fxRewardedButton;
+    engine::Ref<engine::ui::Slider> loseRewardedButtonDecaySlider, fillRewardedButtonDecaySlider;
+    engine::Ref<engine::ui::Image> shadowDimBg;
+    engine::Ref<engine::SceneObject> UIContainer;
+    std::vector<engine::Ref<engine::SceneObject>> rewardedVideoIcon;
+    engine::Ref<engine::ui::Button> rewardedButton, interstitialButton;
+    // The reward item's picture by its kind, for catalogue entries without an icon.
+    engine::Res<engine::ui::Sprite> hatIcon, skinIcon;
+
+    // ---- values ----------------------------------------------------------------------------
+    float redMultiplier = 2.0f;
+    float yellowMultiplier = 3.0f;
+    float greenMultiplier = 5.0f;
+    // Where the arrow is: the elapsed time fraction of its current swing, 0 to 1.
+    float sliderValue = 0.0f;
+    engine::Tween sliderTween;
+    engine::Tween redTween, yellowTween, greenTween;
+    std::optional<ShopItem> myRewardItem;  // the item being filled
+    // The zone under the arrow (one of the three zone images), none before the first update.
+    engine::Ref<engine::ui::Image> rewardSliderActiveArea;
+    bool fillItemUnlocked = false;  // the fill ends at 100 %: the rewarded button claims
+    int levelCollectedAmount = 0;
+    float levelMultiplierAmount = 0.0f;
+    float extraMultiplierAmount = 0.0f;  // the zone taken with the rewarded button
+    float buttonDecayDuration = 10.0f;   // seconds
+    EndScreen activeScreen = EndScreen::Success;
+
+    // Starts the opening: the backdrop fades in from nothing to 0.85 over 0.5 s, then the
+    // screen of `request.screenType` shows.
+    void InitEndLevelUI(const EndLevelRequest& request);
+    // The rewarded button (and the decay bars when they run out): multiplies the coins
+    // by the zone under the arrow, claims the filled item, or (failure) retries.
+    void RewardedButtonOnClick();
+    // The plain button: ends the level without a reward (gives up a completed item).
+    void InterstitialButtonOnClick();
+    // Flies the extra coins of the multiplier reward into the coin counter.
+    void RunMultiplyCoinAnimation();
+    // Tears the level down and returns the interface to the main menu (which destroys
+    // this screen).
+    void EndCurrentLevel();
+
+    // The slider's step for an arrow at `value` (the elapsed fraction of its swing):
+    // picks the zone, dims it, shows the multiplied amount and beeps on a new zone.
+    void SliderUpdate(float value);
+
+    // Whether `value` lies between the bounds, both inclusive, in either order.
+    static bool IsBetween(float value, float bound1, float bound2);
+    // The fill's caption: "<size=50>% </size>" and the percent, rounded half to even.
+    static std::string FillPercentText(float fillAmount);
+
+    // For reports of the screen: the zone under the arrow ("Red", "Yellow", "Green")
+    // while the slider shows, the amount on the success screen's rewarded button, and
+    // the button variants a player can see ("winRewarded", "fillInterstitial", ...).
+    std::optional<std::string> ZoneName() const;
+    std::optional<long long> CoinsShown() const;
+    std::vector<std::string> ShownButtons() const;
+
+    static void Reflect(engine::Fields<EndLevelUIController>& f);
+
+private:
+    void Opening();
+    void InitFillingReward(float fillPercentStart, float fillPercentEnd, std::optional<ShopItem> fillObject);
+    void FillCompleted();
+    void InitRewardSlider();
+    void PressFeedback(engine::ui::Button& button);
+    void LockButtons();
+    void StopDecayBars();
+    void StartDecay(engine::ui::Slider& slider);
+    // A debug line once the rewarded button has come up on screen (for outside drivers).
+    void LogButtonsUp() const;
+    void Pulse(engine::SceneObject& o, float from, float to);
+
+    EndLevelRequest request_;  // what the opening shows
+    long long shownAmount_ = 0;
+};
+
+}  // namespace game
