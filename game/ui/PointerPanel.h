@@ -20,6 +20,9 @@ public:
     std::vector<engine::Ref<PointerArrow>> pointerArrows;
 
     void Awake() override;
+    // The arrows show only in play: over the main menu or an end-level screen they would
+    // sit on the interface.
+    void Update() override;
 
     // A new arrow that tracks `ownerObject` in `color` (without an owner it keeps the
     // template's place and scale and never moves).
@@ -27,6 +30,10 @@ public:
     // Destroys every arrow.
     void ResetPointerArrows();
 
+private:
+    bool shown_ = true;
+
+public:
     static void Reflect(engine::Fields<PointerPanel>& f) {
         f.Add("pointerArrowPrefab", &PointerPanel::pointerArrowPrefab);
     }
