@@ -8,6 +8,7 @@
 #include "game/character/AnimationEventController.h"
 #include "game/character/CharAnimator.h"
 #include "game/character/CharCaster.h"
+#include "game/character/CharEquipment.h"
 #include "game/character/CharInputController.h"
 #include "game/character/CharInteractor.h"
 #include "game/character/CharMovement.h"
@@ -22,7 +23,9 @@
 #include "game/core/LevelManager.h"
 #include "game/core/Rotate.h"
 #include "game/economy/BestAdManager.h"
+#include "game/economy/ItemHolderController.h"
 #include "game/economy/ShopManager.h"
+#include "game/economy/ShopUIController.h"
 #include "game/ui/CoinAnimationController.h"
 #include "game/ui/FaceCamera.h"
 #include "game/ui/GUIManager.h"
@@ -62,6 +65,9 @@ void RegisterGameTypes() {
     engine::Types().Register<FaceCamera>("FaceCamera");
     engine::Types().Register<CoinAnimationController>("CoinAnimationController");
     engine::Types().Register<TapTapController>("TapTapController");
+    engine::Types().Register<CharEquipment>("CharEquipment");
+    engine::Types().Register<ShopUIController>("ShopUIController");
+    engine::Types().Register<ItemHolderController>("ItemHolderController");
 }
 
 }  // namespace game

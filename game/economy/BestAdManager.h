@@ -37,6 +37,14 @@ public:
     void InterstitialCompleted();
     // A won level adds UNLOCK_ITEM_PROGRESS to the reward item's progress.
     void IncreaseUnlockProgress();
+    // Grants the reward of currentRewardedContext at once (a shop item for ShopUnlock,
+    // the reward item for ClaimItem, the multiplied coins for MultiplyCoin), then clears
+    // the request.
+    void RewardedCompleted();
+    // Chooses the next reward item: the first locked Shop item of the catalogue (hats,
+    // then skins) other than the current one; none when there is no other. Saves it,
+    // and with resetProgress sets the progress to 0 and saves that too.
+    void IterateCurrentUnlockItem(bool resetProgress);
 
     bool IsRewardedReady() const { return false; }
     bool IsInterstitialReady() const { return false; }
