@@ -60,7 +60,10 @@ void ShopManager::Start() {
     if (!shopActive) return;
     if (!shopButton) {
         if (!shopUIButton) throw engine::MissingReference("the shop manager has no shopUIButton template");
-        engine::SceneObject& o = Scene().Instantiate(*shopUIButton, &uiManager()->Object());
+        // Inside the interface's safe area where it has one, clear of notches and corners.
+        engine::SceneObject& ui = uiManager()->Object();
+        engine::SceneObject* safeArea = ui.Find("SafeArea");
+        engine::SceneObject& o = Scene().Instantiate(*shopUIButton, safeArea ? safeArea : &ui);
         auto* button = o.GetComponentInChildren<engine::ui::Button>(true);
         if (!button) throw engine::MissingReference("the shop button template has no Button");
         shopButton = button;
