@@ -18,7 +18,9 @@ void CharEquipment::SetUp() {
     setUp_ = true;
     equipPlaces[ItemType::Hat] = hatPlace;
     playerRenderer = Object().GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
-    isPlayer = Object().GetComponent<CharMovement>() != nullptr;
+    // Enemies move with a CharMovement too: only the player's own one makes this the player.
+    const CharMovement* movement = Object().GetComponent<CharMovement>();
+    isPlayer = movement && movement->isPlayer;
 }
 
 void CharEquipment::Start() {
@@ -44,7 +46,9 @@ void CharEquipment::EquipItem(const ShopItem& item) {
                                                "\" has no skinned mesh with a material");
             if (!playerRenderer)
                 throw engine::MissingReference("the character '" + Object().Name() + "' has no skinned mesh");
-            playerRenderer->SetSharedMaterial(material);
+            // Into the body's own material instance: colour tweens running on the body
+            // keep a live material, and no other renderer shares the change.
+            playerRenderer->GetMaterial() = *material;
             break;
         }
         case ItemType::Hat: {

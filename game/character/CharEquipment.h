@@ -1,9 +1,9 @@
 #pragma once
 // What a character wears from the shop: one hat, a model placed at the character's hat
 // place, and one skin, the material of its body. On the player's character (the one
-// that also carries CharMovement) the worn items come back from the save when the
-// character is built and are saved again after every change ("active_items"); any
-// other character wears what it is told and saves nothing.
+// whose CharMovement is the player's: enemies move with one too) the worn items come
+// back from the save when the character is built and are saved again after every
+// change ("active_items"); any other character wears what it is told and saves nothing.
 #include <map>
 #include <optional>
 #include <vector>
@@ -29,6 +29,7 @@ public:
     std::vector<ItemType> wornOrder;
     // The character's body.
     engine::Ref<engine::SkinnedMeshRenderer> playerRenderer;
+    // Whether this is the player's character (its CharMovement says so).
     bool isPlayer = false;
     // Set in the character's template: where hats go.
     engine::Ref<engine::SceneObject> hatPlace;
