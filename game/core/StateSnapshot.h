@@ -5,6 +5,8 @@
 //   collectedCoins               coins gathered in the current level
 //   livingEnemies                enemies of the current level still alive
 //   playerPosition               [x, y, z] of the character, or null between levels
+//   equipped                     {"hat": uid, "skin": uid} the character wears, or null between levels
+//   shopOpen                     whether the shop screen is open
 //   endLevelScreen               "Success" / "Fail" while an end-level screen is open, else null
 //   saved                        every saved key with its value (a number or a text)
 // A manager that is not in the scene gives null for its fields.
