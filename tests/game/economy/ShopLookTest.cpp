@@ -119,3 +119,21 @@ TEST(ShopLook, EveryItemOwned) {
     gl.Draw(m.Scene());
     ASSERT_TRUE(gl.SavePng(Artefact("shop_skins_owned.png")));
 }
+
+TEST(ShopLook, WornInPlay) {
+    testing_support::OffscreenGl gl;
+    ORB_REQUIRE_GL(gl);
+    for (auto [hat, skin] : {std::pair{5, 4}, std::pair{7, 8}, std::pair{6, 5}, std::pair{10, 9}}) {
+        const std::string worn = std::to_string(hat) + "-0," + std::to_string(skin) + "-1";
+        MainGame m([&](engine::PrefsStore& p) {
+            p.SetText("items", "0-0,0-1," + worn);
+            p.SetText("active_items", worn);
+        });
+        m.StartPlaying();
+        m.game.Step(40);
+        ASSERT_EQ(m.Gameplay().gameState, game::GameState::InGame);
+        EXPECT_TRUE(m.Gameplay().player->equipment->IsWearingItem(ShopItem(hat, ItemType::Hat)));
+        gl.Draw(m.Scene());
+        ASSERT_TRUE(gl.SavePng(Artefact("shop_play_hat" + std::to_string(hat) + ".png")));
+    }
+}
