@@ -40,7 +40,8 @@ void CharEquipment::EquipItem(const ShopItem& item) {
             engine::Res<engine::Template> skin = shopManager()->GetItemObj(item);
             // The skin object is never placed: its first skinned mesh only lends its material.
             const auto* body = skin->Root().GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
-            engine::Res<engine::Material> material = body ? body->SharedMaterialResource() : engine::Res<engine::Material>();
+            engine::Res<engine::Material> material =
+                body ? body->SharedMaterialResource() : engine::Res<engine::Material>();
             if (!material)
                 throw engine::MissingReference("the skin object \"" + skin.Path() +
                                                "\" has no skinned mesh with a material");
@@ -54,7 +55,8 @@ void CharEquipment::EquipItem(const ShopItem& item) {
         case ItemType::Hat: {
             engine::Res<engine::Template> hat = shopManager()->GetItemObj(item);
             engine::SceneObject* place = equipPlaces[ItemType::Hat].Get();
-            if (!place) throw engine::MissingReference("the character '" + Object().Name() + "' has no hat place");
+            if (!place)
+                throw engine::MissingReference("the character '" + Object().Name() + "' has no hat place");
             wearing.gameObject = &Scene().Instantiate(*hat, place);
             break;
         }

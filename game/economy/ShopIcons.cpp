@@ -10,7 +10,8 @@
 
 namespace game {
 
-std::map<std::pair<int, int>, std::shared_ptr<const engine::ui::Sprite>> ShopIcons::RenderAll(ShopManager& shop) {
+std::map<std::pair<int, int>, std::shared_ptr<const engine::ui::Sprite>> ShopIcons::RenderAll(
+    ShopManager& shop) {
     std::map<std::pair<int, int>, std::shared_ptr<const engine::ui::Sprite>> icons;
     std::string why;
     std::unique_ptr<engine::SceneCapture> capture = engine::SceneCapture::Create(why);
@@ -27,9 +28,10 @@ std::map<std::pair<int, int>, std::shared_ptr<const engine::ui::Sprite>> ShopIco
     engine::SceneObject* hatView = root.Find("HatView");
     engine::SceneObject* skinView = root.Find("SkinView");
     if (!body || !camera || !hatView || !skinView) {
-        engine::Log::Error("shop icons: the stage \"{}\" needs a CharEquipment, \"Camera\", \"HatView\" and "
-                           "\"SkinView\"",
-                           STAGE);
+        engine::Log::Error(
+            "shop icons: the stage \"{}\" needs a CharEquipment, \"Camera\", \"HatView\" and "
+            "\"SkinView\"",
+            STAGE);
         return icons;
     }
     stage.Frame(0.0f);
@@ -50,7 +52,8 @@ std::map<std::pair<int, int>, std::shared_ptr<const engine::ui::Sprite>> ShopIco
                 body->EquipItem(ShopItem(entry.itemUID, type));
                 stage.Frame(0.0f);  // a hat taken off goes now
                 auto sprite = std::make_shared<engine::ui::Sprite>();
-                sprite->name = std::string(type == ItemType::Hat ? "hat " : "skin ") + std::to_string(entry.itemUID);
+                sprite->name =
+                    std::string(type == ItemType::Hat ? "hat " : "skin ") + std::to_string(entry.itemUID);
                 sprite->width = SIZE;
                 sprite->height = SIZE;
                 sprite->pixels = capture->Capture(stage, SIZE, SIZE);

@@ -23,7 +23,8 @@ public:
 
     // Every catalogue item's icon by (type, uid); empty where nothing can be drawn. A
     // model that fails to draw is logged and left out.
-    static std::map<std::pair<int, int>, std::shared_ptr<const engine::ui::Sprite>> RenderAll(ShopManager& shop);
+    static std::map<std::pair<int, int>, std::shared_ptr<const engine::ui::Sprite>> RenderAll(
+        ShopManager& shop);
 };
 
 }  // namespace game

@@ -201,11 +201,12 @@ void ShopManager::ItemBought(const ShopItem& item, bool isUnlockedExternally) {
         const int64_t from = ParseCoins(text->GetText());
         Scene()
             .Tweens()
-            .Count(from, prefs.coins, 1.0f,
-                   [text](std::string_view shown) {
-                       if (text) text->SetText(std::string(shown));
-                   },
-                   engine::DigitGrouping::Thousands)
+            .Count(
+                from, prefs.coins, 1.0f,
+                [text](std::string_view shown) {
+                    if (text) text->SetText(std::string(shown));
+                },
+                engine::DigitGrouping::Thousands)
             .SetTarget(*text);
     }
     BestAdManager& ads = *adManager();

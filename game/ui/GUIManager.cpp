@@ -339,7 +339,8 @@ void GUIManager::UpdateSingleShopCell(const ShopItem& item) {
 }
 
 void GUIManager::TriggerShopCellNegativity(const ShopItem& item) {
-    if (ShopUIController* screen = shopManager()->activeUiController.Get()) screen->TriggerCellNegativity(item);
+    if (ShopUIController* screen = shopManager()->activeUiController.Get())
+        screen->TriggerCellNegativity(item);
 }
 
 // ---- the end of a level ---------------------------------------------------------------------------

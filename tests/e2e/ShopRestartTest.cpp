@@ -27,7 +27,9 @@ constexpr float HAT1_CELL[2] = {360, 755};
 constexpr float CLOSE[2] = {673, 1125};
 
 void Idle(std::ofstream& out, int frames) {
-    for (int i = 0; i < frames; ++i) out << R"({"dt": 0.016666668})" << "\n";
+    for (int i = 0; i < frames; ++i)
+        out << R"({"dt": 0.016666668})"
+            << "\n";
 }
 void Tap(std::ofstream& out, const float (&at)[2]) {
     out << R"({"dt": 0.016666668, "events": [["down", )" << at[0] << ", " << at[1] << "]]}\n";
@@ -35,9 +37,10 @@ void Tap(std::ofstream& out, const float (&at)[2]) {
 }
 
 nlohmann::json RunGameWith(const std::vector<std::string>& extra, const std::filesystem::path& data,
-                   const std::filesystem::path& state, testing_support::LogCapture& log) {
-    std::vector<std::string> args{"--headless", "--strict", "--data-dir", data.string(), "--assets",
-                                  testing_support::AssetsDir().string(), "--state-out", state.string()};
+                           const std::filesystem::path& state, testing_support::LogCapture& log) {
+    std::vector<std::string> args{"--headless",  "--strict",    "--data-dir",
+                                  data.string(), "--assets",    testing_support::AssetsDir().string(),
+                                  "--state-out", state.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     auto parsed = app::ParseCommandLine(args);
     EXPECT_EQ(parsed.error, "");
@@ -71,7 +74,8 @@ TEST(ShopRestart, AHatBoughtWithCoinsFromPlayIsWornAgainAfterARestart) {
         Tap(out, CLOSE);
         Idle(out, 30);
     }
-    const nlohmann::json first = RunGameWith({"--replay", replay.string()}, data, dir.Path() / "first.json", log);
+    const nlohmann::json first =
+        RunGameWith({"--replay", replay.string()}, data, dir.Path() / "first.json", log);
     EXPECT_EQ(first["currentLevel"], 2) << "level 1 was won";
     EXPECT_EQ(first["saved"]["items"], "0-0,0-1,1-0");
     EXPECT_EQ(first["saved"]["active_items"], "1-0,0-1");

@@ -66,9 +66,10 @@ TEST(ShopLook, IconsAreDrawnFromTheModelsAndDifferFromEachOther) {
             for (const auto& other : seen) EXPECT_NE(other, icon->pixels) << "two items draw the same icon";
             seen.push_back(icon->pixels);
             engine::ui::Sprite copy = *icon;
-            ASSERT_TRUE(engine::WritePng(Artefact(std::string("shop_icon_") + (type == ItemType::Hat ? "hat" : "skin") +
-                                                  std::to_string(entry.itemUID) + ".png"),
-                                         copy.width, copy.height, copy.pixels.data()));
+            ASSERT_TRUE(engine::WritePng(
+                Artefact(std::string("shop_icon_") + (type == ItemType::Hat ? "hat" : "skin") +
+                         std::to_string(entry.itemUID) + ".png"),
+                copy.width, copy.height, copy.pixels.data()));
         }
     }
     // The same picture every time it is asked for: drawn once a run.

@@ -8,11 +8,11 @@
 #include "engine/ui/Shadow.h"
 #include "game/audio/AudioManager.h"
 #include "game/character/CharEquipment.h"
+#include "game/core/ResourceLoader.h"
 #include "game/economy/BestAdManager.h"
 #include "game/economy/ItemHolderController.h"
 #include "game/economy/ShopManager.h"
 #include "game/economy/ShopUIController.h"
-#include "game/core/ResourceLoader.h"
 #include "game/ui/UiLookup.h"
 #include "support/MainGame.h"
 
@@ -78,7 +78,8 @@ TEST(Shop, AFirstRunOwnsAndWearsTheStartingHatAndSkin) {
     // The hat is an instance of the catalogue's model at the hat place.
     engine::SceneObject& place = *s.worn().hatPlace;
     ASSERT_EQ(place.Node().Children().size(), 1u);
-    EXPECT_EQ(s.worn().GetEquippedItemFor(ItemType::Hat)->gameObject.Get(), &place.Node().Children()[0]->Object());
+    EXPECT_EQ(s.worn().GetEquippedItemFor(ItemType::Hat)->gameObject.Get(),
+              &place.Node().Children()[0]->Object());
 }
 
 TEST(Shop, PricesFollowTheQualityWhateverTheSceneSays) {
@@ -256,7 +257,8 @@ TEST(Equipment, AHatReplacesTheOldOneAndKeepsItsPlaceInTheSavedList) {
     const engine::Material& want =
         skin->Root().GetComponentInChildren<engine::SkinnedMeshRenderer>(true)->SharedMaterial();
     EXPECT_EQ(worn.playerRenderer->DrawnMaterial().GetColor("_BaseColor"), want.GetColor("_BaseColor"));
-    EXPECT_EQ(worn.playerRenderer->DrawnMaterial().GetColor("_ColorDimCurve"), want.GetColor("_ColorDimCurve"));
+    EXPECT_EQ(worn.playerRenderer->DrawnMaterial().GetColor("_ColorDimCurve"),
+              want.GetColor("_ColorDimCurve"));
     EXPECT_EQ(s.Saved("active_items"), "3-0,3-1");
 }
 
@@ -274,7 +276,8 @@ TEST(Equipment, ACharacterThatIsNotThePlayerNeverWritesTheWornItems) {
     Shop s;
     s.prefs().SetText("active_items", "2-0,0-1");
     // An enemy moves with a CharMovement too.
-    engine::SceneObject& enemy = s.m.Scene().Instantiate(s.m.Gameplay().Prefab("Enemy"), &*s.m.Gameplay().world);
+    engine::SceneObject& enemy =
+        s.m.Scene().Instantiate(s.m.Gameplay().Prefab("Enemy"), &*s.m.Gameplay().world);
     auto& equipment = enemy.AddComponent<game::CharEquipment>();
     equipment.hatPlace = &game::ui_lookup::Descendant(enemy, "HatPlace");
     s.m.game.Step(2);
@@ -293,7 +296,9 @@ TEST(ShopScreen, OpensOnHatsWithTheBalanceInGroupedDigits) {
     EXPECT_EQ(screen.activeTab, ItemType::Hat);
     EXPECT_EQ(s.shop().GetActiveShopType(), ItemType::Hat);
     EXPECT_EQ(screen.shopCoinText->GetText(), "10,000");
-    auto alphaOf = [](engine::ui::Button& b) { return b.Object().GetComponent<engine::ui::Graphic>()->color.a; };
+    auto alphaOf = [](engine::ui::Button& b) {
+        return b.Object().GetComponent<engine::ui::Graphic>()->color.a;
+    };
     EXPECT_EQ(game::ui_lookup::TextIn(screen.addedHatsTab->Object()).GetText(), "HATS");
     EXPECT_EQ(game::ui_lookup::TextIn(screen.addedSkinsTab->Object()).GetText(), "SKINS");
     EXPECT_FLOAT_EQ(alphaOf(*screen.addedHatsTab), 1.0f);
@@ -303,8 +308,8 @@ TEST(ShopScreen, OpensOnHatsWithTheBalanceInGroupedDigits) {
     game::ItemHolderController& crown = s.Cell(HAT7);
     EXPECT_EQ(Caption(crown), "10,000");
     EXPECT_TRUE(crown.collectibleIcon->Object().ActiveSelf());
-    EXPECT_LT(crown.collectibleIcon->Node().LocalPosition().x, crown.priceText->Node().LocalPosition().x +
-                                                                   crown.priceText->TextBounds().min.x)
+    EXPECT_LT(crown.collectibleIcon->Node().LocalPosition().x,
+              crown.priceText->Node().LocalPosition().x + crown.priceText->TextBounds().min.x)
         << "the coin stands left of the price";
     EXPECT_EQ(crown.qualityText->GetText(), "???");
     EXPECT_EQ(crown.bgOutline->color, s.shop().lockedItemColor);
@@ -368,7 +373,8 @@ TEST(ShopScreen, ASecondShakeStartsFromTheSettledCell) {
     EXPECT_LT(glm::angle(cell.Node().LocalRotation() * glm::inverse(settled)), 1e-3f)
         << "the second shake ends where the cell rests";
     auto near = [](engine::Color a, engine::Color b) {
-        return glm::all(glm::epsilonEqual(glm::vec4(a.r, a.g, a.b, a.a), glm::vec4(b.r, b.g, b.b, b.a), 1e-4f));
+        return glm::all(
+            glm::epsilonEqual(glm::vec4(a.r, a.g, a.b, a.a), glm::vec4(b.r, b.g, b.b, b.a), 1e-4f));
     };
     EXPECT_TRUE(near(cell.bgOutline->color, s.shop().lockedItemColor)) << "the flash is over";
     EXPECT_TRUE(near(cell.priceText->color, s.shop().priceTextColor));
