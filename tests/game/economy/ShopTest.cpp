@@ -413,3 +413,11 @@ TEST(ShopScreen, TheShopButtonOpensOneScreenAndSitsClearOfTheMenu) {
     EXPECT_EQ(s.m.Scene().FindComponents<game::ShopUIController>().size(), 1u);
     EXPECT_EQ(s.m.Gameplay().gameState, game::GameState::MainMenu) << "opening the shop did not start play";
 }
+
+TEST(ShopScreen, ACellOfAnUnknownQualityIsAnError) {
+    Shop s;
+    game::ShopUIController& screen = s.Open();
+    s.shop().GetItemInfo(HAT2)->itemQuality = ItemQuality(9);
+    EXPECT_THROW(screen.OpenShop(ItemType::Hat, true), std::out_of_range);
+    EXPECT_THROW(s.Cell(HAT0).SetItemButton(*s.shop().GetItemInfo(HAT2)), std::out_of_range);
+}
