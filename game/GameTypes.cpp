@@ -13,6 +13,7 @@
 #include "game/character/AnimationEventController.h"
 #include "game/character/CharAnimator.h"
 #include "game/character/CharCaster.h"
+#include "game/character/CharEquipment.h"
 #include "game/character/CharInputController.h"
 #include "game/character/CharInteractor.h"
 #include "game/character/CharMovement.h"
@@ -32,7 +33,9 @@
 #include "game/enemies/EnemyPointer.h"
 #include "game/enemies/EnemySpawner.h"
 #include "game/enemies/HoverPlatformController.h"
+#include "game/economy/ItemHolderController.h"
 #include "game/economy/ShopManager.h"
+#include "game/economy/ShopUIController.h"
 #include "game/ui/CoinAnimationController.h"
 #include "game/ui/EndLevelUIController.h"
 #include "game/ui/FaceCamera.h"
@@ -89,6 +92,9 @@ void RegisterGameTypes() {
     engine::Types().Register<PointerPanel>("PointerPanel");
     engine::Types().Register<PointerArrow>("PointerArrow");
     engine::Types().Register<EndLevelUIController>("EndLevelUIController");
+    engine::Types().Register<CharEquipment>("CharEquipment");
+    engine::Types().Register<ShopUIController>("ShopUIController");
+    engine::Types().Register<ItemHolderController>("ItemHolderController");
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "game/camera/CameraManager.h"
 #include "game/character/CharAnimator.h"
 #include "game/character/CharCaster.h"
+#include "game/character/CharEquipment.h"
 #include "game/character/CharInteractor.h"
 #include "game/character/CharMovement.h"
 #include "game/character/HPBarController.h"
@@ -127,6 +128,7 @@ void GameplayManager::CreatePlayer() {
     p.movement = o.GetComponentInChildren<CharMovement>();
     p.animator = o.GetComponentInChildren<CharAnimator>();
     p.interactor = o.GetComponentInChildren<CharInteractor>();
+    p.equipment = o.GetComponentInChildren<CharEquipment>();
     Player& made = player.Set(std::move(p));
     AddHpBar(250, engine::Color(0.0f, 1.0f, 0.0f, 1.0f), *made.movement, 2.35f);
     Scene().Tweens().Rotate(o.Node(), engine::Vec3(0.0f, 150.0f, 0.0f), 0.2f);

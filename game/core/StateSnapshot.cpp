@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "engine/prefs/PrefsStore.h"
+#include "game/character/CharEquipment.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/core/LevelManager.h"
+#include "game/economy/ShopManager.h"
 #include "game/ui/EndLevelUIController.h"
 #include "game/ui/GUIManager.h"
 
@@ -38,6 +40,19 @@ nlohmann::json StateSnapshot(const engine::PrefsStore& prefs) {
         const engine::Vec3 p = gm->player->transform->Position();
         out["playerPosition"] = {p.x, p.y, p.z};
     }
+    // The uids of the hat and the skin the character wears (null for a type it wears none of).
+    out["equipped"] = nullptr;
+    if (gm && gm->player && gm->player->equipment) {
+        const CharEquipment& worn = *gm->player->equipment;
+        nlohmann::json equipped = nlohmann::json::object();
+        for (auto [key, type] : {std::pair{"hat", ItemType::Hat}, std::pair{"skin", ItemType::Skin}}) {
+            const std::optional<ShopItem> item = worn.GetEquippedItemFor(type);
+            equipped[key] = item ? nlohmann::json(item->uid) : nlohmann::json();
+        }
+        out["equipped"] = std::move(equipped);
+    }
+    ShopManager* shop = RootManager::shopManager.Get();
+    out["shopOpen"] = shop ? nlohmann::json(bool(shop->activeUiController)) : nlohmann::json();
     out["endLevelScreen"] = nullptr;
     if (ui && ui->endLevelUi) {
         const EndLevelUIController& screen = *ui->endLevelUi;

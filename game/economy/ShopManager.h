@@ -3,6 +3,9 @@
 // quality, and the shop button that opens the shop screen. The catalogue and colours
 // are scene data; `shopActive` says whether the game has a shop at all.
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,15 +82,49 @@ public:
     // The button that opens the shop, once created.
     engine::Ref<engine::ui::Button> shopButton;
 
-    // Registers in RootManager.
+    // Registers in RootManager, then AdjustItems.
     void Awake() override;
+    // With the shop active: creates the shop button (once) and loads the owned items.
+    void Start() override;
 
-    // A bought or granted item: appended to the saved owned items, marked owned in the
-    // catalogue, the coin counter shows the balance and "ShopBought" plays. When it is
-    // the reward item, the next reward item is chosen (its progress reset only for an
-    // item unlocked outside the shop). An item the catalogue does not have throws
-    // std::out_of_range naming it, before anything is saved.
-    void ItemBought(ShopItem item, bool isUnlockedExternally = false);
+    // Sets each entry's type from its array and its price from its quality (an entry
+    // of an unknown quality keeps the price it was given).
+    void AdjustItems();
+    // Marks every saved owned item as unlocked; a first run saves the starting items.
+    void LoadSavedItems();
+
+    // Catalogue lookups by (uid, type). No item: none (the empty text for the name).
+    // A uid missing from its type's array, or a type with no array, throws
+    // std::out_of_range naming the item.
+    engine::Res<engine::ui::Sprite> GetItemIcon(const std::optional<ShopItem>& item);
+    engine::Res<engine::Template> GetItemObj(const std::optional<ShopItem>& item);
+    std::string GetItemName(const std::optional<ShopItem>& item);
+    GameAvailableItem* GetItemInfo(const std::optional<ShopItem>& item);
+    // The picture the game shows for an item: its model drawn onto the character (made
+    // once a run, on first use, where something is drawn), else the entry's itemIcon.
+    // Lookup errors as GetItemInfo.
+    std::shared_ptr<const engine::ui::Sprite> IconOf(const ShopItem& item);
+
+    // A tap on a shop cell: buys a locked item with coins, grants a rewarded one, or
+    // wears an owned one.
+    void ShopItemClicked(const ShopItem& item);
+    // Pays the price and buys, or, with too few coins, shakes the item's cell and
+    // changes nothing.
+    void TryBuyItem(const ShopItem& item);
+    // Owns, saves and wears the item; a bought reward item makes way for the next one
+    // (its progress is reset only for an item unlocked outside the shop). An item the
+    // catalogue does not have throws std::out_of_range naming it, before anything is saved.
+    void ItemBought(const ShopItem& item, bool isUnlockedExternally = false);
+    // The open shop screen's tab; none without a shop screen.
+    std::optional<ItemType> GetActiveShopType() const;
+    // The array of a type; nullptr for a value that is no type.
+    std::vector<GameAvailableItem>* GetAvailableItemsFor(ItemType type);
+
+    // A coin amount as the shop writes it: digits grouped by "," ("10,000"), whatever
+    // the machine's locale.
+    static std::string FormatCoins(int64_t amount);
+    // The number a coin text shows (its "," removed); 0 for a text that is no number.
+    static int64_t ParseCoins(const std::string& text);
 
     static void Reflect(engine::Fields<ShopManager>& f) {
         f.Add("shopActive", &ShopManager::shopActive)
@@ -111,6 +148,16 @@ public:
             .Add("availableHatItems", &ShopManager::availableHatItems)
             .Add("availableSkinItems", &ShopManager::availableSkinItems);
     }
+
+private:
+    // Opens the shop screen (the shop button's click).
+    void OpenShopScreen();
+    // The item of its type worn before a change (the open tab's type, hats without one).
+    std::optional<ShopItem> WornBefore() const;
+    void RefreshCells(const ShopItem& item, const std::optional<ShopItem>& previous);
+    // Icons drawn this run by (type, uid), made at the first IconOf.
+    std::map<std::pair<int, int>, std::shared_ptr<const engine::ui::Sprite>> icons_;
+    bool iconsDrawn_ = false;
 };
 
 }  // namespace game

@@ -18,6 +18,7 @@
 #include "game/core/ResourceLoader.h"
 #include "game/economy/BestAdManager.h"
 #include "game/economy/ShopManager.h"
+#include "game/economy/ShopUIController.h"
 #include "game/ui/CoinCounterSection.h"
 #include "game/ui/ControlsHintSection.h"
 #include "game/ui/EndLevelUIController.h"
@@ -325,6 +326,23 @@ void GUIManager::KillTapTap() {
     if (!tapTapObj) return;
     Scene().Destroy(*tapTapObj);
     tapTapObj = nullptr;
+}
+
+// ---- the shop screen ------------------------------------------------------------------------------
+
+void GUIManager::UpdateShop() {
+    ShopManager& shop = *shopManager();
+    if (shop.activeUiController)
+        shop.activeUiController->OpenShop(shop.activeUiController->activeTab.value_or(ItemType::Hat), true);
+}
+
+void GUIManager::UpdateSingleShopCell(const ShopItem& item) {
+    if (ShopUIController* screen = shopManager()->activeUiController.Get()) screen->UpdateCell(item);
+}
+
+void GUIManager::TriggerShopCellNegativity(const ShopItem& item) {
+    if (ShopUIController* screen = shopManager()->activeUiController.Get())
+        screen->TriggerCellNegativity(item);
 }
 
 // ---- the end of a level ---------------------------------------------------------------------------

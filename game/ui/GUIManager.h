@@ -204,6 +204,13 @@ public:
     void InitTapTap();
     void KillTapTap();
 
+    // ---- the shop screen ------------------------------------------------------------------------
+    // While a shop screen is open: shows its tab again (hats when none) / redraws the
+    // cell of `item` / shakes it. Without an open shop screen they do nothing.
+    void UpdateShop();
+    void UpdateSingleShopCell(const ShopItem& item);
+    void TriggerShopCellNegativity(const ShopItem& item);
+
     // ---- the end of a level ------------------------------------------------------------------
     // Two seconds after a win / a loss: opens the success / failure screen.
     void HandleWinInterface();

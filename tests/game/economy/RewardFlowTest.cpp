@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "game/core/PlayerPreferences.h"
+#include "game/core/ResourceLoader.h"
 #include "game/economy/BestAdManager.h"
 #include "game/economy/ShopManager.h"
 #include "support/MainGame.h"
@@ -25,8 +26,12 @@ struct Stock {
     bool unlocked = false;
 };
 
-game::ShopManager::GameAvailableItem Entry(const Stock& s) {
+// An entry wearing one of the real models, so a granted item can be put on.
+game::ShopManager::GameAvailableItem Entry(const Stock& s, bool skin) {
     game::ShopManager::GameAvailableItem e;
+    e.itemPrefab =
+        game::ResourceLoader::LoadPrefab(skin ? "Prefabs/Shop/Skins/Skin1" : "Prefabs/Shop/Hats/Hat1");
+    e.itemType = skin ? ItemType::Skin : ItemType::Hat;
     e.itemUID = s.uid;
     e.itemName = "Item " + std::to_string(s.uid);
     e.itemSource = s.source;
@@ -41,8 +46,8 @@ void StockShop(MainGame& m, const std::vector<Stock>& hats, const std::vector<St
     game::ShopManager& shop = *game::shopManager();
     shop.availableHatItems.clear();
     shop.availableSkinItems.clear();
-    for (const Stock& s : hats) shop.availableHatItems.push_back(Entry(s));
-    for (const Stock& s : skins) shop.availableSkinItems.push_back(Entry(s));
+    for (const Stock& s : hats) shop.availableHatItems.push_back(Entry(s, false));
+    for (const Stock& s : skins) shop.availableSkinItems.push_back(Entry(s, true));
 }
 
 // Three hats sold in the shop: the reward items a fresh install goes through.
@@ -161,6 +166,7 @@ TEST(RewardFlow, AFreshInstallChoosesItsItemAndAVanishedOneIsReplacedKeepingTheP
     }
     // Without a catalogue there is no reward item, saved as the empty text.
     MainGame bare;
+    StockShop(bare, {});
     bare.game.Step();
     EXPECT_FALSE(Ads().currentUnlockItem);
     EXPECT_EQ(SavedItem(bare), "");

@@ -146,7 +146,12 @@ TEST(EndLevelScreen, TheFillOrTheSliderShowsAsTheProgressSays) {
             p.SetText("unlock_item_uid", "1-0");
             p.SetInt("unlock_item_progress", c.progress);
         });
-        if (c.stocked) StockShop(m);
+        if (c.stocked) {
+            StockShop(m);
+        } else {
+            game::shopManager()->availableHatItems.clear();
+            game::shopManager()->availableSkinItems.clear();
+        }
         EndLevelUIController& s = OpenScreen(m, true, 4);
         EXPECT_EQ(m.Ui().guiActiveState, UIState::SuccessLevel);
         EXPECT_EQ(TextOf(s.titleText), "SUCCESS");
