@@ -133,14 +133,15 @@ std::string ShopManager::GetItemName(const std::optional<ShopItem>& item) {
 }
 
 std::shared_ptr<const engine::ui::Sprite> ShopManager::IconOf(const ShopItem& item) {
-    GameAvailableItem& info = *GetItemInfo(item);
+    GameAvailableItem* info = GetItemInfo(item);
+    if (!info) return nullptr;  // not in the catalogue: no icon
     if (!iconsDrawn_) {
         // Drawn once a run, where a GL context is current; elsewhere the entry's own picture.
         iconsDrawn_ = true;
         icons_ = ShopIcons::RenderAll(*this);
     }
     if (auto found = icons_.find({int(item.itemType), item.uid}); found != icons_.end()) return found->second;
-    return info.itemIcon.Shared();
+    return info->itemIcon.Shared();
 }
 
 std::optional<ShopItem> ShopManager::WornBefore() const {

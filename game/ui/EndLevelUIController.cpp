@@ -252,8 +252,13 @@ void EndLevelUIController::InitFillingReward(float fillPercentStart, float fillP
     myRewardItem = fillObject;
     engine::Res<engine::ui::Sprite> icon;
     if (fillObject) {
+        // The shop's own icon of the item (drawn from its model where the game draws),
+        // else the entry's picture, else a picture of the item's kind.
         const auto& entry = EntryOf(*fillObject);
-        icon = entry.itemIcon ? entry.itemIcon : fillObject->itemType == ItemType::Skin ? skinIcon : hatIcon;
+        if (std::shared_ptr<const engine::ui::Sprite> drawn = shopManager()->IconOf(*fillObject))
+            icon = engine::Res<engine::ui::Sprite>(std::move(drawn), "shop icon");
+        else
+            icon = entry.itemIcon ? entry.itemIcon : fillObject->itemType == ItemType::Skin ? skinIcon : hatIcon;
     }
     fillWhite->SetSprite(icon);
     fillBgDark->SetSprite(icon);
