@@ -55,8 +55,11 @@ TEST(CommandLine, HeadlessRunWritesTheScreenshot) {
     }
     testing_support::TempDir dir("orbcast-e2e-shot");
     testing_support::LogCapture log;
+    // Its own data folder: a game holds its folder for the whole run, so the player's own
+    // one (or another test's) must not be shared.
     auto parsed = app::ParseCommandLine({"--headless", "--scene", "Scenes/RenderTest", "--assets",
-                                         testing_support::AssetsDir().string(), "--screenshot",
+                                         testing_support::AssetsDir().string(), "--data-dir",
+                                         (dir.Path() / "data").string(), "--screenshot",
                                          "3:" + (dir.Path() / "shot.png").string()});
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(app::RunGame(parsed.options), 0);
