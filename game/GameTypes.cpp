@@ -27,6 +27,11 @@
 #include "game/ui/FaceCamera.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/TapTapController.h"
+#include "game/ui/CoinPositioner.h"
+#include "game/ui/PauseController.h"
+#include "game/ui/PopUpController.h"
+#include "game/ui/StartControl.h"
+#include "game/ui/UITransition.h"
 #include "game/ui/UISafeArea.h"
 
 namespace game {
@@ -62,6 +67,11 @@ void RegisterGameTypes() {
     engine::Types().Register<FaceCamera>("FaceCamera");
     engine::Types().Register<CoinAnimationController>("CoinAnimationController");
     engine::Types().Register<TapTapController>("TapTapController");
+    engine::Types().Register<CoinPositioner>("CoinPositioner");
+    engine::Types().Register<PopUpController>("PopUpController");
+    engine::Types().Register<UITransition>("UITransition");
+    engine::Types().Register<PauseController>("PauseController");
+    engine::Types().Register<StartControl>("StartControl");
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 // A button: a click (the pointer going down and up on the same button) runs its
-// listeners. While pressed it tints its target graphic and draws its whole element a
+// listeners; only a press that came while the button was interactable and enabled can
+// end in a click. While pressed it tints its target graphic and draws its whole element a
 // little smaller; a button that is not interactable takes no clicks and shows faded.
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
@@ -52,6 +53,7 @@ private:
     bool interactable_ = true;
     bool pressed_ = false;
     bool inside_ = false;
+    bool armed_ = false;  // the current press came while interactable
 };
 
 }  // namespace engine::ui
