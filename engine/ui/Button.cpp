@@ -45,7 +45,7 @@ void Button::OnDisable() {
 }
 
 void Button::OnPointerDown(const PointerEvent&) {
-    armed_ = interactable_;
+    armed_ = interactable_ && (!acceptsPress || acceptsPress());
     if (!interactable_) return;
     pressed_ = inside_ = true;
     ApplyTint();

@@ -14,11 +14,10 @@ bool StartControl::Accepting() {
            !ui->_isTransition;
 }
 
-void StartControl::Apply() {
+void StartControl::Awake() {
     auto* button = GetComponent<engine::ui::Button>();
     if (!button) throw engine::MissingReference("the start control '" + Object().Name() + "' has no button");
-    const bool on = Accepting();
-    if (button->Interactable() != on) button->SetInteractable(on);
+    button->acceptsPress = &StartControl::Accepting;
 }
 
 }  // namespace game

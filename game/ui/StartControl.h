@@ -1,8 +1,8 @@
 #pragma once
 // The main menu's start control (a button over the whole screen bound to
-// GameplayManager.StartGame) takes presses only while the main menu is up and still:
-// a press that began in play, on the end of a level or under a dialog cannot turn
-// into a start when it is released on the next main menu.
+// GameplayManager.StartGame) counts only presses that begin while the main menu is up
+// and still: a press that began in play, on the end of a level or under a dialog does
+// not turn into a start when it is released on the next main menu.
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 
@@ -14,14 +14,10 @@ public:
     // with no entry running.
     static bool Accepting();
 
-    void Start() override { Apply(); }
-    // After the frame's work, so that the next frame's presses see the state it left.
-    void LateUpdate() override { Apply(); }
+    // Tells the button on the same object which presses count.
+    void Awake() override;
 
     static void Reflect(engine::Fields<StartControl>&) {}
-
-private:
-    void Apply();
 };
 
 }  // namespace game
