@@ -1,8 +1,8 @@
 #include "game/GameTypes.h"
 
+#include "engine/assets/Resources.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/EngineTypes.h"
-#include "engine/assets/Resources.h"
 #include "game/audio/AudioManager.h"
 #include "game/camera/CameraManager.h"
 #include "game/character/AnimationEventController.h"
@@ -24,15 +24,15 @@
 #include "game/economy/BestAdManager.h"
 #include "game/economy/ShopManager.h"
 #include "game/ui/CoinAnimationController.h"
+#include "game/ui/CoinPositioner.h"
 #include "game/ui/FaceCamera.h"
 #include "game/ui/GUIManager.h"
-#include "game/ui/TapTapController.h"
-#include "game/ui/CoinPositioner.h"
 #include "game/ui/PauseController.h"
 #include "game/ui/PopUpController.h"
 #include "game/ui/StartControl.h"
-#include "game/ui/UITransition.h"
+#include "game/ui/TapTapController.h"
 #include "game/ui/UISafeArea.h"
+#include "game/ui/UITransition.h"
 
 namespace game {
 

@@ -63,7 +63,8 @@ ScreenRect Screen::ViewInWindow() const {
 Vec2 Screen::WindowToRender(Vec2 p) const {
     if (windowWidth_ <= 0 || windowHeight_ <= 0) return p;
     const ScreenRect view = ViewInWindow();
-    return {(p.x - view.x) / view.width * float(width_), (1.0f - (p.y - view.y) / view.height) * float(height_)};
+    return {(p.x - view.x) / view.width * float(width_),
+            (1.0f - (p.y - view.y) / view.height) * float(height_)};
 }
 
 }  // namespace engine

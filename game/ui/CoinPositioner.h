@@ -18,7 +18,9 @@ public:
     // A text with no characters throws std::out_of_range.
     void UpdatePos();
 
-    static void Reflect(engine::Fields<CoinPositioner>& f) { f.Add("snapToThis", &CoinPositioner::snapToThis); }
+    static void Reflect(engine::Fields<CoinPositioner>& f) {
+        f.Add("snapToThis", &CoinPositioner::snapToThis);
+    }
 };
 
 }  // namespace game

@@ -332,9 +332,10 @@ void GUIManager::KillTapTap() {
 // ---- the dialog and the transition card ----------------------------------------------------------
 
 void GUIManager::PopUp(const std::string& setUpperTitle, const std::string& setHeader,
-                       const std::string& setInfoText, int setPriceText, std::function<void()> setPositiveButton,
-                       std::function<void()> setNegativeButton, const std::string& setPositiveButtonText,
-                       const std::string& setNegativeButtonText, const std::string& desiredPositiveButtonSound) {
+                       const std::string& setInfoText, int setPriceText,
+                       std::function<void()> setPositiveButton, std::function<void()> setNegativeButton,
+                       const std::string& setPositiveButtonText, const std::string& setNegativeButtonText,
+                       const std::string& desiredPositiveButtonSound) {
     if (!PopUpOpen()) {
         const engine::Template& module = Module("UIPopUp");
         activePopUp = &Scene().Instantiate(module, &Object());
@@ -354,12 +355,14 @@ void GUIManager::PopUpClose() {
     activePopUp = nullptr;
 }
 
-game::UITransition& GUIManager::UITransition(std::function<void()> callThisAfter, std::optional<std::string> worldName,
-                                       std::optional<std::string> levelNo) {
+game::UITransition& GUIManager::UITransition(std::function<void()> callThisAfter,
+                                             std::optional<std::string> worldName,
+                                             std::optional<std::string> levelNo) {
     const engine::Template& module = Module("UITransition");
     SceneObject& card = Scene().Instantiate(module);
     auto& transition = ComponentOf<game::UITransition>(card, "transition");
-    transition.TransitionStart(Node(), 4.0f, std::move(callThisAfter), std::move(worldName), std::move(levelNo));
+    transition.TransitionStart(Node(), 4.0f, std::move(callThisAfter), std::move(worldName),
+                               std::move(levelNo));
     return transition;
 }
 

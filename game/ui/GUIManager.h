@@ -208,7 +208,8 @@ public:
     // already open (without opening it again); see PopUpController.
     void PopUp(const std::string& setUpperTitle, const std::string& setHeader, const std::string& setInfoText,
                int setPriceText, std::function<void()> setPositiveButton,
-               std::function<void()> setNegativeButton = nullptr, const std::string& setPositiveButtonText = "YES",
+               std::function<void()> setNegativeButton = nullptr,
+               const std::string& setPositiveButtonText = "YES",
                const std::string& setNegativeButtonText = "NO",
                const std::string& desiredPositiveButtonSound = "Button");
     // Presses the negative button of an open dialog; nothing without one.

@@ -36,7 +36,8 @@ bool PauseController::CanPause() const {
 void PauseController::Pause() {
     if (!CanPause()) return;
     GUIManager& ui = *uiManager();
-    ui.PopUp(Title, Question, Info, 0, [this] { quit(); }, [this] { RestoreClock(); }, "QUIT", "RESUME");
+    ui.PopUp(
+        Title, Question, Info, 0, [this] { quit(); }, [this] { RestoreClock(); }, "QUIT", "RESUME");
     // No price on this dialog.
     if (auto* dialog = ui.activePopUp->GetComponent<PopUpController>()) {
         if (dialog->priceText) dialog->priceText->Object().SetActive(false);

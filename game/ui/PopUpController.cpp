@@ -32,7 +32,8 @@ void PopUpController::Start() {
 
 void PopUpController::UpdatePopUp(const std::string& setUpperTitle, const std::string& setHeader,
                                   const std::string& setInfoText, int setPriceText,
-                                  std::function<void()> setPositiveButton, std::function<void()> setNegativeButton,
+                                  std::function<void()> setPositiveButton,
+                                  std::function<void()> setNegativeButton,
                                   const std::string& setPositiveButtonText,
                                   const std::string& setNegativeButtonText,
                                   const std::string& desiredPositiveButtonSound) {

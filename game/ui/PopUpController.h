@@ -47,7 +47,8 @@ public:
     // `desiredPositiveButtonSound` and runs `setPositiveButton`; the dialog stays. The
     // negative press runs `setNegativeButton` (when given) and closes the dialog.
     void UpdatePopUp(const std::string& setUpperTitle, const std::string& setHeader,
-                     const std::string& setInfoText, int setPriceText, std::function<void()> setPositiveButton,
+                     const std::string& setInfoText, int setPriceText,
+                     std::function<void()> setPositiveButton,
                      std::function<void()> setNegativeButton = nullptr,
                      const std::string& setPositiveButtonText = "YES",
                      const std::string& setNegativeButtonText = "NO",

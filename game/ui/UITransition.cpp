@@ -9,7 +9,8 @@ namespace game {
 void UITransition::Awake() {
     uiImages.clear();
     uiTexts.clear();
-    for (auto* image : Object().GetComponentsInChildren<engine::ui::Image>(true)) uiImages.emplace_back(image);
+    for (auto* image : Object().GetComponentsInChildren<engine::ui::Image>(true))
+        uiImages.emplace_back(image);
     for (auto* text : Object().GetComponentsInChildren<engine::ui::Text>(true)) uiTexts.emplace_back(text);
 }
 

@@ -72,3 +72,61 @@ TEST(Replay, QuitAfterLevelEndsTheRunInTheFrameTheWinIsSaved) {
     EXPECT_EQ(s["gameState"], "MainMenu");
     EXPECT_TRUE(s["playerPosition"].is_null()) << "the next level was already built";
 }
+
+// The start tap, then the mouse held down and slid right (the character runs) through
+// the win of level 1 and its end, and let go only on the next main menu. A press that
+// began in play is no start: the next level waits for a tap of its own.
+TEST(Replay, APressHeldThroughAWinDoesNotStartTheNextLevel) {
+    testing_support::LogCapture log;
+    testing_support::TempDir dir("orbcast-replay");
+    const std::filesystem::path out = dir.Path() / "state.json";
+    auto parsed =
+        app::ParseCommandLine({"--headless", "--replay", Replay("held-press-through-win.replay").string(),
+                               "--data-dir", (dir.Path() / "data").string(), "--assets",
+                               testing_support::AssetsDir().string(), "--state-out", out.string()});
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+
+    std::ifstream in(out);
+    const nlohmann::json s = nlohmann::json::parse(in);
+    EXPECT_EQ(s["saved"]["win_count"], 1) << "the held press won level 1";
+    EXPECT_EQ(s["currentLevel"], 2);
+    EXPECT_EQ(s["gameState"], "MainMenu") << "the release on the main menu started nothing";
+    EXPECT_EQ(s["guiActiveState"], "MainMenu");
+    EXPECT_FALSE(s["playerPosition"].is_null()) << "level 2 is built and waits";
+}
+
+// Escape on the main menu, then a click on "QUIT": the run ends there, cleanly, long
+// before its frame bound, with its state written and no stop left for a later run.
+TEST(Replay, QuitOnThePauseDialogEndsTheRunWithItsState) {
+    testing_support::LogCapture log;
+    testing_support::TempDir dir("orbcast-replay");
+    const std::filesystem::path replay = dir.Path() / "quit.replay";
+    {
+        std::ofstream r(replay);
+        r << R"({"format": "orbcast-replay", "version": 1, "seed": 1, "screen": [720, 1280]})"
+          << "\n";
+        for (int f = 1; f <= 120; ++f) {
+            r << R"({"dt": 0.0166666675)";
+            if (f == 60) r << R"(, "events": [["key_down", 62]])";
+            if (f == 61) r << R"(, "events": [["key_up", 62]])";
+            // The middle of "QUIT", the dialog's left button (its template's layout).
+            if (f == 100) r << R"(, "events": [["down", 220, 440], ["up", 220, 440]])";
+            r << "}\n";
+        }
+    }
+    const std::filesystem::path out = dir.Path() / "state.json";
+    auto parsed = app::ParseCommandLine({"--headless", "--replay", replay.string(), "--frames", "100000",
+                                         "--data-dir", (dir.Path() / "data").string(), "--assets",
+                                         testing_support::AssetsDir().string(), "--state-out", out.string()});
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+    EXPECT_TRUE(log.Contains("the player quit from the pause dialog")) << log.All();
+    EXPECT_FALSE(engine::StopRequested());
+
+    std::ifstream in(out);
+    ASSERT_TRUE(in) << "--state-out was written";
+    const nlohmann::json s = nlohmann::json::parse(in);
+    EXPECT_EQ(s["gameState"], "LevelMenu") << "quit with the dialog open";
+    EXPECT_EQ(s["saved"]["launch_count"], 1);
+}

@@ -85,11 +85,13 @@ TEST(PopUp, ASecondCallRefillsTheOneDialogWithoutOpeningItAgain) {
     MainGame m;
     ASSERT_TRUE(m.WaitForMainMenu());
     std::string ran;
-    m.Ui().PopUp("A", "first", "", 1, [&] { ran += "+first "; }, [&] { ran += "-first "; });
+    m.Ui().PopUp(
+        "A", "first", "", 1, [&] { ran += "+first "; }, [&] { ran += "-first "; });
     m.game.Step(6);  // 0.1 s into the opening scale
     const float scaleBefore = Dialog(m).Node().LocalScale().x;
     ASSERT_GT(scaleBefore, 0.75f);
-    m.Ui().PopUp("B", "second", "", 2, [&] { ran += "+second "; }, [&] { ran += "-second "; }, "BUY", "LATER");
+    m.Ui().PopUp(
+        "B", "second", "", 2, [&] { ran += "+second "; }, [&] { ran += "-second "; }, "BUY", "LATER");
     EXPECT_EQ(DialogCount(m), 1);
     EXPECT_FLOAT_EQ(Dialog(m).Node().LocalScale().x, scaleBefore) << "no second opening animation";
     m.game.StepSeconds(0.3f);
