@@ -2,12 +2,16 @@
 // and restores, and closes that come early or after the level changed underneath.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/RectTransform.h"
 #include "game/audio/AudioManager.h"
 #include "game/ui/PopUpController.h"
 #include "support/MainGame.h"
+#include "support/OffscreenGl.h"
 
 using game::GameState;
 using game::PopUpController;
@@ -31,6 +35,10 @@ int DialogCount(MainGame& m) {
 // A tap in the middle of a button, as a player makes it.
 void TapOn(MainGame& m, engine::ui::Button& button) {
     m.Tap(button.Object().GetComponent<engine::ui::RectTransform>()->ScreenRect().Center());
+}
+
+bool Near(engine::Color a, engine::Color b, float tol) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
 }
 
 engine::AudioSource& ButtonSound() {
@@ -187,4 +195,49 @@ TEST(PopUp, WithoutItsModulePopUpFailsNamingIt) {
     }
     EXPECT_FALSE(m.Ui().activePopUp);
     EXPECT_EQ(m.Gameplay().gameState, GameState::MainMenu);
+}
+
+// The dialog drawn over the main menu, written to popup_test.png in the build folder for
+// a person to look at: the coin stands clear of the price's digits, the buttons show
+// their colours, and the positive press flashes the panel green.
+TEST(PopUp, TheDialogDrawsWithItsCoinBesideThePrice) {
+    testing_support::OffscreenGl gl;
+    ORB_REQUIRE_GL(gl);
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    m.Ui().PopUp(
+        "NEW HAT", "Buy the crown?", "Worn at once on every level.", 1250, [] {}, nullptr, "BUY", "LATER");
+    m.game.StepSeconds(0.4f);
+    PopUpController& d = Dialog(m);
+    gl.Draw(m.Scene());
+    EXPECT_TRUE(gl.SavePng((std::filesystem::path(ORB_BINARY_DIR) / "popup_test.png").string()));
+
+    auto rectOf = [](const engine::SceneObject& o) {
+        return o.GetComponent<engine::ui::RectTransform>()->ScreenRect();
+    };
+    const auto coin = rectOf(d.myCoinIcon->Object());
+    const auto price = rectOf(d.priceText->Object());
+    const float firstDigit = price.Center().x + d.priceText->FirstCharacterTopLeft().x;
+    EXPECT_LT(coin.max.x, firstDigit) << "the coin is left of the digits";
+    EXPECT_GT(coin.max.x, firstDigit - 60.0f) << "and beside them";
+    // The coin's rim, below its star: gold.
+    const engine::Color rim = gl.Pixel(int(coin.Center().x), int(coin.Center().y - coin.Height() * 0.3f));
+    EXPECT_GT(rim.r, 0.8f);
+    EXPECT_LT(rim.b, 0.45f) << "coin gold";
+    const auto yes = rectOf(d.positiveButton->Object()), no = rectOf(d.negativeButton->Object());
+    EXPECT_TRUE(Near(gl.Pixel(int(yes.min.x) + 20, int(yes.Center().y)),
+                     engine::Color::Bytes(0x3C, 0xC4, 0x5A), 0.08f));
+    EXPECT_TRUE(Near(gl.Pixel(int(no.min.x) + 20, int(no.Center().y)), engine::Color::Bytes(0xE8, 0x50, 0x4A),
+                     0.08f));
+    const auto panel = rectOf(d.Object());
+    const engine::Vec2 corner{panel.min.x + 40, panel.max.y - 80};
+    EXPECT_TRUE(Near(gl.Pixel(int(corner.x), int(corner.y)), engine::Color(1, 1, 1, 1), 0.05f))
+        << "a white panel";
+
+    d.positiveButton->Click();
+    m.game.StepSeconds(0.25f);
+    gl.Draw(m.Scene());
+    const engine::Color flash = gl.Pixel(int(corner.x), int(corner.y));
+    EXPECT_GT(flash.g, 0.9f);
+    EXPECT_LT(flash.r, 0.2f) << "green at the top of the flash";
 }

@@ -2,9 +2,12 @@
 // runs, its hold, exit and removal, and the exit that follows a failing action.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/Log.h"
 #include "game/ui/UITransition.h"
 #include "support/MainGame.h"
+#include "support/OffscreenGl.h"
 
 using game::UITransition;
 using testing_support::MainGame;
@@ -101,4 +104,20 @@ TEST(Transition, AFailingActionIsReportedAndTheCardStillLeaves) {
     m.game.StepSeconds(3.0f);
     EXPECT_FALSE(card);
     EXPECT_TRUE(m.game.Log().Contains("the next island is missing")) << m.game.Log().All();
+}
+
+// The card held over the main menu, written to transition_test.png in the build folder
+// for a person to look at; its header is drawn in the middle of the screen.
+TEST(Transition, TheHeldCardDrawsOverTheInterface) {
+    testing_support::OffscreenGl gl;
+    ORB_REQUIRE_GL(gl);
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    UITransition& card = m.Ui().UITransition(nullptr, std::nullopt, "Level 2");
+    m.game.StepSeconds(1.0f);
+    gl.Draw(m.Scene());
+    EXPECT_TRUE(gl.SavePng((std::filesystem::path(ORB_BINARY_DIR) / "transition_test.png").string()));
+    const engine::Color sky = gl.Pixel(360, 1000);
+    EXPECT_GT(sky.b, sky.r) << "the card's sky covers the level row";
+    (void)card;
 }
