@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Signals.h"
+#include "game/audio/AudioManager.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/ui/GUIManager.h"
@@ -45,6 +46,7 @@ void PauseController::Pause() {
     }
     heldTimeScale_ = Scene().Time().timeScale;
     Scene().SetTimeScale(0.0f);
+    audioManager()->StopFootSteps();  // the run resumes them when it goes on
     paused_ = true;
 }
 

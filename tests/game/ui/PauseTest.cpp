@@ -2,10 +2,12 @@
 // game clock stands still under it while the dialog animates, and it closes again.
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Signals.h"
 #include "engine/ui/RectTransform.h"
+#include "game/audio/AudioManager.h"
 #include "game/core/Player.h"
 #include "game/ui/PauseController.h"
 #include "game/ui/PopUpController.h"
@@ -94,10 +96,17 @@ TEST(Pause, ThePauseButtonShowsInPlayAndResumeCloses) {
     m.TapToStart();
     m.game.Step();
     ASSERT_TRUE(button->Object().ActiveInHierarchy());
+    // Running with the right arrow held: the footsteps sound.
+    auto& input = m.Scene().Service<engine::Input>();
+    input.Feed(InputEvent::KeyEvent(InputEvent::Kind::KeyDown, engine::Key::Right));
+    m.game.Step(20);
+    engine::AudioSource& steps = *game::audioManager()->footStepSource;
+    ASSERT_TRUE(steps.IsPlaying());
     TapOn(m, button->Object());
     ASSERT_TRUE(Pause(m).Paused());
     m.game.StepSeconds(0.3f);
     EXPECT_FALSE(button->Object().ActiveInHierarchy()) << "hidden under the dialog";
+    EXPECT_FALSE(steps.IsPlaying()) << "no footsteps under the pause";
     TapOn(m, Dialog(m).negativeButton->Object());
     m.game.Step();
     EXPECT_FALSE(m.Ui().PopUpOpen());
@@ -105,6 +114,8 @@ TEST(Pause, ThePauseButtonShowsInPlayAndResumeCloses) {
     EXPECT_EQ(m.Scene().Time().timeScale, 1.0f);
     EXPECT_EQ(m.Gameplay().gameState, GameState::InGame);
     EXPECT_TRUE(button->Object().ActiveInHierarchy());
+    m.game.Step(2);
+    EXPECT_TRUE(steps.IsPlaying()) << "the run goes on with the arrow still held";
 }
 
 // On the main menu Escape asks too; "QUIT" asks the main loop to stop.
