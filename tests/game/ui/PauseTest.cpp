@@ -104,9 +104,11 @@ TEST(Pause, ThePauseButtonShowsInPlayAndResumeCloses) {
     ASSERT_TRUE(steps.IsPlaying());
     TapOn(m, button->Object());
     ASSERT_TRUE(Pause(m).Paused());
+    m.game.Step();
+    EXPECT_FALSE(steps.IsPlaying()) << "no footsteps under the pause";
     m.game.StepSeconds(0.3f);
     EXPECT_FALSE(button->Object().ActiveInHierarchy()) << "hidden under the dialog";
-    EXPECT_FALSE(steps.IsPlaying()) << "no footsteps under the pause";
+    EXPECT_FALSE(steps.IsPlaying());
     TapOn(m, Dialog(m).negativeButton->Object());
     m.game.Step();
     EXPECT_FALSE(m.Ui().PopUpOpen());
