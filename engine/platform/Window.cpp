@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/platform/DrawableSize.h"
@@ -190,6 +191,8 @@ bool Window::Poll(Input* input, Screen* screen) {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && input) input->ReleaseAll();
+                // The pointer events after a resize in this same batch map with the new size.
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowSize(screen);
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullScreen();
@@ -244,10 +247,17 @@ bool Window::Poll(Input* input, Screen* screen) {
         else
             SDL_StopTextInput();
     }
-    RefreshSize();
-    if (screen && (screen->WindowWidth() != width_ || screen->WindowHeight() != height_))
-        screen->SetWindowSize(width_, height_);
+    FollowSize(screen);
     return open;
+}
+
+void Window::FollowSize(Screen* screen) {
+    RefreshSize();
+    if (!screen || (screen->WindowWidth() == width_ && screen->WindowHeight() == height_)) return;
+    screen->SetWindowSize(width_, height_);
+    const ScreenRect view = screen->ViewInWindow();
+    Log::Debug("window: {}x{} points, the view {}x{} at {},{}", width_, height_, int(view.width + 0.5f),
+               int(view.height + 0.5f), int(view.x + 0.5f), int(view.y + 0.5f));
 }
 
 void Window::Swap() {

@@ -50,6 +50,8 @@ public:
 
 private:
     void RefreshSize();
+    // Reads the size again and tells `screen` (may be null) when it changed.
+    void FollowSize(Screen* screen);
 
     Mode mode_ = Mode::Windowed;
     SDL_Window* window_ = nullptr;
