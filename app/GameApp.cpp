@@ -31,6 +31,7 @@
 #include "game/core/RootManager.h"
 #include "game/core/StateSnapshot.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/PauseController.h"
 
 namespace app {
 
@@ -254,6 +255,14 @@ public:
                 recording.Append(mixed.data(), mixed.size());
             });
         application.AddAfterFrame(LogStateChanges());
+        // "QUIT" on the pause dialog ends this run as a stop signal would, with its outputs
+        // written; the stop is ours, so a later run in this process is not stopped by it.
+        if (auto* pause = application.GetScene().FindComponent<game::PauseController>(true))
+            pause->quit = [&quit = playerQuit_] {
+                engine::Log::Info("the player quit from the pause dialog");
+                quit = true;
+                engine::RequestStop();
+            };
         if (options_.strict) application.AddAfterFrame(StopAtFirstError());
         if (options_.quitAfterLevel) application.AddAfterFrame(QuitAfterLevel());
         return 0;
@@ -263,7 +272,7 @@ public:
         engine::Log::Info("orbcast started: seed {}, assets {}", config_.seed, config_.assets.string());
         int code =
             options_.replay.empty() ? application_->Run() : RunReplay(*application_, replay_, options_);
-        if (quitAfterLevel_ || strictStopped_)
+        if (quitAfterLevel_ || strictStopped_ || playerQuit_)
             engine::ClearStopRequest();  // ours, not a signal: a later run in this process goes on
         if (strictStopped_ || (options_.strict && engine::Log::ErrorCount() > errorsBefore_)) return 3;
         return code;
@@ -385,6 +394,7 @@ private:
     InputRecorder* inputRecorder_ = nullptr;
     bool quitAfterLevel_ = false;  // set in the frame --quit-after-level stops the run
     bool strictStopped_ = false;   // set in the frame --strict stops the run
+    bool playerQuit_ = false;      // set when "QUIT" on the pause dialog stops the run
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 
+#include "engine/assets/Resources.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/EngineTypes.h"
 #include "engine/assets/Resources.h"
@@ -42,8 +43,15 @@
 #include "game/ui/GUIManager.h"
 #include "game/ui/PointerArrow.h"
 #include "game/ui/PointerPanel.h"
+#include "game/ui/CoinPositioner.h"
+#include "game/ui/FaceCamera.h"
+#include "game/ui/GUIManager.h"
+#include "game/ui/PauseController.h"
+#include "game/ui/PopUpController.h"
+#include "game/ui/StartControl.h"
 #include "game/ui/TapTapController.h"
 #include "game/ui/UISafeArea.h"
+#include "game/ui/UITransition.h"
 
 namespace game {
 
@@ -95,6 +103,11 @@ void RegisterGameTypes() {
     engine::Types().Register<CharEquipment>("CharEquipment");
     engine::Types().Register<ShopUIController>("ShopUIController");
     engine::Types().Register<ItemHolderController>("ItemHolderController");
+    engine::Types().Register<CoinPositioner>("CoinPositioner");
+    engine::Types().Register<PopUpController>("PopUpController");
+    engine::Types().Register<UITransition>("UITransition");
+    engine::Types().Register<PauseController>("PauseController");
+    engine::Types().Register<StartControl>("StartControl");
 }
 
 }  // namespace game

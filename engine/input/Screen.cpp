@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -34,18 +35,36 @@ void Screen::SetWindowSize(int width, int height) {
     Recompute();
 }
 
+void Screen::SetPortraitBars(bool on) {
+    portraitBars_ = on;
+    Recompute();
+}
+
 void Screen::Recompute() {
     width_ = requestedWidth_;
     if (windowWidth_ > 0 && windowHeight_ > 0) {
         height_ = std::max(1, int(float(windowHeight_) / float(windowWidth_) * float(width_)));
+        // Wider than 9:16: the view keeps 9:16 and the window shows bars beside it.
+        if (portraitBars_ && int64_t(windowWidth_) * 16 > int64_t(windowHeight_) * 9)
+            height_ = std::max(1, int(float(width_) * 16.0f / 9.0f + 0.5f));
     } else {
         height_ = requestedHeight_;
     }
 }
 
+ScreenRect Screen::ViewInWindow() const {
+    const float ww = float(windowWidth_), wh = float(windowHeight_);
+    if (windowWidth_ <= 0 || windowHeight_ <= 0) return {0, 0, ww, wh};
+    const float s = std::min(ww / float(width_), wh / float(height_));
+    const float w = float(width_) * s, h = float(height_) * s;
+    return {(ww - w) * 0.5f, (wh - h) * 0.5f, w, h};
+}
+
 Vec2 Screen::WindowToRender(Vec2 p) const {
     if (windowWidth_ <= 0 || windowHeight_ <= 0) return p;
-    return {p.x / float(windowWidth_) * float(width_), (1.0f - p.y / float(windowHeight_)) * float(height_)};
+    const ScreenRect view = ViewInWindow();
+    return {(p.x - view.x) / view.width * float(width_),
+            (1.0f - (p.y - view.y) / view.height) * float(height_)};
 }
 
 }  // namespace engine

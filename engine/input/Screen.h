@@ -5,7 +5,10 @@
 // the requests back; headless runs keep a fixed 720 x 1280 portrait screen.
 //
 // The render space is as wide as the requested resolution (720 by default) and as tall
-// as the window's aspect makes it; pointer positions are in the same pixels.
+// as the window's aspect makes it; pointer positions are in the same pixels. With
+// portrait bars on (desktop windows), a window wider than 9:16 does not widen the view:
+// the render space stays 9:16 (720 x 1280) and is drawn in the middle of the window
+// with bars at its sides, and window positions map into that area.
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 
@@ -61,8 +64,16 @@ public:
     int WindowHeight() const { return windowHeight_; }
     // A simulated safe area in render pixels; a zero-sized rectangle clears it.
     void SetSimulatedSafeArea(ScreenRect rect) { simulatedSafeArea_ = rect; }
-    // Maps a window position (device pixels, origin top-left) to render space.
+    // Maps a window position (device pixels, origin top-left) to render space. Points on
+    // the bars map outside the render space (below 0 or beyond its width).
     Vec2 WindowToRender(Vec2 windowPixels) const;
+    // Whether a window wider than 9:16 keeps a 9:16 view between bars (off by default;
+    // the desktop window turns it on).
+    void SetPortraitBars(bool on);
+    bool PortraitBars() const { return portraitBars_; }
+    // Where the render space is drawn in the window: the largest area of its aspect,
+    // centred (window pixels, origin top-left). The whole window without one.
+    ScreenRect ViewInWindow() const;
 
 private:
     void Recompute();
@@ -72,6 +83,7 @@ private:
     int windowWidth_ = 0, windowHeight_ = 0;  // 0: no window (headless)
     int width_ = DEFAULT_WIDTH, height_ = DEFAULT_HEIGHT;
     bool fullScreen_ = false;
+    bool portraitBars_ = false;
     int targetFrameRate_ = 60;
     int vSyncCount_ = 0;
     ScreenRect simulatedSafeArea_{};

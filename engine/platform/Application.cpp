@@ -40,7 +40,11 @@ std::string Application::Open() {
     std::string error;
     device_ = GraphicsDevice::Create(error);
     if (!device_) return "cannot draw: " + error;
-    if (!config_.headless) scene_->Service<Screen>().SetWindowSize(window_->Width(), window_->Height());
+    if (!config_.headless) {
+        // A desktop window wider than a phone shows the portrait view between bars.
+        scene_->Service<Screen>().SetPortraitBars(true);
+        scene_->Service<Screen>().SetWindowSize(window_->Width(), window_->Height());
+    }
     Log::Debug("drawing with {} ({}x MSAA)", device_->Renderer(), device_->Samples());
     return {};
 }

@@ -31,7 +31,9 @@ struct AppConfig {
     std::string title = "Orbcast";
     std::vector<ScreenshotRequest> screenshots;
     ScreenRect safeArea{};  // a simulated safe area (render pixels); empty: the whole screen
-    int windowWidth = 405, windowHeight = 720;  // 9:16 portrait
+    // The window's size in screen points; 0: a 9:16 portrait window 85 % as tall as the
+    // usable area of the display it opens on.
+    int windowWidth = 0, windowHeight = 0;
 };
 
 class Window;

@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
+#include "engine/platform/DrawableSize.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -60,6 +63,7 @@ Key MapKey(SDL_Keycode k) {
         case SDLK_KP_ENTER:
             return Key::Enter;
         case SDLK_ESCAPE:
+        case SDLK_AC_BACK:  // a phone's back key
             return Key::Escape;
         case SDLK_BACKSPACE:
             return Key::Backspace;
@@ -139,6 +143,13 @@ std::string Window::Open(const std::string& title, int width, int height, Mode m
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // Frames are drawn into the device's own (multisampled) target; the window needs no depth.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    if (width <= 0 || height <= 0) {
+        width = 405;
+        height = 720;
+        SDL_Rect usable;
+        if (mode == Mode::Windowed && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+            FitPortrait(usable.w, usable.h, width, height);
+    }
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (mode == Mode::Windowed)
         flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -168,9 +179,31 @@ std::string Window::Open(const std::string& title, int width, int height, Mode m
     return {};
 }
 
+void Window::FitPortrait(int usableWidth, int usableHeight, int& width, int& height) {
+    if (usableWidth <= 0 || usableHeight <= 0) return;
+    height = std::max(320, int(float(usableHeight) * 0.85f));
+    width = int(float(height) * 9.0f / 16.0f + 0.5f);
+    const int widest = int(float(usableWidth) * 0.95f);
+    if (width > widest) {
+        width = std::max(180, widest);
+        height = int(float(width) * 16.0f / 9.0f + 0.5f);
+    }
+}
+
 void Window::RefreshSize() {
     SDL_GetWindowSize(window_, &width_, &height_);
     SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+    // What the GL surface really is wins over what SDL believes (a full-screen switch
+    // with no window manager leaves the window as it was); window points follow it.
+    int realWidth = 0, realHeight = 0;
+    if (gl_ && detail::CurrentDrawableSize(window_, realWidth, realHeight) &&
+        (realWidth != drawableWidth_ || realHeight != drawableHeight_)) {
+        const float pointsPerPixel = drawableWidth_ > 0 ? float(width_) / float(drawableWidth_) : 1.0f;
+        drawableWidth_ = realWidth;
+        drawableHeight_ = realHeight;
+        width_ = std::max(1, int(float(realWidth) * pointsPerPixel + 0.5f));
+        height_ = std::max(1, int(float(realHeight) * pointsPerPixel + 0.5f));
+    }
 }
 
 void Window::SetSwapInterval(int interval) {
@@ -200,6 +233,8 @@ bool Window::Poll(Input* input, Screen* screen) {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && input) input->ReleaseAll();
+                // The pointer events after a resize in this same batch map with the new size.
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowSize(screen);
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullScreen();
@@ -254,10 +289,17 @@ bool Window::Poll(Input* input, Screen* screen) {
         else
             SDL_StopTextInput();
     }
-    RefreshSize();
-    if (screen && (screen->WindowWidth() != width_ || screen->WindowHeight() != height_))
-        screen->SetWindowSize(width_, height_);
+    FollowSize(screen);
     return open;
+}
+
+void Window::FollowSize(Screen* screen) {
+    RefreshSize();
+    if (!screen || (screen->WindowWidth() == width_ && screen->WindowHeight() == height_)) return;
+    screen->SetWindowSize(width_, height_);
+    const ScreenRect view = screen->ViewInWindow();
+    Log::Debug("window: {}x{} points, the view {}x{} at {},{}", width_, height_, int(view.width + 0.5f),
+               int(view.height + 0.5f), int(view.x + 0.5f), int(view.y + 0.5f));
 }
 
 void Window::Swap() {

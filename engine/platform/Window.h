@@ -25,7 +25,9 @@ public:
     Window& operator=(const Window&) = delete;
 
     // Returns an error text, empty on success. Windowed without a display says so and
-    // suggests --headless.
+    // suggests --headless. A width or height of 0 picks a 9:16 portrait size 85 % as
+    // tall as the usable area of the display (narrowed to fit its width), 405 x 720
+    // when the display cannot tell.
     [[nodiscard]] std::string Open(const std::string& title, int width, int height,
                                    Mode mode = Mode::Windowed);
     Mode GetMode() const { return mode_; }
@@ -43,8 +45,13 @@ public:
     int DrawableHeight() const { return drawableHeight_; }
     SDL_Window* Handle() const { return window_; }
 
+    // The portrait window for a usable display area of `usableWidth` x `usableHeight`.
+    static void FitPortrait(int usableWidth, int usableHeight, int& width, int& height);
+
 private:
     void RefreshSize();
+    // Reads the size again and tells `screen` (may be null) when it changed.
+    void FollowSize(Screen* screen);
 
     Mode mode_ = Mode::Windowed;
     SDL_Window* window_ = nullptr;

@@ -40,11 +40,12 @@ void Button::ApplyTint() {
 }
 
 void Button::OnDisable() {
-    pressed_ = inside_ = false;
+    pressed_ = inside_ = armed_ = false;
     ApplyTint();
 }
 
 void Button::OnPointerDown(const PointerEvent&) {
+    armed_ = interactable_ && (!acceptsPress || acceptsPress());
     if (!interactable_) return;
     pressed_ = inside_ = true;
     ApplyTint();
@@ -56,7 +57,9 @@ void Button::OnPointerUp(const PointerEvent&) {
 }
 
 void Button::OnPointerClick(const PointerEvent&) {
-    if (!interactable_ || !IsActiveAndEnabled()) return;
+    const bool armed = armed_;
+    armed_ = false;
+    if (!armed || !interactable_ || !IsActiveAndEnabled()) return;
     Click();
 }
 

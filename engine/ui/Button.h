@@ -1,7 +1,10 @@
 #pragma once
 // A button: a click (the pointer going down and up on the same button) runs its
-// listeners. While pressed it tints its target graphic and draws its whole element a
+// listeners; only a press that came while the button was interactable and enabled can
+// end in a click. While pressed it tints its target graphic and draws its whole element a
 // little smaller; a button that is not interactable takes no clicks and shows faded.
+#include <functional>
+
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/ui/Graphic.h"
@@ -18,6 +21,9 @@ public:
     Color pressedColor{0.82f, 0.82f, 0.82f, 1};
     Color disabledColor{0.75f, 0.75f, 0.75f, 0.55f};
     float pressedScale = 0.94f;  // drawing scale while pressed (1: none)
+    // Asked at every press: a press it refuses is not the start of a click (none: every
+    // press while interactable counts).
+    std::function<bool()> acceptsPress;
 
     void Awake() override;
     void OnDisable() override;
@@ -52,6 +58,7 @@ private:
     bool interactable_ = true;
     bool pressed_ = false;
     bool inside_ = false;
+    bool armed_ = false;  // the current press came while interactable
 };
 
 }  // namespace engine::ui

@@ -14,10 +14,12 @@
 #include "game/core/AnimationManager.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
+#include "game/core/PlayerPreferences.h"
 #include "game/core/TransformExtensions.h"
 #include "game/economy/BestAdManager.h"
 #include "game/economy/ShopManager.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/UITransition.h"
 #include "game/ui/UiLookup.h"
 
 namespace game {
@@ -458,8 +460,16 @@ void EndLevelUIController::RunMultiplyCoinAnimation() {
 }
 
 void EndLevelUIController::EndCurrentLevel() {
+    const bool won = activeScreen == EndScreen::Success;
     gameplayManager()->EndSession();
-    uiManager()->SetUIState(UIState::MainMenu);
+    GUIManager& ui = *uiManager();
+    ui.SetUIState(UIState::MainMenu);
+    // A win that reaches a new island (the first level of the next row of five) passes
+    // under the transition card ("LEVEL COMPLETED" / "Traveling to Next Island..."); it
+    // takes no presses, so the next level's tap is never held up.
+    const int32_t level = PlayerPreferences::Instance().GetLevel();
+    if (won && level > 1 && (level - 1) % GUIManager::LevelCount == 0 && ui.UIModules.contains("UITransition"))
+        ui.UITransition(nullptr);
 }
 
 // ---- reports ---------------------------------------------------------------------------------------------

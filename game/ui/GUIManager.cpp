@@ -25,6 +25,8 @@
 #include "game/ui/FeedbackTexts.h"
 #include "game/ui/LevelProgressSection.h"
 #include "game/ui/LevelRowSection.h"
+#include "game/ui/PopUpController.h"
+#include "game/ui/UITransition.h"
 #include "game/ui/UiLookup.h"
 
 namespace game {
@@ -88,6 +90,8 @@ void GUIManager::LoadModules() {
             "the tap prompt \"Prefabs/UI/TapTap\" did not load, the interface goes on without it: {}",
             e.what());
     }
+    LoadModule("UIPopUp", "Prefabs/UI/PopUp");
+    LoadModule("UITransition", "Prefabs/UI/Transition");
 }
 
 void GUIManager::LoadModule(const char* key, const char* path) {
@@ -343,6 +347,43 @@ void GUIManager::UpdateSingleShopCell(const ShopItem& item) {
 void GUIManager::TriggerShopCellNegativity(const ShopItem& item) {
     if (ShopUIController* screen = shopManager()->activeUiController.Get())
         screen->TriggerCellNegativity(item);
+}
+
+// ---- the dialog and the transition card ----------------------------------------------------------
+
+void GUIManager::PopUp(const std::string& setUpperTitle, const std::string& setHeader,
+                       const std::string& setInfoText, int setPriceText,
+                       std::function<void()> setPositiveButton, std::function<void()> setNegativeButton,
+                       const std::string& setPositiveButtonText, const std::string& setNegativeButtonText,
+                       const std::string& desiredPositiveButtonSound) {
+    if (!PopUpOpen()) {
+        const engine::Template& module = Module("UIPopUp");
+        activePopUp = &Scene().Instantiate(module, &Object());
+        // The states to restore are those of now: a close before the dialog's first
+        // frame then restores the right ones.
+        ComponentOf<PopUpController>(*activePopUp, "dialog controller").RecordOpening();
+    }
+    ComponentOf<PopUpController>(*activePopUp, "dialog controller")
+        .UpdatePopUp(setUpperTitle, setHeader, setInfoText, setPriceText, std::move(setPositiveButton),
+                     std::move(setNegativeButton), setPositiveButtonText, setNegativeButtonText,
+                     desiredPositiveButtonSound);
+}
+
+void GUIManager::PopUpClose() {
+    if (!PopUpOpen()) return;
+    ComponentOf<PopUpController>(*activePopUp, "dialog controller").negativeButton->Click();
+    activePopUp = nullptr;
+}
+
+game::UITransition& GUIManager::UITransition(std::function<void()> callThisAfter,
+                                             std::optional<std::string> worldName,
+                                             std::optional<std::string> levelNo) {
+    const engine::Template& module = Module("UITransition");
+    SceneObject& card = Scene().Instantiate(module);
+    auto& transition = ComponentOf<game::UITransition>(card, "transition");
+    transition.TransitionStart(Node(), 4.0f, std::move(callThisAfter), std::move(worldName),
+                               std::move(levelNo));
+    return transition;
 }
 
 // ---- the end of a level ---------------------------------------------------------------------------

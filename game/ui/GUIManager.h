@@ -46,6 +46,7 @@ class LevelProgressSection;
 class CoinCounterSection;
 class FeedbackTexts;
 class ControlsHintSection;
+class UITransition;
 
 class GUIManager final : public engine::Component {
 public:
@@ -210,6 +211,26 @@ public:
     void UpdateShop();
     void UpdateSingleShopCell(const ShopItem& item);
     void TriggerShopCellNegativity(const ShopItem& item);
+
+    // ---- the dialog and the transition card -----------------------------------------------------
+    // Opens the yes/no dialog (module "UIPopUp") under this object, or refills the one
+    // already open (without opening it again); see PopUpController.
+    void PopUp(const std::string& setUpperTitle, const std::string& setHeader, const std::string& setInfoText,
+               int setPriceText, std::function<void()> setPositiveButton,
+               std::function<void()> setNegativeButton = nullptr,
+               const std::string& setPositiveButtonText = "YES",
+               const std::string& setNegativeButtonText = "NO",
+               const std::string& desiredPositiveButtonSound = "Button");
+    // Presses the negative button of an open dialog; nothing without one.
+    void PopUpClose();
+    // Whether a dialog is open.
+    bool PopUpOpen() const { return activePopUp && !activePopUp->Destroyed(); }
+    // Shows the transition card (module "UITransition") over the interface for 4 s;
+    // `callThisAfter` runs once its pictures have grown in (0.4 s). The header and the
+    // middle line default to "LEVEL COMPLETED" and "Traveling to Next Island...".
+    game::UITransition& UITransition(std::function<void()> callThisAfter,
+                                     std::optional<std::string> worldName = std::nullopt,
+                                     std::optional<std::string> levelNo = std::nullopt);
 
     // ---- the end of a level ------------------------------------------------------------------
     // Two seconds after a win / a loss: opens the success / failure screen.

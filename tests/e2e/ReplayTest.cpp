@@ -84,11 +84,18 @@ void SaveLevel(const std::filesystem::path& data, int level) {
     store.store->SetInt("level", level);
 }
 
-nlohmann::json RunReplay(const char* name, const std::filesystem::path& data, const std::filesystem::path& out,
-                         int frames) {
+nlohmann::json RunReplay(const char* name, const std::filesystem::path& data,
+                         const std::filesystem::path& out, int frames) {
     testing_support::LogCapture log;
-    std::vector<std::string> args = {"--headless", "--replay", Replay(name).string(), "--data-dir", data.string(),
-                                     "--assets", testing_support::AssetsDir().string(), "--state-out", out.string()};
+    std::vector<std::string> args = {"--headless",
+                                     "--replay",
+                                     Replay(name).string(),
+                                     "--data-dir",
+                                     data.string(),
+                                     "--assets",
+                                     testing_support::AssetsDir().string(),
+                                     "--state-out",
+                                     out.string()};
     if (frames > 0) {
         args.push_back("--frames");
         args.push_back(std::to_string(frames));
@@ -111,7 +118,8 @@ TEST(Replay, StandingInAnEnemysLeapsOnLevelThreeLosesTheLevelToIt) {
         const std::filesystem::path data = dir.Path() / "lost";
         SaveLevel(data, 3);
         // Thirteen seconds in: the third to fifth landing has taken the last hit point.
-        const nlohmann::json s = RunReplay("level3-enemy-loss.replay", data, dir.Path() / "lost.json", 60 * 13);
+        const nlohmann::json s =
+            RunReplay("level3-enemy-loss.replay", data, dir.Path() / "lost.json", 60 * 13);
         EXPECT_EQ(s["gameState"], "DeadStage");
         EXPECT_EQ(s["prefabLevel"], 3);
         EXPECT_EQ(s["livingEnemies"], 3) << "nobody killed anything";
@@ -130,4 +138,80 @@ TEST(Replay, StandingInAnEnemysLeapsOnLevelThreeLosesTheLevelToIt) {
         EXPECT_EQ(s["saved"].value("win_count", int64_t(0)), 0);
         EXPECT_EQ(s["saved"]["level"], 3);
     }
+}
+
+// The start tap, then the mouse held down and slid right (the character runs) through
+// the win of level 1, slid onto the success screen's button and let go there (frame
+// 601); a tap of its own on that button (frame 660) ends the level. A press that began
+// in play clicks nothing: not the end screen's button, and not the next level's start.
+TEST(Replay, APressHeldThroughAWinClicksNothing) {
+    testing_support::TempDir dir("orbcast-replay");
+    auto run = [&](const char* name, int frames) {
+        testing_support::LogCapture log;
+        const std::filesystem::path out = dir.Path() / (std::string(name) + ".json");
+        std::vector<std::string> args{"--headless",
+                                      "--replay",
+                                      Replay("held-press-through-win.replay").string(),
+                                      "--data-dir",
+                                      (dir.Path() / name).string(),
+                                      "--assets",
+                                      testing_support::AssetsDir().string(),
+                                      "--state-out",
+                                      out.string()};
+        if (frames > 0) {
+            args.push_back("--frames");
+            args.push_back(std::to_string(frames));
+        }
+        auto parsed = app::ParseCommandLine(args);
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(app::RunGame(parsed.options), 0) << log.All();
+        std::ifstream in(out);
+        return nlohmann::json::parse(in);
+    };
+    const nlohmann::json released = run("released", 640);
+    ASSERT_FALSE(released["endLevelScreen"].is_null());
+    EXPECT_EQ(released["endLevelScreen"]["screen"], "Success") << "letting go on the button clicked nothing";
+    EXPECT_FALSE(released["saved"].contains("win_count"));
+
+    const nlohmann::json s = run("whole", 0);
+    EXPECT_EQ(s["saved"]["win_count"], 1) << "the tap of its own ended the level";
+    EXPECT_EQ(s["currentLevel"], 2);
+    EXPECT_EQ(s["gameState"], "MainMenu") << "nothing started the next level";
+    EXPECT_EQ(s["guiActiveState"], "MainMenu");
+    EXPECT_FALSE(s["playerPosition"].is_null()) << "level 2 is built and waits";
+}
+
+// Escape on the main menu, then a click on "QUIT": the run ends there, cleanly, long
+// before its frame bound, with its state written and no stop left for a later run.
+TEST(Replay, QuitOnThePauseDialogEndsTheRunWithItsState) {
+    testing_support::LogCapture log;
+    testing_support::TempDir dir("orbcast-replay");
+    const std::filesystem::path replay = dir.Path() / "quit.replay";
+    {
+        std::ofstream r(replay);
+        r << R"({"format": "orbcast-replay", "version": 1, "seed": 1, "screen": [720, 1280]})"
+          << "\n";
+        for (int f = 1; f <= 120; ++f) {
+            r << R"({"dt": 0.0166666675)";
+            if (f == 60) r << R"(, "events": [["key_down", 62]])";
+            if (f == 61) r << R"(, "events": [["key_up", 62]])";
+            // The middle of "QUIT", the dialog's left button (its template's layout).
+            if (f == 100) r << R"(, "events": [["down", 220, 440], ["up", 220, 440]])";
+            r << "}\n";
+        }
+    }
+    const std::filesystem::path out = dir.Path() / "state.json";
+    auto parsed = app::ParseCommandLine({"--headless", "--replay", replay.string(), "--frames", "100000",
+                                         "--data-dir", (dir.Path() / "data").string(), "--assets",
+                                         testing_support::AssetsDir().string(), "--state-out", out.string()});
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+    EXPECT_TRUE(log.Contains("the player quit from the pause dialog")) << log.All();
+    EXPECT_FALSE(engine::StopRequested());
+
+    std::ifstream in(out);
+    ASSERT_TRUE(in) << "--state-out was written";
+    const nlohmann::json s = nlohmann::json::parse(in);
+    EXPECT_EQ(s["gameState"], "LevelMenu") << "quit with the dialog open";
+    EXPECT_EQ(s["saved"]["launch_count"], 1);
 }

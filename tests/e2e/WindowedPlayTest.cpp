@@ -287,3 +287,82 @@ TEST(WindowedPlay, AClickOnStartAndTheRightArrowHeldWinLevelOneInARealWindow) {
     EXPECT_EQ(store.store->GetInt("lose_count", 0), 0);
     EXPECT_EQ(store.store->GetInt("level", 0), 2);
 }
+
+// A landscape window: the game keeps its portrait view in the middle with bars at the
+// sides, F11 (with no window manager to grant it) leaves the picture whole, a click on a
+// bar starts nothing while one in the view does, and Escape then "QUIT" end the run.
+TEST(WindowedPlay, ALandscapeWindowShowsThePortraitViewBetweenBarsAndQuitsFromThePause) {
+    const std::string xvfb = FindProgram("Xvfb"), xdotool = FindProgram("xdotool");
+    if (xvfb.empty() || xdotool.empty())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed (Debian packages xvfb and xdotool)";
+    const std::string game = std::string(ORB_BINARY_DIR) + "/orbcast";
+    ASSERT_EQ(access(game.c_str(), X_OK), 0) << game << " is not built";
+    testing_support::TempDir dir("orbcast-windowed");
+
+    PipeReader displayNumber;
+    ASSERT_TRUE(displayNumber.Open());
+    const int xvfbLog = open((dir.Path() / "xvfb.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(xvfbLog, 0);
+    Child server(xvfb,
+                 {"-displayfd", std::to_string(displayNumber.WriteEnd()), "-screen", "0", "1200x800x24",
+                  "-nolisten", "tcp", "-noreset"},
+                 EnvironmentWith({}), xvfbLog, displayNumber.WriteEnd(), SIGTERM);
+    close(xvfbLog);
+    displayNumber.CloseWriteEnd();
+    ASSERT_TRUE(server.Started());
+    std::string number;
+    ASSERT_TRUE(displayNumber.ReadLine(number) && !number.empty()) << FileText(dir.Path() / "xvfb.log");
+    const std::string display = "DISPLAY=:" + number;
+
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string noLeakCheck =
+        "ASAN_OPTIONS=" + (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : std::string()) +
+        "detect_leaks=0";
+    const std::filesystem::path state = dir.Path() / "state.json";
+    PipeReader log;
+    ASSERT_TRUE(log.Open());
+    Child orbcast(game,
+                  {"--seed", "1", "--frames", "3600", "--log-level", "debug", "--data-dir",
+                   (dir.Path() / "data").string(), "--assets", testing_support::AssetsDir().string(),
+                   "--state-out", state.string()},
+                  EnvironmentWith({display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                   "ALSOFT_DRIVERS=null", noLeakCheck}),
+                  log.WriteEnd(), -1, SIGKILL);
+    log.CloseWriteEnd();
+    ASSERT_TRUE(orbcast.Started());
+    ASSERT_TRUE(log.ReadUntil("state: game MainMenu, interface MainMenu")) << log.All();
+
+    // xdotool on the game's window, each call done before the next.
+    auto person = [&](std::vector<std::string> steps) {
+        std::vector<std::string> args{"search", "--onlyvisible", "--name", "^Orbcast$"};
+        args.insert(args.end(), steps.begin(), steps.end());
+        const int out =
+            open((dir.Path() / "xdotool.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        Child run(xdotool, args, EnvironmentWith({display}), out, -1, SIGKILL);
+        close(out);
+        const int status = run.Wait();
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    // 1000 x 500: the view is 281 x 500, from x 359 to 641.
+    ASSERT_TRUE(person({"windowsize", "%1", "1000", "500"})) << FileText(dir.Path() / "xdotool.log");
+    ASSERT_TRUE(log.ReadUntil("window: 1000x500 points, the view 281x500 at 359,0")) << log.All();
+    ASSERT_TRUE(person({"key", "--window", "%1", "F11", "key", "--window", "%1", "F11"}));
+    ASSERT_TRUE(person(
+        {"mousemove", "--window", "%1", "150", "250", "click", "1", "key", "--window", "%1", "Escape"}));
+    ASSERT_TRUE(log.ReadUntil("interface LevelMenu")) << log.All();
+    EXPECT_EQ(log.All().find("state: game InGame"), std::string::npos) << "a click on a bar started play";
+    ASSERT_TRUE(person({"key", "--window", "%1", "Escape"}));
+    ASSERT_TRUE(log.ReadUntil("state: game MainMenu, interface MainMenu")) << log.All();
+    ASSERT_TRUE(person({"mousemove", "--window", "%1", "500", "250", "click", "1"}));
+    ASSERT_TRUE(log.ReadUntil("state: game InGame")) << "a click in the view starts play\n" << log.All();
+    // "QUIT", the dialog's left button, at render (260, 480): inside it from the first
+    // frame of the dialog's opening scale (0.75) on. Here that is (461, 312).
+    ASSERT_TRUE(person({"key", "--window", "%1", "Escape"}));
+    ASSERT_TRUE(log.ReadUntil("interface LevelMenu")) << log.All();
+    ASSERT_TRUE(person({"mousemove", "--window", "%1", "461", "312", "click", "1"}));
+    log.ReadToEnd();
+    const int ended = orbcast.Wait();
+    EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << DescribeStatus(ended) << "\n" << log.All();
+    EXPECT_NE(log.All().find("the player quit from the pause dialog"), std::string::npos) << log.All();
+    EXPECT_TRUE(std::filesystem::exists(state)) << "--state-out written on quit";
+}

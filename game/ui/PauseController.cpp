@@ -1,0 +1,82 @@
+#include "game/ui/PauseController.h"
+
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Signals.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/GameplayManager.h"
+#include "game/core/KeltoExtensions.h"
+#include "game/ui/GUIManager.h"
+#include "game/ui/PopUpController.h"
+#include "game/ui/UiLookup.h"
+
+namespace game {
+
+using namespace ui_lookup;
+
+void PauseController::Awake() {
+    if (!quit) quit = [] { engine::RequestStop(); };
+}
+
+void PauseController::Start() {
+    if (!pauseButtonPrefab) return;
+    engine::SceneObject& button = Scene().Instantiate(*pauseButtonPrefab, &Child(Object(), "SafeArea"));
+    pauseButton_ = &ComponentOf<engine::ui::Button>(button, "button");
+    pauseButton_->onClick.AddListener([this] { Pause(); });
+    button.SetActive(false);
+}
+
+bool PauseController::CanPause() const {
+    const GUIManager& ui = *uiManager();
+    const GameState game = gameplayManager()->gameState;
+    const bool menuOrPlay = (ui.guiActiveState == UIState::MainMenu && game == GameState::MainMenu) ||
+                            (ui.guiActiveState == UIState::InGame && game == GameState::InGame);
+    return menuOrPlay && !ui._isTransition && !ui.PopUpOpen() && !paused_;
+}
+
+void PauseController::Pause() {
+    if (!CanPause()) return;
+    GUIManager& ui = *uiManager();
+    ui.PopUp(
+        Title, Question, Info, 0, [this] { quit(); }, [this] { RestoreClock(); }, "QUIT", "RESUME");
+    // No price on this dialog.
+    if (auto* dialog = ui.activePopUp->GetComponent<PopUpController>()) {
+        if (dialog->priceText) dialog->priceText->Object().SetActive(false);
+        if (dialog->myCoinIcon) dialog->myCoinIcon->Object().SetActive(false);
+    }
+    heldTimeScale_ = Scene().Time().timeScale;
+    Scene().SetTimeScale(0.0f);
+    audioManager()->StopFootSteps();  // the run resumes them when it goes on
+    paused_ = true;
+}
+
+void PauseController::Resume() {
+    if (!paused_) return;
+    uiManager()->PopUpClose();
+    RestoreClock();
+}
+
+void PauseController::RestoreClock() {
+    if (!paused_) return;
+    paused_ = false;
+    Scene().SetTimeScale(heldTimeScale_);
+}
+
+void PauseController::Update() {
+    GUIManager& ui = *uiManager();
+    // However the dialog went, the clock does not stay stopped without it.
+    if (paused_ && !ui.PopUpOpen()) RestoreClock();
+    if (Scene().Service<engine::Input>().KeyDown(engine::Key::Escape)) {
+        if (paused_)
+            Resume();
+        else
+            Pause();
+    }
+    if (pauseButton_) {
+        const bool playing = ui.guiActiveState == UIState::InGame &&
+                             gameplayManager()->gameState == GameState::InGame && !paused_;
+        if (pauseButton_->Object().ActiveSelf() != playing) pauseButton_->Object().SetActive(playing);
+    }
+}
+
+}  // namespace game

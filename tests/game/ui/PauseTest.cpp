@@ -1,0 +1,147 @@
+// The pause on the real main scene: Escape and the pause button open the dialog, the
+// game clock stands still under it while the dialog animates, and it closes again.
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Signals.h"
+#include "engine/ui/RectTransform.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/Player.h"
+#include "game/ui/PauseController.h"
+#include "game/ui/PopUpController.h"
+#include "support/MainGame.h"
+
+using engine::InputEvent;
+using game::GameState;
+using game::PauseController;
+using game::PopUpController;
+using game::UIState;
+using testing_support::MainGame;
+
+namespace {
+
+PauseController& Pause(MainGame& m) {
+    return *m.Ui().GetComponent<PauseController>();
+}
+
+PopUpController& Dialog(MainGame& m) {
+    if (!m.Ui().PopUpOpen()) throw std::runtime_error("no dialog is open");
+    return *m.Ui().activePopUp->GetComponent<PopUpController>();
+}
+
+// Escape pressed and let go in the next frame, as a key is.
+void Escape(MainGame& m) {
+    auto& input = m.Scene().Service<engine::Input>();
+    input.Feed(InputEvent::KeyEvent(InputEvent::Kind::KeyDown, engine::Key::Escape));
+    m.game.Step();
+    input.Feed(InputEvent::KeyEvent(InputEvent::Kind::KeyUp, engine::Key::Escape));
+    m.game.Step();
+}
+
+void TapOn(MainGame& m, const engine::SceneObject& o) {
+    m.Tap(o.GetComponent<engine::ui::RectTransform>()->ScreenRect().Center());
+}
+
+}  // namespace
+
+// A character in mid-jump stays where it is while the dialog is open; the dialog's own
+// opening still plays.
+TEST(Pause, EscapeHoldsTheGameClockUntilEscapeAgain) {
+    MainGame m;
+    m.StartPlaying();
+    ASSERT_EQ(m.Gameplay().gameState, GameState::InGame);
+    m.Gameplay().player->rigidBody->SetVelocity(engine::Vec3(0.0f, 9.0f, 0.0f));
+    m.game.Step(10);
+    const engine::Vec3 midJump = m.Gameplay().player->transform->Position();
+    ASSERT_GT(midJump.y, 0.5f) << "in the air";
+    const double clock = m.Scene().Time().time;
+
+    Escape(m);
+    ASSERT_TRUE(m.Ui().PopUpOpen());
+    PopUpController& d = Dialog(m);
+    EXPECT_EQ(d.upperTitle->GetText(), "PAUSED");
+    EXPECT_EQ(d.header->GetText(), "Quit the game?");
+    EXPECT_EQ(d.positiveButtonText->GetText(), "QUIT");
+    EXPECT_EQ(d.negativeButtonText->GetText(), "RESUME");
+    EXPECT_FALSE(d.priceText->Object().ActiveSelf()) << "no price on the pause";
+    m.game.Step(60);
+    EXPECT_EQ(m.Scene().Time().timeScale, 0.0f);
+    EXPECT_NEAR(m.Scene().Time().time, clock + testing_support::TestGame::FRAME, 1e-6)
+        << "only the frame before the dialog opened";
+    const engine::Vec3 held = m.Gameplay().player->transform->Position();
+    EXPECT_NEAR(held.y, midJump.y, 0.3f);
+    m.game.Step(60);
+    EXPECT_EQ(m.Gameplay().player->transform->Position(), held) << "the character stays in the air";
+    EXPECT_FLOAT_EQ(d.Node().LocalScale().x, 1.0f) << "the dialog opened on real time";
+    EXPECT_EQ(m.Ui().guiActiveState, UIState::LevelMenu);
+    EXPECT_EQ(m.Gameplay().gameState, GameState::LevelMenu);
+
+    Escape(m);
+    EXPECT_FALSE(m.Ui().PopUpOpen());
+    EXPECT_EQ(m.Scene().Time().timeScale, 1.0f);
+    EXPECT_EQ(m.Ui().guiActiveState, UIState::InGame);
+    EXPECT_EQ(m.Gameplay().gameState, GameState::InGame);
+    m.game.Step(5);
+    EXPECT_NE(m.Gameplay().player->transform->Position(), held) << "the jump goes on";
+}
+
+TEST(Pause, ThePauseButtonShowsInPlayAndResumeCloses) {
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    engine::ui::Button* button = Pause(m).PauseButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->Object().ActiveInHierarchy()) << "not on the main menu";
+    m.TapToStart();
+    m.game.Step();
+    ASSERT_TRUE(button->Object().ActiveInHierarchy());
+    // Running with the right arrow held: the footsteps sound.
+    auto& input = m.Scene().Service<engine::Input>();
+    input.Feed(InputEvent::KeyEvent(InputEvent::Kind::KeyDown, engine::Key::Right));
+    m.game.Step(20);
+    engine::AudioSource& steps = *game::audioManager()->footStepSource;
+    ASSERT_TRUE(steps.IsPlaying());
+    TapOn(m, button->Object());
+    ASSERT_TRUE(Pause(m).Paused());
+    m.game.Step();
+    EXPECT_FALSE(steps.IsPlaying()) << "no footsteps under the pause";
+    m.game.StepSeconds(0.3f);
+    EXPECT_FALSE(button->Object().ActiveInHierarchy()) << "hidden under the dialog";
+    EXPECT_FALSE(steps.IsPlaying());
+    TapOn(m, Dialog(m).negativeButton->Object());
+    m.game.Step();
+    EXPECT_FALSE(m.Ui().PopUpOpen());
+    EXPECT_FALSE(Pause(m).Paused());
+    EXPECT_EQ(m.Scene().Time().timeScale, 1.0f);
+    EXPECT_EQ(m.Gameplay().gameState, GameState::InGame);
+    EXPECT_TRUE(button->Object().ActiveInHierarchy());
+    m.game.Step(2);
+    EXPECT_TRUE(steps.IsPlaying()) << "the run goes on with the arrow still held";
+}
+
+// On the main menu Escape asks too; "QUIT" asks the main loop to stop.
+TEST(Pause, QuitOnTheMainMenuStopsTheRun) {
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    Escape(m);
+    ASSERT_TRUE(m.Ui().PopUpOpen());
+    m.game.StepSeconds(0.3f);
+    ASSERT_FALSE(engine::StopRequested());
+    TapOn(m, Dialog(m).positiveButton->Object());
+    EXPECT_TRUE(engine::StopRequested());
+    engine::ClearStopRequest();
+}
+
+// Between a win and the next main menu (the end of the level) Escape does nothing.
+TEST(Pause, EscapeIsIgnoredAtTheEndOfALevel) {
+    MainGame m;
+    m.StartPlaying();
+    m.Gameplay().Win();
+    Escape(m);
+    EXPECT_FALSE(m.Ui().PopUpOpen());
+    EXPECT_EQ(m.Scene().Time().timeScale, 1.0f);
+    ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().guiActiveState == UIState::SuccessLevel; }, 300));
+    Escape(m);
+    EXPECT_FALSE(m.Ui().PopUpOpen());
+}

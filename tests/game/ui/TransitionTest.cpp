@@ -1,0 +1,152 @@
+// The transition card on the real main scene: its texts, the moment the caller's action
+// runs, its hold, exit and removal, and the exit that follows a failing action.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "game/ui/UITransition.h"
+#include "support/MainGame.h"
+#include "support/OffscreenGl.h"
+
+using game::UITransition;
+using testing_support::MainGame;
+
+namespace {
+
+double Now(MainGame& m) {
+    return m.Scene().Time().time;
+}
+
+}  // namespace
+
+TEST(Transition, WithoutTextsTheCardReadsLevelCompleted) {
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    UITransition& card = m.Ui().UITransition(nullptr);
+    EXPECT_EQ(card.headerText->GetText(), "LEVEL COMPLETED");
+    EXPECT_EQ(card.middleText->GetText(), "Traveling to Next Island...");
+    EXPECT_EQ(card.Node().Parent(), &m.Ui().Node()) << "shown over the interface";
+
+    UITransition& named = m.Ui().UITransition(nullptr, "ISLAND 3", "Level 12");
+    EXPECT_EQ(named.headerText->GetText(), "ISLAND 3");
+    EXPECT_EQ(named.middleText->GetText(), "Level 12");
+}
+
+// Three pictures end their growth in the same frame; the action runs once, then.
+TEST(Transition, TheActionRunsOnceWhenThePicturesHaveGrown) {
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    const double start = Now(m);
+    std::vector<double> calls;
+    UITransition& card = m.Ui().UITransition([&] { calls.push_back(Now(m) - start); });
+    ASSERT_EQ(card.uiImages.size(), 3u);
+    ASSERT_EQ(card.uiTexts.size(), 2u);
+    m.game.StepSeconds(0.2f);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_GT(card.uiTexts[0]->Alpha(), 0.0f);
+    EXPECT_LT(card.uiTexts[0]->Alpha(), 1.0f) << "the texts fade in";
+    m.game.StepSeconds(1.0f);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NEAR(calls[0], 0.4, 1.5 * testing_support::TestGame::FRAME);
+    for (auto& image : card.uiImages) {
+        const engine::Vec3 s = image->Node().LocalScale();
+        EXPECT_FLOAT_EQ(s.x, 2.0f);
+        EXPECT_FLOAT_EQ(s.y, 1.2f);
+    }
+    EXPECT_FLOAT_EQ(card.uiTexts[1]->Alpha(), 1.0f);
+}
+
+// Duration 4: held until 2.4, leaving until 2.8, gone at 2.9.
+TEST(Transition, TheCardHoldsLeavesAndIsRemovedOnTime) {
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    const double start = Now(m);
+    engine::Ref<UITransition> card = &m.Ui().UITransition([] {});
+    auto stepTo = [&](double t) {
+        while (Now(m) - start < t - 1e-6) m.game.Step();
+    };
+    stepTo(2.38);
+    ASSERT_TRUE(card);
+    EXPECT_FLOAT_EQ(card->uiImages[0]->Node().LocalScale().x, 2.0f) << "still held";
+    EXPECT_FLOAT_EQ(card->uiTexts[0]->Alpha(), 1.0f);
+    stepTo(2.6);
+    const float mid = card->uiImages[0]->Node().LocalScale().x;
+    EXPECT_GT(mid, 0.0f);
+    EXPECT_LT(mid, 2.0f) << "shrinking";
+    EXPECT_LT(card->uiTexts[0]->Alpha(), 1.0f) << "fading";
+    stepTo(2.82);
+    ASSERT_TRUE(card);
+    EXPECT_FLOAT_EQ(card->uiImages[0]->Node().LocalScale().x, 0.0f);
+    EXPECT_FLOAT_EQ(card->uiTexts[0]->Alpha(), 0.0f);
+    stepTo(2.88);
+    EXPECT_TRUE(card) << "not before 2.9";
+    stepTo(2.92);
+    EXPECT_FALSE(card) << "destroyed at 2.9";
+}
+
+TEST(Transition, ACardWithoutAnActionStillLeaves) {
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    engine::Ref<UITransition> card = &m.Ui().UITransition(nullptr);
+    m.game.StepSeconds(2.0f);
+    EXPECT_TRUE(card && card->isCalledOnce);
+    m.game.StepSeconds(1.0f);
+    EXPECT_FALSE(card);
+}
+
+// An action that throws is reported, and the card does not stay on screen.
+TEST(Transition, AFailingActionIsReportedAndTheCardStillLeaves) {
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    engine::Ref<UITransition> card =
+        &m.Ui().UITransition([] { throw std::runtime_error("the next island is missing"); });
+    m.game.StepSeconds(3.0f);
+    EXPECT_FALSE(card);
+    EXPECT_TRUE(m.game.Log().Contains("the next island is missing")) << m.game.Log().All();
+}
+
+// The card held over the main menu, written to transition_test.png in the build folder
+// for a person to look at; its header is drawn in the middle of the screen.
+TEST(Transition, TheHeldCardDrawsOverTheInterface) {
+    testing_support::OffscreenGl gl;
+    ORB_REQUIRE_GL(gl);
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    UITransition& card = m.Ui().UITransition(nullptr, std::nullopt, "Level 2");
+    m.game.StepSeconds(1.0f);
+    gl.Draw(m.Scene());
+    EXPECT_TRUE(gl.SavePng((std::filesystem::path(ORB_BINARY_DIR) / "transition_test.png").string()));
+    const engine::Color sky = gl.Pixel(360, 1000);
+    EXPECT_GT(sky.b, sky.r) << "the card's sky covers the level row";
+    (void)card;
+}
+
+namespace {
+int CardsShown(MainGame& m) {
+    int cards = 0;
+    for (const auto& o : m.Scene().Objects())
+        if (!o->Destroyed() && o->GetComponent<UITransition>()) ++cards;
+    return cards;
+}
+}  // namespace
+
+// A win that reaches a new island passes under the card on its way to the next main
+// menu; a win inside an island goes straight there.
+TEST(Transition, AWinThatReachesANewIslandShowsTheCard) {
+    struct Case {
+        int level;
+        int cards;
+    };
+    for (const Case c : {Case{4, 0}, Case{5, 1}, Case{10, 1}, Case{11, 0}}) {
+        SCOPED_TRACE(c.level);
+        MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", c.level); });
+        m.StartPlaying();
+        m.Gameplay().Win();
+        ASSERT_TRUE(m.TapEndScreenButton());
+        ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().guiActiveState == game::UIState::MainMenu; }, 400));
+        EXPECT_EQ(CardsShown(m), c.cards);
+        m.game.StepSeconds(4.5f);
+        EXPECT_EQ(CardsShown(m), 0) << "the card leaves by itself";
+    }
+}
