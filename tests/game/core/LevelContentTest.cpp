@@ -1,4 +1,4 @@
-// The traps and jump pads of the ten level arenas, met on the real main scene: every
+// The traps and jump pads of the twenty level arenas, met on the real main scene: every
 // trap is solid where it stands, and the careless move each arena is built to punish
 // ends on one. Level 1 has no trap: a new player who runs the wrong way meets the
 // arena's wall and lives.
@@ -24,6 +24,12 @@ void Key(MainGame& m, engine::InputEvent::Kind kind, engine::Key key) {
     m.Scene().Service<engine::Input>().Feed(engine::InputEvent::KeyEvent(kind, key));
 }
 
+void NoEnemies(game::GameplayManager& gm) {
+    auto settings = std::make_shared<game::GameSettings>(*gm.GameSettings);
+    settings->UsingEnemies = false;
+    gm.GameSettings = engine::Res<game::GameSettings>(std::move(settings), "Settings/GameSettings");
+}
+
 std::string Where(const engine::SceneObject& o) {
     const engine::Vec3 p = o.Node().Position();
     return o.Name() + " at x " + std::to_string(p.x) + ", y " + std::to_string(p.y);
@@ -38,11 +44,13 @@ TEST(LevelContent, EveryTrapIsSolidAndTheCarelessMoveOfEachLevelEndsOnOne) {
         // launch, then letting go, which drops the character straight down.
         int letGoAtLaunch;
     };
-    const Case cases[] = {{2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 1}, {9, 3}, {10, 3}};
+    const Case cases[] = {{2, 1},  {3, 1},  {4, 1},  {5, 2},  {6, 2},  {7, 2},  {8, 1},  {9, 3},  {10, 3}, {11, 2},
+                          {12, 1}, {13, 2}, {14, 3}, {15, 1}, {16, 2}, {17, 3}, {18, 1}, {19, 3}, {20, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", c.level); });
         game::GameplayManager& gm = m.Gameplay();
+        NoEnemies(gm);  // the run is about the arena: enemies stand in its way from level 4 on
         ASSERT_TRUE(m.WaitForMainMenu());
         const std::vector<engine::SceneObject*> traps = m.Scene().FindAllWithTag("Trap");
         ASSERT_FALSE(traps.empty());
@@ -113,7 +121,7 @@ TEST(LevelContent, TurningBackOnLevelOneMeetsAWallAndTheRunGoesOn) {
 // A character waiting in the main menu stands on ground under its whole body, never on
 // a step's corner with one foot over the drop.
 TEST(LevelContent, EveryLevelSpawnsTheCharacterOnGroundUnderItsWholeBody) {
-    for (int level = 1; level <= 10; ++level) {
+    for (int level = 1; level <= 20; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", level); });
         ASSERT_TRUE(m.WaitForMainMenu());
