@@ -10,9 +10,12 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/character/CharInteractor.h"
 #include "game/character/CharMovement.h"
 #include "game/character/HPBarController.h"
+#include "game/enemies/HoverPlatformController.h"
 #include "support/MainGame.h"
 
 using game::GameState;
@@ -135,5 +138,44 @@ TEST(LevelContent, EveryLevelSpawnsTheCharacterOnGroundUnderItsWholeBody) {
                     ground = std::max(ground, hit.point.y);
             EXPECT_NEAR(ground, feet.y, 0.15f) << "ground " << dx << " to the side of the feet";
         }
+    }
+}
+
+// The level row groups levels in fives, and each group is an island a player knows at a
+// glance: its levels stand on that island's ground under its sky, and no two islands
+// share either. A level copied from another island without its look fails here.
+TEST(LevelContent, EachGroupOfFiveLevelsIsOneIslandWithItsOwnGroundAndSky) {
+    const char* const islands[] = {"Meadow", "Dunes", "Frost", "Ember"};
+    for (int level = 1; level <= 20; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const std::string island = islands[(level - 1) / 5];
+        testing_support::TestGame g;
+        engine::SceneObject& world = g.Scene().Instantiate(
+            *g.Assets().Load<engine::Template>("Prefabs/Levels/Level" + std::to_string(level)));
+        int skies = 0;
+        for (const engine::SceneNode* child : world.Node().Children()) {
+            if (child->Object().Name() != "Sky") continue;
+            ++skies;
+            const auto* sky = child->Object().GetComponent<engine::SpriteRenderer>();
+            ASSERT_TRUE(sky && sky->sprite);
+            EXPECT_EQ(sky->sprite.Path(), "Textures/Sky/" + island);
+            EXPECT_GT(child->Position().z, 40.0f) << "far behind everything";
+        }
+        EXPECT_EQ(skies, 1);
+        int ground = 0;
+        for (engine::SceneObject* p : g.Scene().FindAllWithTag("Platform")) {
+            const auto* r = p->GetComponent<engine::MeshRenderer>();
+            ASSERT_TRUE(r && r->material);
+            const std::string path = r->material.Path();
+            if (p->GetComponent<game::HoverPlatformController>()) {
+                if (island != "Meadow") {
+                    EXPECT_EQ(path.rfind("Materials/Islands/" + island, 0), 0u) << path;
+                }
+                continue;
+            }
+            EXPECT_EQ(path, "Materials/Islands/" + island + "Earth") << Where(*p);
+            ++ground;
+        }
+        EXPECT_GT(ground, 4);
     }
 }
