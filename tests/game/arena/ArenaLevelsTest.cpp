@@ -7,7 +7,11 @@
 #include <string>
 
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/arena/HexagonController.h"
+#include "game/arena/HexagonField.h"
 #include "game/arena/Sliceable.h"
 #include "support/MainGame.h"
 
@@ -94,4 +98,37 @@ TEST(ArenaLevels, TheSameRunCutsTheSamePiecesIntoTheSamePlaces) {
     const std::vector<float> first = run();
     EXPECT_GE(first.size(), 5u * 4) << "pieces about";
     EXPECT_EQ(run(), first);
+}
+
+// A hexagon bridge over a pit holds a runner (the run above crosses it) but not a
+// character that stops on it: its tiles fall under the feet and the pit ends the level.
+TEST(ArenaLevels, ABridgeOverAPitDropsACharacterThatStandsOnIt) {
+    for (int level : {11, 13}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", level); });
+        game::GameplayManager& gm = m.Gameplay();
+        auto settings = std::make_shared<game::GameSettings>(*gm.GameSettings);
+        settings->UsingEnemies = false;
+        gm.GameSettings = engine::Res<game::GameSettings>(std::move(settings), "Settings/GameSettings");
+        m.StartPlaying();
+        ASSERT_EQ(gm.gameState, GameState::InGame);
+        // The bridge: the floor with no ground under its middle.
+        engine::SceneObject* bridge = nullptr;
+        for (game::HexagonField* field : m.Scene().FindComponents<game::HexagonField>()) {
+            engine::SceneObject* o = &field->Object();
+            const engine::Vec3 at = o->Node().Position();
+            bool solidBelow = false;
+            for (const engine::RaycastHit& hit :
+                 m.Scene().Physics().RaycastAll(at + engine::Vec3(0, -0.6f, 0), {0, -1, 0}, 8.0f, false))
+                solidBelow |= hit.collider->Object().Tag() == "Platform";
+            if (!solidBelow) bridge = o;
+        }
+        ASSERT_TRUE(bridge) << "a floor over a pit";
+        gm.player->transform->SetPosition(bridge->Node().Position() + engine::Vec3(0, 0.1f, 0));
+        gm.player->rigidBody->SetVelocity(engine::Vec3(0.0f));
+        m.game.StepSeconds(0.3f);
+        EXPECT_EQ(gm.gameState, GameState::InGame) << "the tiles hold a moment";
+        EXPECT_TRUE(m.game.StepUntil([&] { return gm.gameState != GameState::InGame; }, 60 * 4));
+        EXPECT_EQ(gm.gameState, GameState::DeadStage) << "fell into the pit";
+    }
 }
