@@ -1,12 +1,17 @@
-// The arena furniture in the levels themselves, met by a runner holding right: the
-// hexagon floors give way under the run (and one comes back), and the blades cut their
-// props as the runner passes, which the runner survives.
+// The arena furniture in the levels themselves, met by a runner holding right with the
+// enemies switched off: the hexagon floors (over pits from level 11 on) give way under
+// the run but hold long enough to cross, some come back, and the blades cut their props
+// as the runner passes, which the runner survives.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/arena/HexagonController.h"
+#include "game/arena/HexagonField.h"
 #include "game/arena/Sliceable.h"
 #include "support/MainGame.h"
 
@@ -16,14 +21,20 @@ using testing_support::MainGame;
 TEST(ArenaLevels, FloorsGiveWayUnderTheRunAndBladesCutTheirPropsAsItPasses) {
     struct Case {
         int level;
-        bool floorComesBack;  // for the levels with a floor
+        int floors;           // hexagon floors of 5 x 5 tiles
+        bool floorComesBack;  // for the levels with floors
         int props;            // for the levels with blades
     };
-    const Case cases[] = {{6, false, 0}, {7, false, 3}, {8, true, 0}, {9, false, 3}};
+    const Case cases[] = {{6, 1, false, 0}, {7, 0, false, 3},  {8, 1, true, 0},  {9, 0, false, 3},
+                          {11, 1, true, 0}, {12, 1, true, 2},  {13, 1, false, 1}, {16, 1, true, 0},
+                          {18, 2, true, 0}, {20, 2, false, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", c.level); });
         game::GameplayManager& gm = m.Gameplay();
+        auto settings = std::make_shared<game::GameSettings>(*gm.GameSettings);
+        settings->UsingEnemies = false;
+        gm.GameSettings = engine::Res<game::GameSettings>(std::move(settings), "Settings/GameSettings");
         m.StartPlaying();
         ASSERT_EQ(gm.gameState, GameState::InGame);
         const auto tiles = m.Scene().FindComponents<game::HexagonController>();
@@ -44,10 +55,10 @@ TEST(ArenaLevels, FloorsGiveWayUnderTheRunAndBladesCutTheirPropsAsItPasses) {
                 cutPieces = std::max(cutPieces, pieces);
                 return gm.gameState != GameState::InGame;
             },
-            60 * 25));
+            60 * 40));
         EXPECT_EQ(gm.gameState, GameState::WinStage) << "the run still reaches the finish";
+        EXPECT_EQ(tiles.size(), size_t(25 * c.floors));
         if (!tiles.empty()) {
-            EXPECT_EQ(tiles.size(), 25u);
             EXPECT_GE(touched, 4) << "tiles gave way under the run";
             // The floor lies near the start: by the finish a returning floor is whole again.
             int down = 0;
@@ -87,4 +98,37 @@ TEST(ArenaLevels, TheSameRunCutsTheSamePiecesIntoTheSamePlaces) {
     const std::vector<float> first = run();
     EXPECT_GE(first.size(), 5u * 4) << "pieces about";
     EXPECT_EQ(run(), first);
+}
+
+// A hexagon bridge over a pit holds a runner (the run above crosses it) but not a
+// character that stops on it: its tiles fall under the feet and the pit ends the level.
+TEST(ArenaLevels, ABridgeOverAPitDropsACharacterThatStandsOnIt) {
+    for (int level : {11, 13}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", level); });
+        game::GameplayManager& gm = m.Gameplay();
+        auto settings = std::make_shared<game::GameSettings>(*gm.GameSettings);
+        settings->UsingEnemies = false;
+        gm.GameSettings = engine::Res<game::GameSettings>(std::move(settings), "Settings/GameSettings");
+        m.StartPlaying();
+        ASSERT_EQ(gm.gameState, GameState::InGame);
+        // The bridge: the floor with no ground under its middle.
+        engine::SceneObject* bridge = nullptr;
+        for (game::HexagonField* field : m.Scene().FindComponents<game::HexagonField>()) {
+            engine::SceneObject* o = &field->Object();
+            const engine::Vec3 at = o->Node().Position();
+            bool solidBelow = false;
+            for (const engine::RaycastHit& hit :
+                 m.Scene().Physics().RaycastAll(at + engine::Vec3(0, -0.6f, 0), {0, -1, 0}, 8.0f, false))
+                solidBelow |= hit.collider->Object().Tag() == "Platform";
+            if (!solidBelow) bridge = o;
+        }
+        ASSERT_TRUE(bridge) << "a floor over a pit";
+        gm.player->transform->SetPosition(bridge->Node().Position() + engine::Vec3(0, 0.1f, 0));
+        gm.player->rigidBody->SetVelocity(engine::Vec3(0.0f));
+        m.game.StepSeconds(0.3f);
+        EXPECT_EQ(gm.gameState, GameState::InGame) << "the tiles hold a moment";
+        EXPECT_TRUE(m.game.StepUntil([&] { return gm.gameState != GameState::InGame; }, 60 * 4));
+        EXPECT_EQ(gm.gameState, GameState::DeadStage) << "fell into the pit";
+    }
 }

@@ -192,10 +192,11 @@ TEST(GameFlow, TheNextLevelIsBuiltOneFrameAfterTheResultIsReported) {
         int levelAfter;
         const char* builtAfter;
     };
-    // The scene has 10 level templates, the first 2 introductory.
+    // The scene has 20 level templates, the first 2 introductory.
     const Case cases[] = {
         {"win on level 1", 1, true, 2, "Level2"},
-        {"win on level 10", 10, true, 11, "Level3"},
+        {"win on level 10", 10, true, 11, "Level11"},
+        {"win on level 20", 20, true, 21, "Level3"},
         {"loss on level 7", 7, false, 7, "Level7"},
     };
     for (const Case& c : cases) {
@@ -264,10 +265,10 @@ TEST(GameFlow, AMissingLevelResourceFailsWithTheNotFoundMessageAndBuildsNothing)
         EXPECT_EQ(m.Scene().FindWithTag("Platform"), nullptr);
         EXPECT_FALSE(game::cameraManager()->cameras[0].camera->follow) << "the cameras were not bound";
         EXPECT_TRUE(m.WaitForMainMenu()) << "the interface reaches its main menu all the same";
-        EXPECT_THROW(game::ResourceLoader::LoadPrefab(game::GameplayManager::LevelPath(11)),
+        EXPECT_THROW(game::ResourceLoader::LoadPrefab(game::GameplayManager::LevelPath(21)),
                      engine::ResourceNotFound)
-            << "ten level templates exist";
-        EXPECT_NO_THROW(game::ResourceLoader::LoadPrefab(game::GameplayManager::LevelPath(10)));
+            << "twenty level templates exist";
+        EXPECT_NO_THROW(game::ResourceLoader::LoadPrefab(game::GameplayManager::LevelPath(20)));
     }
 }
 
@@ -317,6 +318,11 @@ TEST(LevelManager, MapsSavedLevelsOntoLevelTemplates) {
         {11, 10, 2, 3},
         {18, 10, 2, 10},
         {19, 10, 2, 3},
+        // The scene's own: four islands of five, the two introductions left out of the loop.
+        {20, 20, 2, 20},
+        {21, 20, 2, 3},
+        {38, 20, 2, 20},
+        {39, 20, 2, 3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(game::LevelManager::MapLevel(c.level, c.numLevels, c.numSkipLevels), c.resource)
@@ -350,18 +356,22 @@ TEST(GameFlow, TheArenaEndsTheLevelThroughTheGameplayManager) {
     }
 }
 
-// Every arena can be run through from the spawn point to its finish line: no ledge
-// or wall stands in the way of a character running right along the ground, every jump
-// pad on the way launches it clear of the traps and lands it safely, and the run picks
-// up coins on the way.
-TEST(GameFlow, EveryLevelIsWonByRunningRightToItsFinishLine) {
-    for (int level = 1; level <= 10; ++level) {
+// Every arena's finish line can be reached: with the enemies switched off (they are
+// there to be fought, and from level 4 on some stand in the runner's way), a character
+// holding right meets no ledge or wall it cannot pass, every jump pad on the way
+// launches it clear of the traps and lands it safely, and the run picks up coins.
+TEST(GameFlow, EveryLevelsFinishLineIsReachableWithTheEnemiesSwitchedOff) {
+    for (int level = 1; level <= 20; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", level); });
         game::GameplayManager& gm = m.Gameplay();
+        auto settings = SettingsOf(gm);
+        settings->UsingEnemies = false;
+        UseSettings(gm, settings);
         m.StartPlaying();
         ASSERT_EQ(gm.gameState, GameState::InGame);
         EXPECT_EQ(gm.world->Name(), "Level" + std::to_string(level));
+        EXPECT_TRUE(gm.enemies.empty());
         // How high the run rises above each jump pad's base while it passes the pad.
         std::vector<std::pair<engine::SceneObject*, float>> pads;
         for (engine::SceneObject* pad : m.Scene().FindAllWithTag("Jumper")) pads.emplace_back(pad, -100.0f);
@@ -376,9 +386,10 @@ TEST(GameFlow, EveryLevelIsWonByRunningRightToItsFinishLine) {
                 }
                 return gm.gameState != GameState::InGame;
             },
-            60 * 25))
+            60 * 40))
             << "still running at x " << gm.player->transform->Position().x;
-        EXPECT_EQ(gm.gameState, GameState::WinStage);
+        EXPECT_EQ(gm.gameState, GameState::WinStage)
+            << "lost at x " << gm.player->transform->Position().x << ", y " << gm.player->transform->Position().y;
         EXPECT_GE(gm.collectedCoins, 3) << "coins lie along the way";
         // Out of reach on foot: every pad on the way launches the runner.
         for (const auto& [pad, rise] : pads)

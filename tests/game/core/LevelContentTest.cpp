@@ -1,4 +1,4 @@
-// The traps and jump pads of the ten level arenas, met on the real main scene: every
+// The traps and jump pads of the twenty level arenas, met on the real main scene: every
 // trap is solid where it stands, and the careless move each arena is built to punish
 // ends on one. Level 1 has no trap: a new player who runs the wrong way meets the
 // arena's wall and lives.
@@ -10,9 +10,12 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/character/CharInteractor.h"
 #include "game/character/CharMovement.h"
 #include "game/character/HPBarController.h"
+#include "game/enemies/HoverPlatformController.h"
 #include "support/MainGame.h"
 
 using game::GameState;
@@ -22,6 +25,12 @@ namespace {
 
 void Key(MainGame& m, engine::InputEvent::Kind kind, engine::Key key) {
     m.Scene().Service<engine::Input>().Feed(engine::InputEvent::KeyEvent(kind, key));
+}
+
+void NoEnemies(game::GameplayManager& gm) {
+    auto settings = std::make_shared<game::GameSettings>(*gm.GameSettings);
+    settings->UsingEnemies = false;
+    gm.GameSettings = engine::Res<game::GameSettings>(std::move(settings), "Settings/GameSettings");
 }
 
 std::string Where(const engine::SceneObject& o) {
@@ -38,11 +47,13 @@ TEST(LevelContent, EveryTrapIsSolidAndTheCarelessMoveOfEachLevelEndsOnOne) {
         // launch, then letting go, which drops the character straight down.
         int letGoAtLaunch;
     };
-    const Case cases[] = {{2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 1}, {9, 3}, {10, 3}};
+    const Case cases[] = {{2, 1},  {3, 1},  {4, 1},  {5, 2},  {6, 2},  {7, 2},  {8, 1},  {9, 3},  {10, 3}, {11, 2},
+                          {12, 1}, {13, 2}, {14, 3}, {15, 1}, {16, 2}, {17, 3}, {18, 1}, {19, 3}, {20, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", c.level); });
         game::GameplayManager& gm = m.Gameplay();
+        NoEnemies(gm);  // the run is about the arena: enemies stand in its way from level 4 on
         ASSERT_TRUE(m.WaitForMainMenu());
         const std::vector<engine::SceneObject*> traps = m.Scene().FindAllWithTag("Trap");
         ASSERT_FALSE(traps.empty());
@@ -113,7 +124,7 @@ TEST(LevelContent, TurningBackOnLevelOneMeetsAWallAndTheRunGoesOn) {
 // A character waiting in the main menu stands on ground under its whole body, never on
 // a step's corner with one foot over the drop.
 TEST(LevelContent, EveryLevelSpawnsTheCharacterOnGroundUnderItsWholeBody) {
-    for (int level = 1; level <= 10; ++level) {
+    for (int level = 1; level <= 20; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", level); });
         ASSERT_TRUE(m.WaitForMainMenu());
@@ -127,5 +138,44 @@ TEST(LevelContent, EveryLevelSpawnsTheCharacterOnGroundUnderItsWholeBody) {
                     ground = std::max(ground, hit.point.y);
             EXPECT_NEAR(ground, feet.y, 0.15f) << "ground " << dx << " to the side of the feet";
         }
+    }
+}
+
+// The level row groups levels in fives, and each group is an island a player knows at a
+// glance: its levels stand on that island's ground under its sky, and no two islands
+// share either. A level copied from another island without its look fails here.
+TEST(LevelContent, EachGroupOfFiveLevelsIsOneIslandWithItsOwnGroundAndSky) {
+    const char* const islands[] = {"Meadow", "Dunes", "Frost", "Ember"};
+    for (int level = 1; level <= 20; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const std::string island = islands[(level - 1) / 5];
+        testing_support::TestGame g;
+        engine::SceneObject& world = g.Scene().Instantiate(
+            *g.Assets().Load<engine::Template>("Prefabs/Levels/Level" + std::to_string(level)));
+        int skies = 0;
+        for (const engine::SceneNode* child : world.Node().Children()) {
+            if (child->Object().Name() != "Sky") continue;
+            ++skies;
+            const auto* sky = child->Object().GetComponent<engine::SpriteRenderer>();
+            ASSERT_TRUE(sky && sky->sprite);
+            EXPECT_EQ(sky->sprite.Path(), "Textures/Sky/" + island);
+            EXPECT_GT(child->Position().z, 40.0f) << "far behind everything";
+        }
+        EXPECT_EQ(skies, 1);
+        int ground = 0;
+        for (engine::SceneObject* p : g.Scene().FindAllWithTag("Platform")) {
+            const auto* r = p->GetComponent<engine::MeshRenderer>();
+            ASSERT_TRUE(r && r->material);
+            const std::string path = r->material.Path();
+            if (p->GetComponent<game::HoverPlatformController>()) {
+                if (island != "Meadow") {
+                    EXPECT_EQ(path.rfind("Materials/Islands/" + island, 0), 0u) << path;
+                }
+                continue;
+            }
+            EXPECT_EQ(path, "Materials/Islands/" + island + "Earth") << Where(*p);
+            ++ground;
+        }
+        EXPECT_GT(ground, 4);
     }
 }
