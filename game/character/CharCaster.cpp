@@ -48,6 +48,14 @@ engine::Vec3 Towards(engine::Vec3 from, engine::Vec3 to) {
     const float length = glm::length(d);
     return length > MIN_DISTANCE ? d / length : engine::Vec3(0.0f);
 }
+// The pull of a caught part: towards the centre at PULL_SPEED, but no faster than its
+// drag brings it to rest there (under drag d a part launched at v travels v / d), so
+// the body gathers in the sphere instead of shooting through it.
+engine::Vec3 PullTowards(engine::Vec3 part, engine::Vec3 centre) {
+    const float distance = glm::distance(part, centre);
+    const float speed = std::min(CharCaster::PULL_SPEED, distance * CharCaster::CAUGHT_DRAG);
+    return Towards(part, centre) * speed;
+}
 }  // namespace
 
 int32_t CharCaster::SphereDamage(float attackScale) {
@@ -98,6 +106,10 @@ void CharCaster::DrawLine(engine::LineRenderer& line, engine::Vec3 end) {
 
 void CharCaster::Update() {
     if (hintShown_ && !InPlay()) FadeHint(0.0f);
+}
+
+void CharCaster::LateUpdate() {
+    // After the stick, the growth and the pose of this frame.
     if (engine::SceneObject* sphere = activeKirbyAttack.Get()) {
         const engine::SceneNode& node = sphere->Node();
         const engine::Vec3 centre = node.Position();
@@ -292,8 +304,7 @@ void CharCaster::DoFreezeAndSuckTargets() {
                 body->SetVelocity(engine::Vec3(0.0f));
                 body->SetAngularVelocity(engine::Vec3(0.0f));
                 const EnemyPointer* pointer = m.node ? m.node->Object().GetComponent<EnemyPointer>() : nullptr;
-                if (pointer && pointer->pullPart)
-                    body->AddForce(Towards(body->Position(), centre) * PULL_SPEED, engine::ForceMode::VelocityChange);
+                if (pointer && pointer->pullPart) body->AddForce(PullTowards(body->Position(), centre), engine::ForceMode::VelocityChange);
             }
         }
         animManager()->CallAfter(

@@ -40,7 +40,7 @@ public:
     static constexpr float SPHERE_MIN_Y = 0.5f;     // steering stops here
     static constexpr float RELEASE_DELAY = 0.6f;    // from the burst to the throw
     static constexpr float LINE_SIDE = 2.1f;        // the lines end scale / 2.1 to either side
-    static constexpr float PULL_SPEED = 300.0f;     // velocity change towards the centre
+    static constexpr float PULL_SPEED = 300.0f;     // the most velocity change towards the centre
     static constexpr float CAUGHT_DRAG = 20.0f;
     static constexpr float FLING_OUT = 10.0f;
     static constexpr float FLING_UP = 12.0f;
@@ -74,8 +74,10 @@ public:
     // Mounts the hand orbs and lines on the hands, finds the animator and schedules
     // the first reminder.
     void Start() override;
-    // The hand lines follow the sphere; the hint hides outside play.
+    // The hint hides outside play.
     void Update() override;
+    // The hand lines follow the sphere.
+    void LateUpdate() override;
     void OnDestroy() override;
 
     // Starts a cast when none runs and the last sphere is gone, then steers the sphere.
