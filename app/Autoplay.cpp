@@ -6,8 +6,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/tween/TweenManager.h"
 #include "engine/input/Input.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
@@ -172,7 +172,8 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     };
     std::vector<float> traps;
     for (const auto& o : scene.Objects())
-        if (o && !o->Destroyed() && o->ActiveInHierarchy() && o->CompareTag("Trap")) traps.push_back(o->Node().Position().x);
+        if (o && !o->Destroyed() && o->ActiveInHierarchy() && o->CompareTag("Trap"))
+            traps.push_back(o->Node().Position().x);
     auto trapWithin = [&traps, &me](int direction, float reach) {
         for (float x : traps) {
             const float ahead = (x - me.x) * float(direction);
@@ -207,16 +208,19 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         }
         const auto* rect = stick->GetComponent<engine::ui::RectTransform>();
         const auto* handle = stick->handle.Get();
-        const float travel = rect->ScreenRect().Width() * 0.5f - (handle ? handle->ScreenRect().Width() * 0.5f : 0.0f);
+        const float travel =
+            rect->ScreenRect().Width() * 0.5f - (handle ? handle->ScreenRect().Width() * 0.5f : 0.0f);
         if (!sphere) {
             // The press is in; the first push starts the cast towards the enemies.
             const float side = living.front()->Node().Position().x >= me.x ? 1.0f : -1.0f;
             Move(rect->ScreenRect().Center() + Vec2(side, 0.6f) * (0.6f * travel));
             return;
         }
-        const game::Enemy* target = *std::min_element(living.begin(), living.end(), [&sphere](auto* a, auto* b) {
-            return glm::distance(sphere->Node().Position(), Middle(*a)) < glm::distance(sphere->Node().Position(), Middle(*b));
-        });
+        const game::Enemy* target =
+            *std::min_element(living.begin(), living.end(), [&sphere](auto* a, auto* b) {
+                return glm::distance(sphere->Node().Position(), Middle(*a)) <
+                       glm::distance(sphere->Node().Position(), Middle(*b));
+            });
         const Vec3 centre = sphere->Node().Position();
         const float scale = sphere->Node().LocalScale().x;
         const Vec3 to = Middle(*target) - centre;
@@ -243,8 +247,8 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     const bool spot = grounded && safeAt(me) && !trapWithin(1, TRAP_MARGIN) && !trapWithin(-1, TRAP_MARGIN);
     if (!spot) {
         // Forward; backward only away from an enemy ahead that is too close.
-        const game::Enemy* nearest = *std::min_element(living.begin(), living.end(),
-                                                        [&](auto* a, auto* b) { return distanceTo(a) < distanceTo(b); });
+        const game::Enemy* nearest = *std::min_element(
+            living.begin(), living.end(), [&](auto* a, auto* b) { return distanceTo(a) < distanceTo(b); });
         int direction = 1;
         if (grounded && nearest->Node().Position().x > me.x && distanceTo(nearest) < SAFE_DISTANCE &&
             std::abs(nearest->Node().Position().y - me.y) < 1.5f && !trapWithin(-1, TRAP_MARGIN + 1.0f))

@@ -54,8 +54,8 @@ private:
     Hold hold_ = Hold::None;
     engine::Vec2 at_{0.0f};
     int runDirection_ = 0;
-    int tapCooldown_ = 0;    // frames until the next tap may start
-    bool tapDown_ = false;   // a tap's press was fed; its release comes next
+    int tapCooldown_ = 0;   // frames until the next tap may start
+    bool tapDown_ = false;  // a tap's press was fed; its release comes next
     // The level in play: its number, game time at its start, the stage it is in.
     int level_ = 0;
     double levelStart_ = 0.0;

@@ -29,14 +29,14 @@
 #include "engine/prefs/PrefsStore.h"
 #include "engine/tween/TweenManager.h"
 #include "game/GameTypes.h"
-#include "game/core/GameplayManager.h"
-#include "game/core/KeltoExtensions.h"
-#include "game/core/PlayerPreferences.h"
-#include "game/core/ResourceLoader.h"
 #include "game/character/CharCaster.h"
 #include "game/character/CharInputController.h"
 #include "game/character/CharMovement.h"
 #include "game/character/HPBarController.h"
+#include "game/core/GameplayManager.h"
+#include "game/core/KeltoExtensions.h"
+#include "game/core/PlayerPreferences.h"
+#include "game/core/ResourceLoader.h"
 #include "game/enemies/Enemy.h"
 #include "game/ui/GUIManager.h"
 
@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
         // it leap at it again and again, a third is kept lying limp (caught again whenever
         // it gets up), the others stand facing it. The character never falls.
         Game g(9);
-        while (game::uiManager()->guiActiveState != game::UIState::MainMenu || game::uiManager()->_isTransition)
+        while (game::uiManager()->guiActiveState != game::UIState::MainMenu ||
+               game::uiManager()->_isTransition)
             g.Step();
         game::gameplayManager()->StartGame();
         g.Step(30);
@@ -224,20 +225,24 @@ int main(int argc, char** argv) {
         const int bursts = 10;
         for (int k = 0; k < bursts; ++k) {
             Game g(1);
-            while (game::uiManager()->guiActiveState != game::UIState::MainMenu || game::uiManager()->_isTransition)
+            while (game::uiManager()->guiActiveState != game::UIState::MainMenu ||
+                   game::uiManager()->_isTransition)
                 g.Step();
             game::gameplayManager()->StartGame();
             g.Step(2);
             game::GameplayManager& gm = *game::gameplayManager();
-            for (const auto& e : gm.enemies) e->state = game::EnemyState::Win;  // the level's own one looks on
+            for (const auto& e : gm.enemies)
+                e->state = game::EnemyState::Win;                   // the level's own one looks on
             gm.player->transform->SetPosition({7.0f, 0.0f, 0.0f});  // out of the six's leaps
             engine::SceneObject& character = *gm.player->gameObject;
-            character.GetComponent<game::CharInputController>()->SetEnabled(false);  // the bench holds the stick
+            character.GetComponent<game::CharInputController>()->SetEnabled(
+                false);  // the bench holds the stick
             game::CharCaster& caster = *character.GetComponent<game::CharCaster>();
             caster.kirbyAttackStartScale = caster.kirbyAttackMaxScale;  // full size at once
             std::vector<game::Enemy*> six;
             for (int i = 0; i < 6; ++i)
-                six.push_back(gm.SpawnEnemy(game::EnemyType::DefaultEnemy, {-5.0f + 0.8f * float(i), 0.05f, 0.0f}));
+                six.push_back(
+                    gm.SpawnEnemy(game::EnemyType::DefaultEnemy, {-5.0f + 0.8f * float(i), 0.05f, 0.0f}));
             g.Step(60);  // set up, popped in, standing
             caster.CastTowards(0.0f, 0.0f);
             g.Step();
@@ -259,8 +264,9 @@ int main(int argc, char** argv) {
         // The bot playing from a fresh store for 20,000 headless frames (over five
         // minutes of game time): how much faster than real time.
         const std::filesystem::path data = FreshDir();
-        auto parsed = app::ParseCommandLine({"--headless", "--autoplay", "--frames", "20000", "--log-level", "error",
-                                             "--data-dir", data.string(), "--assets", ASSETS.string()});
+        auto parsed =
+            app::ParseCommandLine({"--headless", "--autoplay", "--frames", "20000", "--log-level", "error",
+                                   "--data-dir", data.string(), "--assets", ASSETS.string()});
         const auto t0 = std::chrono::steady_clock::now();
         if (app::RunGame(parsed.options) != 0) throw std::runtime_error("the autoplay run failed");
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -217,13 +217,13 @@ void CharCaster::TryExplode() {
     Sfx("KirbyStart");
     for (const engine::Ref<engine::SceneNode>& fader : v->scaleAndFaders) {
         if (!fader) continue;
-        if (auto* particles = fader->Object().GetComponent<engine::ParticleSystem>()) particles->StopEmitting();
+        if (auto* particles = fader->Object().GetComponent<engine::ParticleSystem>())
+            particles->StopEmitting();
         tweens.Scale(*fader, fader->LocalScale() * 2.0f, 0.1f);
     }
     if (engine::SpriteRenderer* flash = v->fadeInWhite.Get()) {
         engine::Scene* scene = &Scene();
-        tweens
-            .To([flash] { return flash->color.a; }, [flash](float a) { flash->color.a = a; }, 0.4f, 0.6f)
+        tweens.To([flash] { return flash->color.a; }, [flash](float a) { flash->color.a = a; }, 0.4f, 0.6f)
             .From(1.0f)
             .SetEase(engine::Ease::InQuad)
             .SetTarget(*flash)
@@ -245,17 +245,15 @@ void CharCaster::TryExplode() {
     tweens.Scale(*core, c, 0.01f).OnComplete([self, view, c] {
         if (!self || !view || !view->shrinkers) return;
         engine::TweenManager& t = self->Scene().Tweens();
-        t.Scale(*view->shrinkers, c - c / 25.0f, 0.6f)
-            .SetEase(engine::Ease::Linear)
-            .OnComplete([self, view] {
-                if (!self || !view || !view->shrinkers) return;
-                for (const engine::Ref<engine::SceneNode>& shell : view->expanders)
-                    if (shell) shell->SetLocalScale(Uniform(0.01f));
-                Sfx("KirbyEnd");
-                self->Scene().Tweens().Scale(*view->shrinkers, 0.01f, 0.05f).OnComplete([self] {
-                    if (self) self->FinishSphere();
-                });
+        t.Scale(*view->shrinkers, c - c / 25.0f, 0.6f).SetEase(engine::Ease::Linear).OnComplete([self, view] {
+            if (!self || !view || !view->shrinkers) return;
+            for (const engine::Ref<engine::SceneNode>& shell : view->expanders)
+                if (shell) shell->SetLocalScale(Uniform(0.01f));
+            Sfx("KirbyEnd");
+            self->Scene().Tweens().Scale(*view->shrinkers, 0.01f, 0.05f).OnComplete([self] {
+                if (self) self->FinishSphere();
             });
+        });
     });
 }
 
@@ -263,8 +261,8 @@ void CharCaster::FinishSphere() {
     engine::SceneObject* sphere = activeKirbyAttack.Get();
     if (sphere) {
         GameplayManager& gm = *gameplayManager();
-        engine::SceneObject& explosion = Scene().Instantiate(gm.Prefab("MagicExplo"), sphere->Node().Position(),
-                                                             engine::QuatIdentity(), gm.world.Get());
+        engine::SceneObject& explosion = Scene().Instantiate(
+            gm.Prefab("MagicExplo"), sphere->Node().Position(), engine::QuatIdentity(), gm.world.Get());
         explosion.Node().SetLocalScale(sphere->Node().LocalScale());
         // The effect is gone once its particles are.
         Scene().Destroy(explosion, 3.0f);
@@ -303,8 +301,10 @@ void CharCaster::DoFreezeAndSuckTargets() {
                 body->drag = CAUGHT_DRAG;
                 body->SetVelocity(engine::Vec3(0.0f));
                 body->SetAngularVelocity(engine::Vec3(0.0f));
-                const EnemyPointer* pointer = m.node ? m.node->Object().GetComponent<EnemyPointer>() : nullptr;
-                if (pointer && pointer->pullPart) body->AddForce(PullTowards(body->Position(), centre), engine::ForceMode::VelocityChange);
+                const EnemyPointer* pointer =
+                    m.node ? m.node->Object().GetComponent<EnemyPointer>() : nullptr;
+                if (pointer && pointer->pullPart)
+                    body->AddForce(PullTowards(body->Position(), centre), engine::ForceMode::VelocityChange);
             }
         }
         animManager()->CallAfter(
@@ -315,7 +315,8 @@ void CharCaster::DoFreezeAndSuckTargets() {
     }
 }
 
-void CharCaster::ReleaseAndDamageTarget(engine::Ref<Enemy> enemy, float attackScale, engine::Vec3 burstCentre) {
+void CharCaster::ReleaseAndDamageTarget(engine::Ref<Enemy> enemy, float attackScale,
+                                        engine::Vec3 burstCentre) {
     if (!enemy) return;
     enemy->TakeDamage(SphereDamage(attackScale));
     // The sphere is still there at the release; should it be gone, its burst's centre.
@@ -329,7 +330,8 @@ void CharCaster::ReleaseAndDamageTarget(engine::Ref<Enemy> enemy, float attackSc
             body->SetVelocity(engine::Vec3(0.0f));
             body->SetAngularVelocity(engine::Vec3(0.0f));
             const engine::Vec3 out = Towards(centre, body->Position());
-            body->AddForce(out * FLING_OUT + engine::Vec3(0.0f, FLING_UP, 0.0f), engine::ForceMode::VelocityChange);
+            body->AddForce(out * FLING_OUT + engine::Vec3(0.0f, FLING_UP, 0.0f),
+                           engine::ForceMode::VelocityChange);
         }
     }
     if (enemy && enemy->animator && enemy->animator->animator) enemy->animator->animator->speed = 1.0f;

@@ -36,11 +36,11 @@ class Enemy;
 
 class CharCaster final : public engine::Component {
 public:
-    static constexpr float SPHERE_RISE = 1.0f;      // above the character's feet
-    static constexpr float SPHERE_MIN_Y = 0.5f;     // steering stops here
-    static constexpr float RELEASE_DELAY = 0.6f;    // from the burst to the throw
-    static constexpr float LINE_SIDE = 2.1f;        // the lines end scale / 2.1 to either side
-    static constexpr float PULL_SPEED = 300.0f;     // the most velocity change towards the centre
+    static constexpr float SPHERE_RISE = 1.0f;    // above the character's feet
+    static constexpr float SPHERE_MIN_Y = 0.5f;   // steering stops here
+    static constexpr float RELEASE_DELAY = 0.6f;  // from the burst to the throw
+    static constexpr float LINE_SIDE = 2.1f;      // the lines end scale / 2.1 to either side
+    static constexpr float PULL_SPEED = 300.0f;   // the most velocity change towards the centre
     static constexpr float CAUGHT_DRAG = 20.0f;
     static constexpr float FLING_OUT = 10.0f;
     static constexpr float FLING_UP = 12.0f;
@@ -49,9 +49,9 @@ public:
     static constexpr float REMINDER_EVERY = 6.0f;
 
     // Tuning, set in the template.
-    float castTime = 2.0f;       // time base of the hand orbs and the hum
-    float maxScaleTime = 5.0f;   // growth time from start to maximum scale
-    float moveSpeed = 4.0f;      // units per second at full deflection
+    float castTime = 2.0f;      // time base of the hand orbs and the hum
+    float maxScaleTime = 5.0f;  // growth time from start to maximum scale
+    float moveSpeed = 4.0f;     // units per second at full deflection
     float kirbyAttackStartScale = 0.1f;
     float kirbyAttackMaxScale = 5.0f;
 

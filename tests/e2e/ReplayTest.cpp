@@ -84,11 +84,18 @@ void SaveLevel(const std::filesystem::path& data, int level) {
     store.store->SetInt("level", level);
 }
 
-nlohmann::json RunReplay(const char* name, const std::filesystem::path& data, const std::filesystem::path& out,
-                         int frames) {
+nlohmann::json RunReplay(const char* name, const std::filesystem::path& data,
+                         const std::filesystem::path& out, int frames) {
     testing_support::LogCapture log;
-    std::vector<std::string> args = {"--headless", "--replay", Replay(name).string(), "--data-dir", data.string(),
-                                     "--assets", testing_support::AssetsDir().string(), "--state-out", out.string()};
+    std::vector<std::string> args = {"--headless",
+                                     "--replay",
+                                     Replay(name).string(),
+                                     "--data-dir",
+                                     data.string(),
+                                     "--assets",
+                                     testing_support::AssetsDir().string(),
+                                     "--state-out",
+                                     out.string()};
     if (frames > 0) {
         args.push_back("--frames");
         args.push_back(std::to_string(frames));
@@ -111,7 +118,8 @@ TEST(Replay, StandingInAnEnemysLeapsOnLevelThreeLosesTheLevelToIt) {
         const std::filesystem::path data = dir.Path() / "lost";
         SaveLevel(data, 3);
         // Thirteen seconds in: the third to fifth landing has taken the last hit point.
-        const nlohmann::json s = RunReplay("level3-enemy-loss.replay", data, dir.Path() / "lost.json", 60 * 13);
+        const nlohmann::json s =
+            RunReplay("level3-enemy-loss.replay", data, dir.Path() / "lost.json", 60 * 13);
         EXPECT_EQ(s["gameState"], "DeadStage");
         EXPECT_EQ(s["prefabLevel"], 3);
         EXPECT_EQ(s["livingEnemies"], 3) << "nobody killed anything";

@@ -63,8 +63,8 @@ TEST(SphereDamage, IsTheScaleTimesTwelveTruncatedInSinglePrecision) {
         float scale;
         int damage;
     };
-    for (const Case& c : {Case{0.1f, 1}, Case{0.5f, 6}, Case{1.0f, 12}, Case{2.5f, 30}, Case{4.99f, 59},
-                          Case{5.0f, 60}})
+    for (const Case& c :
+         {Case{0.1f, 1}, Case{0.5f, 6}, Case{1.0f, 12}, Case{2.5f, 30}, Case{4.99f, 59}, Case{5.0f, 60}})
         EXPECT_EQ(CharCaster::SphereDamage(c.scale), c.damage) << "scale " << c.scale;
 }
 
@@ -130,7 +130,8 @@ TEST_F(Caster, AFullSphereThrowsForSixtyAndTheThrowComesBeforeTheSphereGoes) {
     Sphere()->Node().SetPosition(e.Node().Position() + engine::Vec3(2.0f, 1.0f, 0.0f));
     caster->EndCasting();
     ASSERT_EQ(e.state, EnemyState::Explode);
-    for (const engine::Muscle& m : e.ragdoll->muscles) EXPECT_EQ(m.rigidbody->drag, 20.0f) << "caught: slowed";
+    for (const engine::Muscle& m : e.ragdoll->muscles)
+        EXPECT_EQ(m.rigidbody->drag, 20.0f) << "caught: slowed";
     EXPECT_FLOAT_EQ(e.animator->animator->speed, 0.1f);
     // The throw at 0.6 s, while the sphere is still there.
     int thrownAt = -1, goneAt = -1;
@@ -143,7 +144,8 @@ TEST_F(Caster, AFullSphereThrowsForSixtyAndTheThrowComesBeforeTheSphereGoes) {
         if (!Sphere()) goneAt = frame;
         if (goneAt < 0) {
             caster->CastTowards(1.0f, 0.0f);
-            EXPECT_FALSE(caster->isCasting) << "no new cast while the old sphere collapses (frame " << frame << ")";
+            EXPECT_FALSE(caster->isCasting)
+                << "no new cast while the old sphere collapses (frame " << frame << ")";
         }
     }
     EXPECT_EQ(Hp(e), 40) << "60 off 100";
@@ -193,7 +195,8 @@ TEST_F(Caster, ADeadEnemyAndATaggedColliderWithoutAnEnemyAreLeftAlone) {
     ChargeAwayFrom(corpse, 120);
     Sphere()->Node().SetPosition(corpse.Node().Position() + engine::Vec3(0.5f, 1.0f, 0.0f));
     caster->EndCasting();
-    for (const engine::Muscle& m : corpse.ragdoll->muscles) EXPECT_NE(m.rigidbody->drag, 20.0f) << "not caught";
+    for (const engine::Muscle& m : corpse.ragdoll->muscles)
+        EXPECT_NE(m.rigidbody->drag, 20.0f) << "not caught";
     EXPECT_EQ(corpse.state, EnemyState::Dead);
     game->StepSeconds(0.8f);
     EXPECT_EQ(Sphere(), nullptr) << "the burst ran to its end";
@@ -259,8 +262,9 @@ protected:
         engine::SceneObject& old = *Gameplay().player->gameObject;
         Scene().Destroy(old);
         game->Step();
-        engine::SceneObject& o = Scene().Instantiate(*Gameplay().prefabs.at("Player"), engine::Vec3(-20, 0, 0),
-                                                     engine::QuatIdentity(), &*Gameplay().world);
+        engine::SceneObject& o =
+            Scene().Instantiate(*Gameplay().prefabs.at("Player"), engine::Vec3(-20, 0, 0),
+                                engine::QuatIdentity(), &*Gameplay().world);
         o.GetComponent<game::CharInputController>()->SetEnabled(false);
         caster = o.GetComponent<CharCaster>();
         game::Player p;
@@ -316,11 +320,13 @@ TEST_F(Caster, TheHandLinesRunFromTheHandsToTheSpheresSidesWhileItExists) {
     HoldSeconds(2.0f);
     const engine::Vec3 centre = Sphere()->Node().Position();
     const float side = SphereScale() / 2.1f;
-    EXPECT_NEAR(glm::distance(caster->leftHandLine->WorldPoint(1), centre - engine::Vec3(side, 0, 0)), 0.0f, 1e-3f);
-    EXPECT_NEAR(glm::distance(caster->rightHandLine->WorldPoint(1), centre + engine::Vec3(side, 0, 0)), 0.0f, 1e-3f);
-    EXPECT_EQ(caster->leftHandLine->Node().Parent()->Object().Name(), "LeftHand");
-    EXPECT_NEAR(glm::distance(caster->leftHandLine->WorldPoint(0), caster->leftHandLine->Node().Position()), 0.0f,
+    EXPECT_NEAR(glm::distance(caster->leftHandLine->WorldPoint(1), centre - engine::Vec3(side, 0, 0)), 0.0f,
                 1e-3f);
+    EXPECT_NEAR(glm::distance(caster->rightHandLine->WorldPoint(1), centre + engine::Vec3(side, 0, 0)), 0.0f,
+                1e-3f);
+    EXPECT_EQ(caster->leftHandLine->Node().Parent()->Object().Name(), "LeftHand");
+    EXPECT_NEAR(glm::distance(caster->leftHandLine->WorldPoint(0), caster->leftHandLine->Node().Position()),
+                0.0f, 1e-3f);
     caster->EndCasting();
     game->StepSeconds(0.8f);
     EXPECT_FALSE(caster->leftHandLine->Enabled());
