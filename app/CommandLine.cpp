@@ -145,6 +145,13 @@ const std::vector<Flag>& Flags() {
              o.recordAudio = v;
              return std::string();
          }},
+        {"--autoplay", nullptr,
+         "a bot plays: it taps, runs, casts and takes the rewards through the touch input; one log line a "
+         "level (the same seed plays the same game)",
+         [](Options& o, const std::string&) {
+             o.autoplay = true;
+             return std::string();
+         }},
     };
     return flags;
 }
@@ -184,6 +191,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         r.error = flag->apply(r.options, value);
         if (!r.error.empty()) return r;
     }
+    if (r.options.autoplay && !r.options.replay.empty())
+        r.error = "--autoplay and --replay both give the input: use one of them";
     return r;
 }
 

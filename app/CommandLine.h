@@ -33,6 +33,8 @@ struct Options {
     bool quitAfterLevel = false;
     // --strict: the first error logged ends the run with exit code 3 (after --state-out).
     bool strict = false;
+    // --autoplay: a bot plays through the touch input.
+    bool autoplay = false;
     bool help = false;
 };
 

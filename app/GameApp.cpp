@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/Autoplay.h"
 #include "app/InputRecording.h"
 #include "app/WorldHash.h"
 
@@ -263,6 +264,10 @@ public:
                 quit = true;
                 engine::RequestStop();
             };
+        if (options_.autoplay) {
+            autoplay_.emplace(config_.seed);
+            application.AddAfterFrame([&bot = *autoplay_](engine::Application& a) { bot.AfterFrame(a); });
+        }
         if (options_.strict) application.AddAfterFrame(StopAtFirstError());
         if (options_.quitAfterLevel) application.AddAfterFrame(QuitAfterLevel());
         return 0;
@@ -392,6 +397,7 @@ private:
     std::optional<SoundCache> soundCache_;
     engine::WavWriter soundRecording_;
     InputRecorder* inputRecorder_ = nullptr;
+    std::optional<Autoplay> autoplay_;
     bool quitAfterLevel_ = false;  // set in the frame --quit-after-level stops the run
     bool strictStopped_ = false;   // set in the frame --strict stops the run
     bool playerQuit_ = false;      // set when "QUIT" on the pause dialog stops the run

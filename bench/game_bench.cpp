@@ -1,7 +1,8 @@
 // The whole game, headless: start-up to the first main-menu frame, and the CPU and heap
 // allocations of each frame while waiting in the menu, while playing a level (the
 // character running through pads, traps and coins, with its interface) and on the
-// busiest level (eight enemies, two of them attacking, one lying limp). Drawing is left
+// busiest level (eight enemies, two of them attacking, one lying limp), the frame a
+// full-size sphere catches six enemies, and the bot's headless play. Drawing is left
 // out here: the render benchmark measures the submission of a frame.
 #define ORB_BENCH_COUNT_ALLOCATIONS
 #include "BenchUtil.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
@@ -25,13 +27,16 @@
 #include "engine/core/Template.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/tween/TweenManager.h"
 #include "game/GameTypes.h"
+#include "game/character/CharCaster.h"
+#include "game/character/CharInputController.h"
+#include "game/character/CharMovement.h"
+#include "game/character/HPBarController.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
-#include "game/character/CharMovement.h"
-#include "game/character/HPBarController.h"
 #include "game/enemies/Enemy.h"
 #include "game/ui/GUIManager.h"
 
@@ -182,7 +187,8 @@ int main(int argc, char** argv) {
         // it leap at it again and again, a third is kept lying limp (caught again whenever
         // it gets up), the others stand facing it. The character never falls.
         Game g(9);
-        while (game::uiManager()->guiActiveState != game::UIState::MainMenu || game::uiManager()->_isTransition)
+        while (game::uiManager()->guiActiveState != game::UIState::MainMenu ||
+               game::uiManager()->_isTransition)
             g.Step();
         game::gameplayManager()->StartGame();
         g.Step(30);
@@ -210,6 +216,62 @@ int main(int argc, char** argv) {
         if (!g.InPlay() || attacking < 2) throw std::runtime_error("the busy level was not busy");
         bench::Result("busy_level_frame_us", busy.microseconds, "us");
         bench::Result("busy_level_frame_allocations", busy.allocations, "count");
+    }
+    {
+        // The burst of a full-size sphere over six enemies standing close together: the
+        // frame that catches them all (each goes limp, its parts slowed and pulled in).
+        // Ten bursts, each in a level of its own.
+        double totalUs = 0, totalAllocations = 0;
+        const int bursts = 10;
+        for (int k = 0; k < bursts; ++k) {
+            Game g(1);
+            while (game::uiManager()->guiActiveState != game::UIState::MainMenu ||
+                   game::uiManager()->_isTransition)
+                g.Step();
+            game::gameplayManager()->StartGame();
+            g.Step(2);
+            game::GameplayManager& gm = *game::gameplayManager();
+            for (const auto& e : gm.enemies)
+                e->state = game::EnemyState::Win;                   // the level's own one looks on
+            gm.player->transform->SetPosition({7.0f, 0.0f, 0.0f});  // out of the six's leaps
+            engine::SceneObject& character = *gm.player->gameObject;
+            character.GetComponent<game::CharInputController>()->SetEnabled(
+                false);  // the bench holds the stick
+            game::CharCaster& caster = *character.GetComponent<game::CharCaster>();
+            caster.kirbyAttackStartScale = caster.kirbyAttackMaxScale;  // full size at once
+            std::vector<game::Enemy*> six;
+            for (int i = 0; i < 6; ++i)
+                six.push_back(
+                    gm.SpawnEnemy(game::EnemyType::DefaultEnemy, {-5.0f + 0.8f * float(i), 0.05f, 0.0f}));
+            g.Step(60);  // set up, popped in, standing
+            caster.CastTowards(0.0f, 0.0f);
+            g.Step();
+            caster.activeKirbyAttack->Node().SetPosition({-3.0f, 1.0f, 0.0f});
+            const bench::PerRun burst = bench::Measure(1, [&] {
+                caster.EndCasting();
+                g.Step();
+            });
+            int caught = 0;
+            for (game::Enemy* e : six) caught += e->ragdoll->IsLimp();
+            if (caught < 6) throw std::runtime_error("the full sphere caught only " + std::to_string(caught));
+            totalUs += burst.microseconds;
+            totalAllocations += burst.allocations;
+        }
+        bench::Result("sphere_catch_frame_us", totalUs / bursts, "us");
+        bench::Result("sphere_catch_frame_allocations", totalAllocations / bursts, "count");
+    }
+    {
+        // The bot playing from a fresh store for 20,000 headless frames (over five
+        // minutes of game time): how much faster than real time.
+        const std::filesystem::path data = FreshDir();
+        auto parsed =
+            app::ParseCommandLine({"--headless", "--autoplay", "--frames", "20000", "--log-level", "error",
+                                   "--data-dir", data.string(), "--assets", ASSETS.string()});
+        const auto t0 = std::chrono::steady_clock::now();
+        if (app::RunGame(parsed.options) != 0) throw std::runtime_error("the autoplay run failed");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        bench::Result("autoplay_speed_x", 20000.0 * FRAME / seconds, "x");
+        std::filesystem::remove_all(data);
     }
     bench::Result("peak_memory_mb", PeakMemoryMb(), "MB");
     return 0;

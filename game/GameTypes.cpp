@@ -19,6 +19,7 @@
 #include "game/character/CharInteractor.h"
 #include "game/character/CharMovement.h"
 #include "game/character/HPBarController.h"
+#include "game/character/KirbySphereController.h"
 #include "game/character/NameController.h"
 #include "game/character/ProgressController.h"
 #include "game/core/AnimationManager.h"
@@ -78,6 +79,7 @@ void RegisterGameTypes() {
     engine::Types().Register<CharInteractor>("CharInteractor");
     engine::Types().Register<CharCaster>("CharCaster");
     engine::Types().Register<CharInputController>("CharInputController");
+    engine::Types().Register<KirbySphereController>("KirbySphereController");
     engine::Types().Register<ProgressController>("ProgressController");
     engine::Types().Register<HPBarController>("HPBarController");
     engine::Types().Register<NameController>("NameController");

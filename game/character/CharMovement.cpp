@@ -13,6 +13,8 @@
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
 
+#include "game/enemies/Enemy.h"
+
 namespace game {
 
 namespace {
@@ -35,8 +37,13 @@ bool CharMovement::LevelInPlay() {
 }
 
 void CharMovement::FellOut() {
-    if (isPlayer) gameplayManager()->Lose();
-    // An enemy out of the arena dies; that is the enemy's own behaviour to add.
+    if (isPlayer) {
+        gameplayManager()->Lose();
+        return;
+    }
+    // An enemy thrown out of the arena dies (once: Die ignores a second call), so the
+    // level can still be won by its kills.
+    if (Enemy* enemy = GetComponent<Enemy>()) enemy->Die();
 }
 
 void CharMovement::Awake() {

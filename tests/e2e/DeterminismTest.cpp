@@ -66,6 +66,7 @@ struct Row {
     const char* scene;
     const char* replay;  // under tests/replays; nullptr: no input at all
     int64_t frames;      // -1: the replay's own length
+    bool autoplay = false;
 };
 
 }  // namespace
@@ -82,6 +83,8 @@ TEST(Determinism, TwoProcessesGivenTheSameSceneInputAndFramesEndInTheSameState) 
         {"level1-success-screen", "Scenes/Main", "level1-finish.replay", 600},
         {"level1-then-idle", "Scenes/Main", "level1-finish.replay", 1800},
         {"interface-scene", "Scenes/UITest", nullptr, 300},
+        // The bot: two levels with their casts, throws and end-level screens.
+        {"autoplay", "Scenes/Main", nullptr, 2400, true},
     };
     testing_support::TempDir dir("orbcast-determinism");
     std::set<std::string> hashes;
@@ -103,6 +106,7 @@ TEST(Determinism, TwoProcessesGivenTheSameSceneInputAndFramesEndInTheSameState) 
                                              (runs[i] / "state.json").string()};
             if (row.replay) args.insert(args.end(), {"--replay", (replays / row.replay).string()});
             if (row.frames >= 0) args.insert(args.end(), {"--frames", std::to_string(row.frames)});
+            if (row.autoplay) args.push_back("--autoplay");
             pids[i] = StartGame(args, runs[i] / "log.txt");
         }
         nlohmann::json states[2];

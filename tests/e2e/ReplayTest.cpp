@@ -215,3 +215,56 @@ TEST(Replay, QuitOnThePauseDialogEndsTheRunWithItsState) {
     EXPECT_EQ(s["gameState"], "LevelMenu") << "quit with the dialog open";
     EXPECT_EQ(s["saved"]["launch_count"], 1);
 }
+
+// Level 3 played by the bot (recorded with --autoplay --record from a store saved at
+// level 3): it backs off from the enemy behind the start, runs over the pad, and from the
+// far platform grows and steers the sphere onto each enemy until the last one dies. The
+// level is won by that kill, short of the finish line, and the success screen's
+// multiplied coins are taken.
+TEST(Replay, TheBotsLevelThreeIsWonByItsKillsShortOfTheFinishLine) {
+    testing_support::TempDir dir("orbcast-replay");
+    {
+        const std::filesystem::path data = dir.Path() / "won";
+        SaveLevel(data, 3);
+        // Frame 1847 is the kill; a few frames on, the level stands won.
+        const nlohmann::json s = RunReplay("level3-kills.replay", data, dir.Path() / "won.json", 1850);
+        EXPECT_EQ(s["gameState"], "WinStage");
+        EXPECT_EQ(s["prefabLevel"], 3);
+        EXPECT_EQ(s["livingEnemies"], 0) << "every enemy killed";
+        ASSERT_TRUE(s["playerPosition"].is_array());
+        EXPECT_LT(s["playerPosition"][0].get<double>(), 18.0) << "the finish line stands at x 19";
+        EXPECT_GE(s["collectedCoins"].get<int>(), 3) << "a coin a kill";
+    }
+    {
+        const std::filesystem::path data = dir.Path() / "whole";
+        SaveLevel(data, 3);
+        const nlohmann::json s = RunReplay("level3-kills.replay", data, dir.Path() / "whole.json", 0);
+        EXPECT_EQ(s["saved"]["win_count"], 1);
+        EXPECT_EQ(s["saved"]["level"], 4);
+        EXPECT_EQ(s["saved"].value("lose_count", int64_t(0)), 0);
+    }
+}
+
+// The bot from a fresh store, headless: twenty thousand frames (five and a half minutes
+// of play) take it past the first two levels.
+TEST(Autoplay, TwentyThousandFramesFromAFreshStoreReachLevelThree) {
+    testing_support::LogCapture log;
+    testing_support::TempDir dir("orbcast-autoplay");
+    const std::filesystem::path out = dir.Path() / "state.json";
+    auto parsed = app::ParseCommandLine({"--headless", "--autoplay", "--frames", "20000", "--data-dir",
+                                         (dir.Path() / "data").string(), "--assets",
+                                         testing_support::AssetsDir().string(), "--state-out", out.string()});
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+    std::ifstream in(out);
+    const nlohmann::json s = nlohmann::json::parse(in);
+    EXPECT_GE(s["saved"]["level"].get<int>(), 3);
+    EXPECT_GE(s["saved"]["win_count"].get<int>(), 2);
+    EXPECT_TRUE(log.Contains("autoplay: level 1 won")) << log.All();
+    EXPECT_TRUE(log.Contains("autoplay: level 2 won")) << log.All();
+}
+
+TEST(Autoplay, CannotBeGivenWithAReplay) {
+    auto parsed = app::ParseCommandLine({"--headless", "--autoplay", "--replay", "x.replay"});
+    EXPECT_EQ(parsed.error, "--autoplay and --replay both give the input: use one of them");
+}

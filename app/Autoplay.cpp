@@ -1,0 +1,275 @@
+#include "app/Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
+#include "game/character/CharCaster.h"
+#include "game/character/CharMovement.h"
+#include "game/core/GameplayManager.h"
+#include "game/core/LevelManager.h"
+#include "game/core/RootManager.h"
+#include "game/enemies/DamageZoneController.h"
+#include "game/enemies/Enemy.h"
+#include "game/ui/EndLevelUIController.h"
+#include "game/ui/GUIManager.h"
+
+namespace app {
+
+namespace {
+using engine::Vec2;
+using engine::Vec3;
+using Event = engine::InputEvent;
+
+// Farther than an enemy's leap reach (5) from every enemy, with a margin.
+constexpr float SAFE_DISTANCE = 5.7f;
+// A damage zone this close (along X) is about to be hit: move off it.
+constexpr float ZONE_ESCAPE = 2.0f;
+// Traps this close ahead are not walked into, nor stood beside.
+constexpr float TRAP_MARGIN = 1.6f;
+// A level taking longer than this is finished at its finish line.
+constexpr double GIVE_UP_SECONDS = 75.0;
+// The longest hold of one cast.
+constexpr double MAX_CAST_SECONDS = 7.0;
+// Where the running finger goes down, clear of the joystick and the top bar.
+constexpr Vec2 STEER_AT{260.0f, 760.0f};
+
+Vec3 Middle(const game::Enemy& e) {
+    return e.Node().Position() + Vec3(0.0f, 0.9f * e.Node().LocalScale().y, 0.0f);
+}
+
+bool Tapped(const engine::ui::Button* b) {
+    return b && b->Object().ActiveInHierarchy() && b->Interactable();
+}
+}  // namespace
+
+Autoplay::Autoplay(uint64_t seed) : random_(seed ^ 0x9E3779B97F4A7C15ull) {
+    std::uniform_real_distribution<float> release(4.5f, 4.95f);
+    releaseScale_ = release(random_);
+}
+
+void Autoplay::Down(Vec2 at) {
+    at_ = at;
+    input_->Feed(Event::Pointer(Event::Kind::PointerDown, at));
+}
+void Autoplay::Move(Vec2 to) {
+    at_ = to;
+    input_->Feed(Event::Pointer(Event::Kind::PointerMove, to));
+}
+void Autoplay::Up() {
+    if (hold_ == Hold::None && !tapDown_) return;
+    input_->Feed(Event::Pointer(Event::Kind::PointerUp, at_));
+    hold_ = Hold::None;
+    tapDown_ = false;
+    runDirection_ = 0;
+}
+
+void Autoplay::Run(int direction) {
+    if (hold_ == Hold::Steer && runDirection_ == direction) return;
+    if (hold_ != Hold::None) {
+        Up();  // the finger lifts and comes down again on the next frame
+        return;
+    }
+    // Down and slide in one frame: the slide (a full stick width) picks the way.
+    Down(STEER_AT);
+    Move(STEER_AT + Vec2(40.0f * float(direction), 0.0f));
+    hold_ = Hold::Steer;
+    runDirection_ = direction;
+}
+
+void Autoplay::Stop() {
+    if (hold_ == Hold::Steer) Up();
+}
+
+void Autoplay::TrackLevel(engine::Scene& scene, game::GameplayManager& gm) {
+    const double now = scene.Time().time;
+    if (gm.gameState == game::GameState::InGame && !inPlay_) {
+        inPlay_ = true;
+        levelStart_ = now;
+        const game::LevelManager* levels = game::RootManager::levelManager.Get();
+        level_ = levels ? levels->currentLevel() : 0;
+    } else if (inPlay_ && gm.gameState != game::GameState::InGame) {
+        inPlay_ = false;
+        LevelResult r;
+        r.level = level_;
+        r.won = gm.gameState == game::GameState::WinStage;
+        r.seconds = float(now - levelStart_);
+        r.coins = gm.collectedCoins;
+        results_.push_back(r);
+        engine::Log::Info("autoplay: level {} {} in {} s, {} coins", r.level, r.won ? "won" : "lost",
+                          std::round(r.seconds * 10.0f) / 10.0f, r.coins);
+    }
+}
+
+void Autoplay::AfterFrame(engine::Application& application) {
+    engine::Scene& scene = application.GetScene();
+    input_ = &scene.Service<engine::Input>();
+    game::GameplayManager* gm = game::RootManager::gameplayManager.Get();
+    game::GUIManager* ui = game::RootManager::uiManager.Get();
+    if (!gm || !ui) return;
+    TrackLevel(scene, *gm);
+    if (tapDown_) {
+        Up();
+        return;
+    }
+    if (tapCooldown_ > 0) --tapCooldown_;
+    switch (gm->gameState) {
+        case game::GameState::InGame:
+            Play(scene, *gm);
+            return;
+        case game::GameState::MainMenu:
+            Up();
+            if (ui->guiActiveState == game::UIState::MainMenu && !ui->_isTransition && gm->player &&
+                tapCooldown_ == 0) {
+                std::uniform_real_distribution<float> jitter(-20.0f, 20.0f);
+                Down(Vec2(360.0f + jitter(random_), 600.0f + jitter(random_)));
+                tapDown_ = true;
+                tapCooldown_ = 30;
+            }
+            return;
+        default: {
+            Up();
+            game::EndLevelUIController* screen = ui->endLevelUi.Get();
+            if (!screen || tapCooldown_ > 0) return;
+            engine::ui::Button* button = screen->rewardedButton.Get();
+            if (!Tapped(button)) return;
+            if (screen->footerParent && scene.Tweens().IsTweening(screen->footerParent->Node())) return;
+            if (button->Object().Node().LocalScale().x < 0.9f) return;
+            auto* rect = button->GetComponent<engine::ui::RectTransform>();
+            if (!rect) return;
+            Down(rect->ScreenRect().Center());
+            tapDown_ = true;
+            tapCooldown_ = 60;
+            return;
+        }
+    }
+}
+
+void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
+    if (!gm.player || !gm.player->gameObject) return;
+    engine::SceneObject& character = *gm.player->gameObject;
+    const game::CharCaster* caster = character.GetComponent<game::CharCaster>();
+    const game::CharMovement* movement = character.GetComponent<game::CharMovement>();
+    if (!caster || !movement) return;
+    const Vec3 me = character.Node().Position();
+    const double now = scene.Time().time;
+
+    std::vector<const game::Enemy*> living;
+    for (const engine::Ref<game::Enemy>& e : gm.enemies)
+        if (e && !e->isDead && e->movement) living.push_back(e.Get());
+    auto distanceTo = [&me](const game::Enemy* e) { return glm::distance(me, e->Node().Position()); };
+    auto safeAt = [&living](Vec3 p) {
+        for (const game::Enemy* e : living)
+            if (glm::distance(p, e->Node().Position()) < SAFE_DISTANCE) return false;
+        return true;
+    };
+    std::vector<float> traps;
+    for (const auto& o : scene.Objects())
+        if (o && !o->Destroyed() && o->ActiveInHierarchy() && o->CompareTag("Trap"))
+            traps.push_back(o->Node().Position().x);
+    auto trapWithin = [&traps, &me](int direction, float reach) {
+        for (float x : traps) {
+            const float ahead = (x - me.x) * float(direction);
+            if (ahead > -0.3f && ahead < reach) return true;
+        }
+        return false;
+    };
+
+    // A damage zone under the character: off it, and the cast goes.
+    for (game::DamageZoneController* zone : scene.FindComponents<game::DamageZoneController>()) {
+        if (zone->Object().Destroyed()) continue;
+        const Vec3 z = zone->Node().Position();
+        if (std::abs(z.x - me.x) > ZONE_ESCAPE || std::abs(z.y - me.y) > 2.5f) continue;
+        int away = me.x >= z.x ? 1 : -1;
+        if (trapWithin(away, TRAP_MARGIN + 1.0f)) away = -away;
+        if (hold_ == Hold::Stick) {
+            Up();
+            return;
+        }
+        Run(away);
+        return;
+    }
+
+    // Casting: steer the sphere onto the nearest enemy, let go when it is big and close.
+    if (hold_ == Hold::Stick) {
+        const engine::SceneObject* sphere = caster->activeKirbyAttack.Get();
+        engine::SceneObject* stickObject = scene.FindWithTag("Joystick");
+        const auto* stick = stickObject ? stickObject->GetComponent<engine::ui::Joystick>() : nullptr;
+        if (!stick || living.empty() || (!sphere && now - castStart_ > 0.5)) {
+            Up();
+            return;
+        }
+        const auto* rect = stick->GetComponent<engine::ui::RectTransform>();
+        const auto* handle = stick->handle.Get();
+        const float travel =
+            rect->ScreenRect().Width() * 0.5f - (handle ? handle->ScreenRect().Width() * 0.5f : 0.0f);
+        if (!sphere) {
+            // The press is in; the first push starts the cast towards the enemies.
+            const float side = living.front()->Node().Position().x >= me.x ? 1.0f : -1.0f;
+            Move(rect->ScreenRect().Center() + Vec2(side, 0.6f) * (0.6f * travel));
+            return;
+        }
+        const game::Enemy* target =
+            *std::min_element(living.begin(), living.end(), [&sphere](auto* a, auto* b) {
+                return glm::distance(sphere->Node().Position(), Middle(*a)) <
+                       glm::distance(sphere->Node().Position(), Middle(*b));
+            });
+        const Vec3 centre = sphere->Node().Position();
+        const float scale = sphere->Node().LocalScale().x;
+        const Vec3 to = Middle(*target) - centre;
+        const float gap = glm::length(Vec2(to));
+        const bool big = scale >= releaseScale_;
+        if ((big && gap < scale - 1.2f) || now - castStart_ > MAX_CAST_SECONDS) {
+            Up();
+            return;
+        }
+        // Full speed while far, a gentle push (still past the dead zone) when there.
+        const Vec2 dir = gap > 1e-4f ? Vec2(to.x, to.y) / gap : Vec2(1.0f, 0.0f);
+        const float amount = gap > 1.0f ? 1.0f : 0.3f;
+        Move(rect->ScreenRect().Center() + dir * (amount * travel * 0.95f));
+        return;
+    }
+
+    const bool grounded = movement->isOnPlatform && !movement->justJumped;
+    const bool givenUp = now - levelStart_ > GIVE_UP_SECONDS;
+    if (living.empty() || givenUp) {
+        Run(1);  // the finish lines stand at the right end
+        return;
+    }
+    // Not while the last sphere collapses, not in mid-air, not beside a trap.
+    const bool spot = grounded && safeAt(me) && !trapWithin(1, TRAP_MARGIN) && !trapWithin(-1, TRAP_MARGIN);
+    if (!spot) {
+        // Forward; backward only away from an enemy ahead that is too close.
+        const game::Enemy* nearest = *std::min_element(
+            living.begin(), living.end(), [&](auto* a, auto* b) { return distanceTo(a) < distanceTo(b); });
+        int direction = 1;
+        if (grounded && nearest->Node().Position().x > me.x && distanceTo(nearest) < SAFE_DISTANCE &&
+            std::abs(nearest->Node().Position().y - me.y) < 1.5f && !trapWithin(-1, TRAP_MARGIN + 1.0f))
+            direction = -1;
+        Run(direction);
+        return;
+    }
+    if (hold_ == Hold::Steer) {
+        Stop();  // the finger lifts; it comes down on the stick next frame
+        return;
+    }
+    if (hold_ != Hold::None || !caster->canCast || caster->activeKirbyAttack) return;
+    engine::SceneObject* stickObject = scene.FindWithTag("Joystick");
+    if (!stickObject || !stickObject->ActiveInHierarchy()) return;
+    const auto* rect = stickObject->GetComponent<engine::ui::RectTransform>();
+    if (!rect) return;
+    Down(rect->ScreenRect().Center());
+    hold_ = Hold::Stick;
+    castStart_ = now;
+    std::uniform_real_distribution<float> release(4.5f, 4.95f);
+    releaseScale_ = release(random_);
+}
+
+}  // namespace app

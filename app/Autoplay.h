@@ -1,0 +1,68 @@
+#pragma once
+// A player bot (--autoplay). It plays through the player's own input: after every
+// frame it reads the game's state and feeds the pointer events a person would make
+// for the next one (the same events a recording holds), never calling the game:
+//   - main menu: taps the start control;
+//   - play: runs right (over the jump pads) to the first spot that stands at a safe
+//     distance from every living enemy and off the traps, holds the on-screen joystick
+//     there to grow the sphere, steers it onto the nearest enemy and lets go once it is
+//     big enough and close enough; backs off from a damage zone under it; with no enemy
+//     left (or after too long a level) it runs for the finish line;
+//   - end-level screen: taps the rewarded button the screen shows.
+// Its few choices draw from a generator seeded with the run's seed, so a seed plays
+// the same game. One info line a level: its number, result, seconds and coins.
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+
+namespace game {
+class GameplayManager;
+}
+
+namespace app {
+
+class Autoplay {
+public:
+    explicit Autoplay(uint64_t seed);
+    // Reads the state after a frame and feeds the next frame's input.
+    void AfterFrame(engine::Application& application);
+
+    struct LevelResult {
+        int level = 0;
+        bool won = false;
+        float seconds = 0.0f;
+        int coins = 0;
+    };
+    const std::vector<LevelResult>& Results() const { return results_; }
+
+private:
+    enum class Hold { None, Steer, Stick };
+    void Play(engine::Scene& scene, game::GameplayManager& gm);
+    void Down(engine::Vec2 at);
+    void Move(engine::Vec2 to);
+    void Up();
+    void Run(int direction);
+    void Stop();
+    void TrackLevel(engine::Scene& scene, game::GameplayManager& gm);
+
+    std::mt19937_64 random_;
+    engine::Input* input_ = nullptr;
+    Hold hold_ = Hold::None;
+    engine::Vec2 at_{0.0f};
+    int runDirection_ = 0;
+    int tapCooldown_ = 0;   // frames until the next tap may start
+    bool tapDown_ = false;  // a tap's press was fed; its release comes next
+    // The level in play: its number, game time at its start, the stage it is in.
+    int level_ = 0;
+    double levelStart_ = 0.0;
+    bool inPlay_ = false;
+    double castStart_ = 0.0;
+    float releaseScale_ = 4.8f;
+    std::vector<LevelResult> results_;
+};
+
+}  // namespace app
