@@ -33,6 +33,8 @@ struct Options {
     bool quitAfterLevel = false;
     // --strict: the first error logged ends the run with exit code 3 (after --state-out).
     bool strict = false;
+    // --report-frames: "frame N" on standard output after every frame.
+    bool reportFrames = false;
     bool help = false;
 };
 
