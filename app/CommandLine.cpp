@@ -132,6 +132,12 @@ const std::vector<Flag>& Flags() {
              o.quitAfterLevel = true;
              return std::string();
          }},
+        {"--report-frames", nullptr,
+         "print \"frame N\" on standard output after every frame, for an outside driver to follow the run",
+         [](Options& o, const std::string&) {
+             o.reportFrames = true;
+             return std::string();
+         }},
         {"--strict", nullptr,
          "end the run at the first error logged (exit 3), after writing --state-out; for tests and checks",
          [](Options& o, const std::string&) {

@@ -35,6 +35,8 @@ struct Options {
     bool strict = false;
     // --autoplay: a bot plays through the touch input.
     bool autoplay = false;
+    // --report-frames: "frame N" on standard output after every frame.
+    bool reportFrames = false;
     bool help = false;
 };
 

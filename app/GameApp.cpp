@@ -256,6 +256,11 @@ public:
                 recording.Append(mixed.data(), mixed.size());
             });
         application.AddAfterFrame(LogStateChanges());
+        if (options_.reportFrames)
+            application.AddAfterFrame([](engine::Application& a) {
+                std::printf("frame %lld\n", static_cast<long long>(a.FrameCount()));
+                std::fflush(stdout);
+            });
         // "QUIT" on the pause dialog ends this run as a stop signal would, with its outputs
         // written; the stop is ours, so a later run in this process is not stopped by it.
         if (auto* pause = application.GetScene().FindComponent<game::PauseController>(true))
