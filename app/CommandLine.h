@@ -35,7 +35,7 @@ struct Options {
     bool strict = false;
     // --autoplay: a bot plays through the touch input.
     bool autoplay = false;
-    // --report-frames: "frame N" on standard output after every frame.
+    // --report-frames: "frame N T us" on standard output after every frame.
     bool reportFrames = false;
     bool help = false;
 };

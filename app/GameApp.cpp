@@ -257,10 +257,17 @@ public:
             });
         application.AddAfterFrame(LogStateChanges());
         if (options_.reportFrames)
-            application.AddAfterFrame([](engine::Application& a) {
-                std::printf("frame %lld\n", static_cast<long long>(a.FrameCount()));
-                std::fflush(stdout);
-            });
+            application.AddAfterFrame(
+                [last = std::chrono::steady_clock::now()](engine::Application& a) mutable {
+                    // The frame's number and the wall time since the last report (the whole
+                    // frame: simulation, drawing and the hooks before this one).
+                    const auto now = std::chrono::steady_clock::now();
+                    const long long us =
+                        std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+                    last = now;
+                    std::printf("frame %lld %lld us\n", static_cast<long long>(a.FrameCount()), us);
+                    std::fflush(stdout);
+                });
         // "QUIT" on the pause dialog ends this run as a stop signal would, with its outputs
         // written; the stop is ours, so a later run in this process is not stopped by it.
         if (auto* pause = application.GetScene().FindComponent<game::PauseController>(true))

@@ -50,7 +50,7 @@ TEST(Kill, TwentySigkillsAtRandomFramesLoseNothing) {
         const int frame = std::uniform_int_distribution<int>(30, 1800)(random);
         GameProcess game(Args(data, uint64_t(kill)));
         ASSERT_TRUE(game.Started());
-        ASSERT_TRUE(game.WaitForLine("frame " + std::to_string(frame) + "\n")) << game.Output();
+        ASSERT_TRUE(game.WaitForLine("frame " + std::to_string(frame) + " ")) << game.Output();
         game.Signal(SIGKILL);
         EXPECT_EQ(game.Wait(), -1) << "killed, not ended";
 

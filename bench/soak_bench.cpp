@@ -1,0 +1,133 @@
+// Hours of play: the bot plays two hours of game time headless (432,000 frames of 1/60 s)
+// in the real program, from a fresh data folder, and the run is judged as a whole:
+// frame times (from --report-frames), resident memory at the end against after the first
+// level, levels with no result within five minutes of game time, and error lines.
+//
+//   soak_bench [--frames N]     (default 432000; make bench passes only benchmark flags)
+//
+// Ends with RESULT soak_game_hours, soak_frame_p99_us, soak_frame_max_us,
+// soak_rss_growth_pct, soak_stuck_levels, soak_errors and soak_levels_played.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BenchUtil.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+long ResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long long frames = 432000;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--frames") frames = std::atoll(argv[i + 1]);
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const std::string game = (self.parent_path() / "orbcast").string();
+    const fs::path data = fs::temp_directory_path() / ("orbcast-soak-" + std::to_string(getpid()));
+    fs::remove_all(data);
+
+    std::vector<std::string> args{game,         "--headless",
+                                  "--autoplay", "--report-frames",
+                                  "--seed",     "1",
+                                  "--frames",   std::to_string(frames),
+                                  "--assets",   (fs::path(ORB_SOURCE_DIR) / "assets").string(),
+                                  "--data-dir", data.string()};
+    std::vector<char*> argvChild;
+    for (std::string& a : args) argvChild.push_back(a.data());
+    argvChild.push_back(nullptr);
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return 1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, game.c_str(), &actions, nullptr, argvChild.data(), environ) != 0) {
+        std::fprintf(stderr, "soak_bench: cannot start %s\n", game.c_str());
+        return 1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+
+    std::vector<long long> frameUs;
+    frameUs.reserve(size_t(frames));
+    long rssAfterFirstLevel = 0, rssAtEnd = 0;
+    int levels = 0, stuck = 0, errors = 0;
+    long long lastLevelFrame = 0, frame = 0;
+    std::string pending;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        pending.append(buffer, size_t(n));
+        size_t start = 0;
+        for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = pending.substr(start, end - start);
+            long long number = 0, us = 0;
+            if (std::sscanf(line.c_str(), "frame %lld %lld us", &number, &us) == 2) {
+                frame = number;
+                if (number > 1) frameUs.push_back(us);  // the first frame builds the scene
+                if (number == frames - 10) rssAtEnd = ResidentKb(pid);
+                if (number - lastLevelFrame == 5 * 60 * 60) ++stuck;  // no result in 5 minutes
+            } else if (line.rfind("[error]", 0) == 0) {
+                ++errors;
+                std::fprintf(stderr, "%s\n", line.c_str());
+            } else if (line.find("autoplay: level ") != std::string::npos) {
+                ++levels;
+                lastLevelFrame = frame;
+                if (levels == 1) rssAfterFirstLevel = ResidentKb(pid);
+                if (levels % 25 == 0) std::fprintf(stderr, "%s (frame %lld)\n", line.c_str(), frame);
+            }
+        }
+        pending.erase(0, start);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    fs::remove_all(data);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "soak_bench: the game ended with status %d after frame %lld\n", status, frame);
+        ++errors;
+    }
+    std::sort(frameUs.begin(), frameUs.end());
+    const auto at = [&](double q) {
+        return frameUs.empty() ? 0.0
+                               : double(frameUs[std::min(frameUs.size() - 1, size_t(q * frameUs.size()))]);
+    };
+    bench::Result("soak_game_hours", double(frame) / 60.0 / 3600.0, "h");
+    bench::Result("soak_frame_p99_us", at(0.99), "us");
+    bench::Result("soak_frame_max_us", frameUs.empty() ? 0.0 : double(frameUs.back()), "us");
+    bench::Result("soak_rss_growth_pct",
+                  rssAfterFirstLevel > 0
+                      ? 100.0 * double(rssAtEnd - rssAfterFirstLevel) / double(rssAfterFirstLevel)
+                      : 0.0,
+                  "%");
+    bench::Result("soak_stuck_levels", stuck, "levels");
+    bench::Result("soak_errors", errors, "lines");
+    bench::Result("soak_levels_played", levels, "levels");
+    return 0;
+}
