@@ -36,6 +36,8 @@ constexpr float ZONE_ESCAPE = 2.0f;
 constexpr float TRAP_MARGIN = 1.6f;
 // A level taking longer than this is finished at its finish line.
 constexpr double GIVE_UP_SECONDS = 75.0;
+// A run that has not moved the character for this long presses again.
+constexpr double STILL_SECONDS = 1.5;
 // The longest hold of one cast.
 constexpr double MAX_CAST_SECONDS = 7.0;
 // Where the running finger goes down, clear of the joystick and the top bar.
@@ -77,11 +79,12 @@ void Autoplay::Run(int direction) {
         Up();  // the finger lifts and comes down again on the next frame
         return;
     }
-    // Down and slide in one frame: the slide (a full stick width) picks the way.
+    // Down now, the slide (a full stick width) in the next frame, as a finger does: the
+    // stick takes its anchor where the press lands, and the slide picks the way.
     Down(STEER_AT);
-    Move(STEER_AT + Vec2(40.0f * float(direction), 0.0f));
     hold_ = Hold::Steer;
     runDirection_ = direction;
+    slidePending_ = true;
 }
 
 void Autoplay::Stop() {
@@ -181,6 +184,24 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         }
         return false;
     };
+
+    if (slidePending_) {
+        slidePending_ = false;
+        if (hold_ == Hold::Steer) {
+            Move(STEER_AT + Vec2(40.0f * float(runDirection_), 0.0f));
+            return;
+        }
+    }
+    // A finger steering a character that does not move (held against a wall, or a press
+    // the stick no longer reads as a slide) lifts; the next run presses afresh.
+    if (hold_ != Hold::Steer || std::abs(me.x - stillX_) > 0.05f) {
+        stillX_ = me.x;
+        stillSince_ = now;
+    } else if (now - stillSince_ > STILL_SECONDS) {
+        stillSince_ = now;
+        Up();
+        return;
+    }
 
     // A damage zone under the character: off it, and the cast goes.
     for (game::DamageZoneController* zone : scene.FindComponents<game::DamageZoneController>()) {

@@ -54,6 +54,11 @@ private:
     Hold hold_ = Hold::None;
     engine::Vec2 at_{0.0f};
     int runDirection_ = 0;
+    bool slidePending_ = false;  // the press of a run is down; its slide comes next frame
+    // Where the character was when it last moved while the finger steered, and when: a
+    // run that has not moved for a while lifts the finger and presses again.
+    float stillX_ = 0.0f;
+    double stillSince_ = 0.0;
     int tapCooldown_ = 0;   // frames until the next tap may start
     bool tapDown_ = false;  // a tap's press was fed; its release comes next
     // The level in play: its number, game time at its start, the stage it is in.

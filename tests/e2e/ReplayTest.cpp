@@ -264,6 +264,23 @@ TEST(Autoplay, TwentyThousandFramesFromAFreshStoreReachLevelThree) {
     EXPECT_TRUE(log.Contains("autoplay: level 2 won")) << log.All();
 }
 
+// Half an hour of the bot from a fresh store gets past level 5. It once stood pressed
+// against the wall behind level 5's start for good: its finger down, but the stick never
+// shown a slide (the press and the slide came in one frame), so no level ended again.
+TEST(Autoplay, TheBotGetsPastLevelFive) {
+    testing_support::LogCapture log;
+    testing_support::TempDir dir("orbcast-autoplay");
+    const std::filesystem::path out = dir.Path() / "state.json";
+    auto parsed = app::ParseCommandLine({"--headless", "--autoplay", "--frames", "30000", "--data-dir",
+                                         (dir.Path() / "data").string(), "--assets",
+                                         testing_support::AssetsDir().string(), "--state-out", out.string()});
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+    std::ifstream in(out);
+    const nlohmann::json s = nlohmann::json::parse(in);
+    EXPECT_GE(s["saved"]["level"].get<int>(), 6) << log.All();
+}
+
 TEST(Autoplay, CannotBeGivenWithAReplay) {
     auto parsed = app::ParseCommandLine({"--headless", "--autoplay", "--replay", "x.replay"});
     EXPECT_EQ(parsed.error, "--autoplay and --replay both give the input: use one of them");
