@@ -1,11 +1,11 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "game/GameTypes.h"
@@ -17,7 +17,8 @@ std::filesystem::path MakeWorkDir() {
     std::filesystem::path base = std::filesystem::temp_directory_path();
     if (access("/dev/shm", W_OK) == 0) base = "/dev/shm";
     std::string pattern = (base / "orbcast-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder under " + base.string());
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a scratch folder under " + base.string());
     return pattern;
 }
 }  // namespace
@@ -51,7 +52,8 @@ const std::filesystem::path& ResourceStore() {
         std::filesystem::create_directories(r / "Fuzz");
         for (const auto& e : std::filesystem::directory_iterator(GameAssets())) {
             if (e.is_directory() && e.path().filename() != "Fuzz")
-                std::filesystem::create_directory_symlink(std::filesystem::absolute(e.path()), r / e.path().filename());
+                std::filesystem::create_directory_symlink(std::filesystem::absolute(e.path()),
+                                                          r / e.path().filename());
         }
         return r;
     }();

@@ -9,19 +9,19 @@
 // whose names end so) are seeds. When the target crashes or lets an unexpected exception
 // out, the input at fault is written to fuzz-smoke-crash-<target> in the working folder,
 // ready for `fuzz_<target> FILE` or the regression corpus.
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
@@ -65,11 +65,46 @@ struct Rng {
 };
 
 // Pieces of the files being fuzzed, put in at random places.
-const std::string_view TOKENS[] = {
-    "{", "}", "[", "]", ",", ":", "\"", "null", "true", "false", "0", "-1", "1e39", "-0.0", "1e-45",
-    "4294967296", "9223372036854775807", "\"\"", "[]", "{}", "\"res:\"", "\"res:Fuzz/Input\"", "\\u0000",
-    "//", "/*", "\n", "-", "00", "2147483648", "\"type\"", "\"name\"", "\"components\"", "\"children\"",
-    "\"template\"", "\"events\"", "[[[[[[[[", "]]]]]]]]", "{\"a\":{\"a\":{\"a\":", "NaN", "1.5"};
+const std::string_view TOKENS[] = {"{",
+                                   "}",
+                                   "[",
+                                   "]",
+                                   ",",
+                                   ":",
+                                   "\"",
+                                   "null",
+                                   "true",
+                                   "false",
+                                   "0",
+                                   "-1",
+                                   "1e39",
+                                   "-0.0",
+                                   "1e-45",
+                                   "4294967296",
+                                   "9223372036854775807",
+                                   "\"\"",
+                                   "[]",
+                                   "{}",
+                                   "\"res:\"",
+                                   "\"res:Fuzz/Input\"",
+                                   "\\u0000",
+                                   "//",
+                                   "/*",
+                                   "\n",
+                                   "-",
+                                   "00",
+                                   "2147483648",
+                                   "\"type\"",
+                                   "\"name\"",
+                                   "\"components\"",
+                                   "\"children\"",
+                                   "\"template\"",
+                                   "\"events\"",
+                                   "[[[[[[[[",
+                                   "]]]]]]]]",
+                                   "{\"a\":{\"a\":{\"a\":",
+                                   "NaN",
+                                   "1.5"};
 
 Bytes Mutate(const std::vector<Bytes>& seeds, Rng& rng) {
     Bytes b = seeds[rng.Below(seeds.size())];
@@ -118,7 +153,8 @@ Bytes Mutate(const std::vector<Bytes>& seeds, Rng& rng) {
                 const size_t n = 1 + rng.Below(std::min<size_t>(b.size() - at, 32));
                 Bytes piece(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + n));
                 const size_t times = 1 + rng.Below(8);
-                for (size_t i = 0; i < times; ++i) b.insert(b.begin() + std::ptrdiff_t(at), piece.begin(), piece.end());
+                for (size_t i = 0; i < times; ++i)
+                    b.insert(b.begin() + std::ptrdiff_t(at), piece.begin(), piece.end());
                 break;
             }
         }

@@ -178,7 +178,8 @@ TEST_F(Templates, ALiveTreeClonesWithItsCurrentValuesAndRewiredReferences) {
 }
 
 TEST_F(Templates, BrokenFilesFailWithFileAndJsonPath) {
-    const std::string deepNesting = "{\"children\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::string deepNesting =
+        "{\"children\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
     struct Case {
         const char* name;
         const char* text;
