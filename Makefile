@@ -7,8 +7,10 @@ BUILD := build/$(PRESET)
 JOBS ?= $(shell nproc)
 WERROR ?= 0
 ARGS ?=
+FUZZ_RUNS ?= 1000000
+FUZZ_JOBS ?= 4
 
-.PHONY: all run test bench deps configure build format clean
+.PHONY: all run test bench fuzz deps configure build format clean
 
 all: build
 
@@ -35,6 +37,11 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build build/release -j $(JOBS)
 	@set -e; for b in build/release/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 ; done
+
+# Each fuzz target for FUZZ_RUNS inputs (10^6) under ASan and UBSan, FUZZ_JOBS at once; needs
+# clang (fuzz/debian.txt, installed here when missing).
+fuzz: deps
+	@JOBS=$(JOBS) FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_JOBS=$(FUZZ_JOBS) bash fuzz/run.sh
 
 format:
 	@find engine game app tests bench tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i

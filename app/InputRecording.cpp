@@ -74,6 +74,18 @@ bool ReadLine(std::istream& in, std::string& text, const std::filesystem::path& 
     }
 }
 
+// A frame line nests three deep ({"events": [["down", x, y]]}); far deeper is damage, and
+// quoting it in an error would walk it all on the stack.
+constexpr int MAX_REPLAY_LINE_DEPTH = 16;
+struct NestedTooDeep {};
+bool NestingCheck(int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    if ((event == nlohmann::json::parse_event_t::object_start ||
+         event == nlohmann::json::parse_event_t::array_start) &&
+        depth >= MAX_REPLAY_LINE_DEPTH)
+        throw NestedTooDeep{};
+    return true;
+}
+
 InputEvent ReadEvent(const nlohmann::json& e, const std::filesystem::path& file, size_t line) {
     if (!e.is_array() || e.empty() || !e[0].is_string())
         Fail(file, line, "an event must be a list starting with its kind, not " + e.dump());
@@ -147,7 +159,13 @@ Recording LoadRecording(const std::filesystem::path& file) {
         ++lineNumber;
         if (!text.empty() && text.back() == '\r') text.pop_back();
         if (text.find_first_not_of(" \t") == std::string::npos) continue;
-        nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+        nlohmann::json j;
+        try {
+            j = nlohmann::json::parse(text, NestingCheck, false);
+        } catch (const NestedTooDeep&) {
+            Fail(file, lineNumber,
+                 "arrays and objects nest more than " + std::to_string(MAX_REPLAY_LINE_DEPTH) + " deep");
+        }
         if (j.is_discarded()) Fail(file, lineNumber, "not a line of JSON: " + text.substr(0, 80));
         if (!j.is_object()) Fail(file, lineNumber, "each line must be a JSON object");
         if (!header) {

@@ -234,11 +234,27 @@ void CheckNumbers(const nlohmann::json& j, std::string& where, const std::string
 
 }  // namespace
 
+// Far deeper than any file of the game nests (a character's bones, about 20), and shallow
+// enough that every walk over a document (number checks, templates in templates) stays
+// clear of the end of the stack.
+constexpr int MAX_JSON_DEPTH = 256;
+struct TooDeep {};
+
 JsonView ParseJsonFile(Resources& r, const std::filesystem::path& file, std::shared_ptr<const void>& keep) {
     std::string text = r.ReadFile(file);
     auto doc = std::make_shared<nlohmann::json>();
     try {
-        *doc = nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
+        auto depthCheck = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+            if ((event == nlohmann::json::parse_event_t::object_start ||
+                 event == nlohmann::json::parse_event_t::array_start) &&
+                depth >= MAX_JSON_DEPTH)
+                throw TooDeep{};
+            return true;
+        };
+        *doc = nlohmann::json::parse(text, depthCheck, true, /*ignore_comments=*/true);
+    } catch (const TooDeep&) {
+        throw AssetError(r.DisplayName(file) + ": invalid JSON: arrays and objects nest more than " +
+                         std::to_string(MAX_JSON_DEPTH) + " deep");
     } catch (const nlohmann::json::exception& e) {
         // nlohmann's text is "[json.exception.parse_error.101] parse error at line L, column C: ..."
         // or, for a number no double holds, "[json.exception.out_of_range.406] number overflow ...".

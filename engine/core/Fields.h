@@ -257,6 +257,14 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr bool hasRefs = false;
     static void Read(E& v, JsonView j, LoadContext& ctx) {
         if (j.IsInteger()) {
+            using U = std::underlying_type_t<E>;
+            constexpr int64_t lo = int64_t(std::numeric_limits<U>::min());
+            constexpr int64_t hi = sizeof(U) < 8 || std::is_signed_v<U>
+                                       ? int64_t(std::numeric_limits<U>::max())
+                                       : std::numeric_limits<int64_t>::max();
+            if (!j.IsIntegerWithin(lo, hi))
+                ctx.Fail("the number is beyond this enumeration's range (" + std::to_string(lo) + " to " +
+                         std::to_string(hi) + ")");
             v = E(j.Integer());
             return;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -52,7 +53,14 @@ double JsonView::Number() const {
     return j_->get<double>();
 }
 int64_t JsonView::Integer() const {
-    if (j_->is_number_float()) return int64_t(j_->get<double>());
+    if (j_->is_number_float()) {
+        // A whole number written as a float; one beyond 64 bits stops at the nearer end
+        // (readers check the range they need with IsIntegerWithin).
+        const double d = j_->get<double>();
+        if (!(d > -9.2233720368547758e18)) return std::numeric_limits<int64_t>::min();
+        if (d >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
+        return int64_t(d);
+    }
     return j_->get<int64_t>();
 }
 std::string_view JsonView::String() const {

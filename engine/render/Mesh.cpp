@@ -18,7 +18,8 @@ struct PositionKey {
 };
 struct PositionKeyHash {
     size_t operator()(const PositionKey& k) const {
-        return size_t(k.x * 73856093) ^ size_t(k.y * 19349663) ^ size_t(k.z * 83492791);
+        // Unsigned, so that far-out positions wrap instead of overflowing.
+        return size_t(uint64_t(k.x) * 73856093u ^ uint64_t(k.y) * 19349663u ^ uint64_t(k.z) * 83492791u);
     }
 };
 PositionKey KeyOf(Vec3 p) {

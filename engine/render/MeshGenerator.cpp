@@ -175,6 +175,11 @@ Mesh GenerateMesh(const MeshSpec& s) {
     Builder b(mesh);
     using P = Builder::ProfilePoint;
     const int seg = s.segments;
+    // Far finer than any solid of the game (32 around at most), and small enough that a
+    // mesh stays a few megabytes: a 256 by 256 sphere has 66 000 vertices.
+    Require(s.segments <= MAX_MESH_DETAIL, "\"segments\" must be at most 256");
+    Require(s.rings <= MAX_MESH_DETAIL, "\"rings\" must be at most 256");
+    Require(s.subdivisions <= MAX_MESH_DETAIL, "\"subdivisions\" must be at most 256");
     switch (s.generator) {
         case MeshShape::Box:
             Require(s.size.x > 0 && s.size.y > 0 && s.size.z > 0, "a box needs a positive size");

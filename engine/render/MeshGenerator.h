@@ -58,8 +58,12 @@ struct MeshSpec {
     }
 };
 
+// The most segments, rings or subdivisions a mesh may have.
+inline constexpr int MAX_MESH_DETAIL = 256;
+
 // Builds the mesh a desc describes. Throws std::invalid_argument on sizes that make
-// no solid (negative radius, fewer than 3 segments, inner radius beyond the outer).
+// no solid (negative radius, fewer than 3 segments, inner radius beyond the outer) and
+// on more than MAX_MESH_DETAIL segments, rings or subdivisions.
 Mesh GenerateMesh(const MeshSpec& desc);
 
 }  // namespace engine

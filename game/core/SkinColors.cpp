@@ -23,8 +23,8 @@ void Animate(engine::Renderer& renderer, const SkinColors& to, float duration) {
          {std::pair{BASE_COLOR, to.baseColor}, std::pair{COLOR_DIM_CURVE, to.colorDimCurve},
           std::pair{OUTLINE_COLOR, to.outlineColor}}) {
         tweens
-            .To([m, name] { return m->GetColor(name); }, [m, name](engine::Color c) { m->SetColor(name, c); },
-                value, duration)
+            .To([m, name = name] { return m->GetColor(name); },
+                [m, name = name](engine::Color c) { m->SetColor(name, c); }, value, duration)
             .SetTarget(renderer);
     }
 }

@@ -126,6 +126,10 @@ TEST(Replay, BrokenFilesAreClearErrorsNamingTheLine) {
          ":2: a frame holds at most 4096 events, not 4097"},
         {Header() + frame + "{\"dt\": 0.016, \"pad\": \"" + std::string(1 << 20, 'x') + "\"}\n",
          ":3: the line is longer than 1048576 bytes"},
+        // Found by fuzzing: quoting an event nested this deep in its error ran off the stack.
+        {Header() + "{\"dt\": 0.016, \"events\": " + std::string(200000, '[') + std::string(200000, ']') +
+             "}\n",
+         ":2: arrays and objects nest more than 16 deep"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

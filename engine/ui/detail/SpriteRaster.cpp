@@ -88,6 +88,14 @@ float EllipseDistance(Vec2 p, Vec2 radii) {
     return k0 * (k0 - 1.0f) / k1;
 }
 
+// `v` as a whole number from `lo` to `hi`. A shape far outside the sprite has bounds and
+// stripe positions no int holds (or NaN, from sums of huge numbers): they stop at the ends.
+int ClampToInt(float v, int lo, int hi) {
+    if (!(v > float(lo))) return lo;
+    if (!(v < float(hi))) return hi;
+    return int(v);
+}
+
 float WrapDegrees(float a) {
     a = std::fmod(a, 360.0f);
     return a < 0 ? a + 360.0f : a;
@@ -215,7 +223,7 @@ public:
             int n = int(s_.colors.size());
             float t = s_.direction == StripeDirection::Horizontal ? 1.0f - q.y / std::max(size_.y, 1e-3f)
                                                                   : q.x / std::max(size_.x, 1e-3f);
-            int i = std::clamp(int(std::floor(t * float(n))), 0, n - 1);
+            int i = ClampToInt(std::floor(t * float(n)), 0, n - 1);
             const Color& c = s_.colors[size_t(i)];
             return {c.r, c.g, c.b, c.a};
         }
@@ -229,7 +237,7 @@ public:
             } else {
                 t = g.radius > 0 ? glm::length(p - g.from) / g.radius : 0.0f;
             }
-            t = std::clamp(t, 0.0f, 1.0f) * float(g.colors.size() - 1);
+            t = (t > 0.0f ? std::min(t, 1.0f) : 0.0f) * float(g.colors.size() - 1);  // NaN: 0
             size_t i = std::min(size_t(t), g.colors.size() - 2);
             Color c = Color::Lerp(g.colors[i], g.colors[i + 1], t - float(i));
             return {c.r, c.g, c.b, c.a};
@@ -314,8 +322,8 @@ Sprite Rasterise(const SpriteDesc& desc, LoadContext& ctx) {
         ShapeField field(s, spriteSize);
         float fx0, fy0, fx1, fy1;
         field.Bounds(fx0, fy0, fx1, fy1);
-        int x0 = std::max(0, int(std::floor(fx0))), y0 = std::max(0, int(std::floor(fy0)));
-        int x1 = std::min(w - 1, int(std::ceil(fx1))), y1 = std::min(h - 1, int(std::ceil(fy1)));
+        int x0 = ClampToInt(std::floor(fx0), 0, w), y0 = ClampToInt(std::floor(fy0), 0, h);
+        int x1 = ClampToInt(std::ceil(fx1), -1, w - 1), y1 = ClampToInt(std::ceil(fy1), -1, h - 1);
         const bool hasFill =
             s.fill.a > 0 || s.gradient.kind != GradientKind::None || s.shape == ShapeKind::Stripes;
         const bool hasStroke = s.strokeWidth > 0 && s.stroke.a > 0;

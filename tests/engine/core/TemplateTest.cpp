@@ -178,6 +178,8 @@ TEST_F(Templates, ALiveTreeClonesWithItsCurrentValuesAndRewiredReferences) {
 }
 
 TEST_F(Templates, BrokenFilesFailWithFileAndJsonPath) {
+    const std::string deepNesting =
+        "{\"children\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
     struct Case {
         const char* name;
         const char* text;
@@ -221,6 +223,12 @@ TEST_F(Templates, BrokenFilesFailWithFileAndJsonPath) {
         {"large whole number written as a float",
          R"({"components": [{"type": "Linker", "numbers": [1e30]}]})",
          "components[0].numbers[0]: the whole number is beyond this field's range"},
+        // Found by fuzzing: an enumeration given as a number no 64 bits hold.
+        {"enum number beyond its range", R"({"components": [{"type": "Linker", "mood": 1e30}]})",
+         "components[0].mood: the number is beyond this enumeration's range"},
+        // Found by fuzzing: walking a document nested this deep ran off the stack.
+        {"nested too deep", deepNesting.c_str(),
+         "assets/Prefabs/X.prefab.json: invalid JSON: arrays and objects nest more than 256 deep"},
     };
     // The store's folder is named like the real one, so messages read "assets/...".
     TempDir root{"orbcast-broken"};

@@ -200,19 +200,27 @@ TEST(MeshGenerator, BadSizesAndFilesAreRefused) {
                 s.size = {1, 0, 1};
             }),
         bad(MeshShape::Torus, [](MeshSpec& s) { s.tubeRadius = 0.6f; }),
+        // Found by fuzzing: counts like these took minutes and gigabytes (or overflowed).
+        bad(MeshShape::Sphere, [](MeshSpec& s) { s.segments = 2147483647; }),
+        bad(MeshShape::Torus, [](MeshSpec& s) { s.rings = 100000; }),
+        bad(MeshShape::Plane, [](MeshSpec& s) { s.subdivisions = 257; }),
     };
     for (const MeshSpec& s : cases) EXPECT_THROW(engine::GenerateMesh(s), std::invalid_argument);
+    EXPECT_NO_THROW(engine::GenerateMesh(bad(MeshShape::Sphere, [](MeshSpec& s) {
+        s.segments = s.rings = engine::MAX_MESH_DETAIL;
+    }))) << "the finest mesh allowed still builds";
 
     testing_support::TempDir dir("orbcast-meshes");
     dir.Write("Meshes/Tile.mesh.json", R"({"generator": "HexagonPrism", "radius": 0.5, "height": 0.3})");
     dir.Write("Meshes/Blob.mesh.json", R"({"generator": "Blob"})");
     dir.Write("Meshes/Flat.mesh.json", R"({"generator": "Sphere", "radius": 0})");
     dir.Write("Meshes/Empty.mesh.json", R"({"radius": 1})");
+    dir.Write("Meshes/Fine.mesh.json", R"({"generator": "Sphere", "segments": 100000, "rings": 100000})");
     engine::Resources store(dir.Path());
     auto tile = store.Load<engine::Mesh>("Meshes/Tile");
     EXPECT_NEAR(tile->LocalBounds().Size().y, 0.3f, 1e-5f);
     EXPECT_EQ(tile.Get(), store.Load<engine::Mesh>("Meshes/Tile").Get()) << "loaded once, shared";
-    for (const char* path : {"Meshes/Blob", "Meshes/Flat", "Meshes/Empty"}) {
+    for (const char* path : {"Meshes/Blob", "Meshes/Flat", "Meshes/Empty", "Meshes/Fine"}) {
         try {
             (void)store.Load<engine::Mesh>(path);
             ADD_FAILURE() << path << " loaded";

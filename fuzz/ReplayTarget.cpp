@@ -1,0 +1,14 @@
+// A replay file (--replay) read from arbitrary bytes. A bad file must end in ReplayError.
+#include "app/InputRecording.h"
+#include "fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Setup();
+    static const auto file = fuzz::WorkDir() / "input.replay";
+    fuzz::WriteInput(file, data, size);
+    try {
+        (void)app::LoadRecording(file);
+    } catch (const app::ReplayError&) {
+    }
+    return 0;
+}
