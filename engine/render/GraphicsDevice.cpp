@@ -423,8 +423,10 @@ void GraphicsDevice::Present(int windowWidth, int windowHeight) {
     int x = (windowWidth - w) / 2, y = (windowHeight - h) / 2;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth, windowHeight);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (w != windowWidth || h != windowHeight) {  // bars to clear
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
     glBlitFramebuffer(0, 0, width_, height_, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
                       w == width_ && h == height_ ? GL_NEAREST : GL_LINEAR);
