@@ -69,6 +69,7 @@ bool GraphicsDevice::Init(std::string& error, int samples) {
     if (!BuildProgram(sky_, detail::SkyVertexSource(), detail::SkyFragmentSource(), error)) return false;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     wantSamples_ = std::max(1, samples);
+    samples_ = std::min(wantSamples_, std::max(1, maxSamples_));  // what the first target will ask for
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &emptyVao_);
     glGenTextures(1, &whiteTexture_);
