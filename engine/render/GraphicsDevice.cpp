@@ -69,6 +69,7 @@ bool GraphicsDevice::Init(std::string& error, int samples) {
     if (!BuildProgram(sky_, detail::SkyVertexSource(), detail::SkyFragmentSource(), error)) return false;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     wantSamples_ = std::max(1, samples);
+    samples_ = std::min(wantSamples_, std::max(1, maxSamples_));  // what the first target will ask for
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &emptyVao_);
     glGenTextures(1, &whiteTexture_);
@@ -129,6 +130,16 @@ void GraphicsDevice::DestroyTarget() {
 void GraphicsDevice::BeginFrame(int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
+    if (shownWidth_ > 0 && shownHeight_ > 0) {
+        // A window smaller than the frame shows it shrunk: draw it at that size instead.
+        // Every pixel drawn is then shown, and the window gets the multisampled edges
+        // rather than a filtered copy; software renderers draw a third of the pixels.
+        const float s = std::min(float(shownWidth_) / float(width), float(shownHeight_) / float(height));
+        if (s < 1.0f) {
+            width = std::max(1, int(float(width) * s + 0.5f));
+            height = std::max(1, int(float(height) * s + 0.5f));
+        }
+    }
     ++frame_;
     drawCalls_ = 0;
     if (width != width_ || height != height_) {
@@ -405,16 +416,21 @@ std::vector<uint8_t> GraphicsDevice::ReadPixels() {
 
 void GraphicsDevice::Present(int windowWidth, int windowHeight) {
     if (!resolveFbo_ || windowWidth <= 0 || windowHeight <= 0) return;
+    shownWidth_ = windowWidth;
+    shownHeight_ = windowHeight;
     // Scale to fit, keeping the aspect; bars are black.
     float s = std::min(float(windowWidth) / float(width_), float(windowHeight) / float(height_));
     int w = int(float(width_) * s + 0.5f), h = int(float(height_) * s + 0.5f);
     int x = (windowWidth - w) / 2, y = (windowHeight - h) / 2;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, windowWidth, windowHeight);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (w != windowWidth || h != windowHeight) {  // bars to clear
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
-    glBlitFramebuffer(0, 0, width_, height_, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, width_, height_, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
+                      w == width_ && h == height_ ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

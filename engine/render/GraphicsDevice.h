@@ -29,13 +29,16 @@ public:
     int Samples() const { return samples_; }
     const std::string& Renderer() const { return rendererName_; }
 
-    // Starts a frame of `width` x `height` pixels in the offscreen target.
+    // Starts a frame of `width` x `height` pixels in the offscreen target. Once frames
+    // are shown in a window smaller than that (Present), the target is drawn at the
+    // size shown instead (same aspect): the same picture in fewer pixels.
     void BeginFrame(int width, int height);
     // Draws a built queue into the current frame (sky first, unless the queue's frame
     // says otherwise). Can be called more than once per frame (overlays).
     void Submit(const RenderQueue& queue);
     // Finishes the frame (resolves multisampling).
     void EndFrame();
+    // The target's size in pixels (the frame's, or the window's when that is smaller).
     int TargetWidth() const { return width_; }
     int TargetHeight() const { return height_; }
     // The finished frame as RGBA bytes, bottom row first.
@@ -76,6 +79,7 @@ private:
     int wantSamples_ = 4;
     int samples_ = 1;
     int width_ = 0, height_ = 0;
+    int shownWidth_ = 0, shownHeight_ = 0;  // the window of the last Present, 0: none yet
     unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     unsigned resolveFbo_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
     unsigned instanceVbo_ = 0, emptyVao_ = 0, whiteTexture_ = 0;

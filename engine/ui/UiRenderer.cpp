@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"
@@ -171,11 +172,45 @@ unsigned UiRenderer::FontTexture(const Font& font) {
     return t.id;
 }
 
+namespace {
+// Whether a triangle leaves every pixel as it was: no colour and, for texts, no outline
+// (a fully transparent picture such as a screen-wide layer that only catches taps).
+bool Invisible(const UiVertex& a, const UiVertex& b, const UiVertex& c) {
+    auto alpha = [](uint32_t rgba) { return rgba >> 24; };
+    if (alpha(a.color) | alpha(b.color) | alpha(c.color)) return false;
+    const bool pictures = a.params.x < 0.5f && b.params.x < 0.5f && c.params.x < 0.5f;
+    const bool noOutline = (alpha(a.outline) | alpha(b.outline) | alpha(c.outline)) == 0 ||
+                           (a.params.y <= 0.001f && b.params.y <= 0.001f && c.params.y <= 0.001f);
+    return pictures || noOutline;
+}
+}  // namespace
+
 void UiRenderer::Draw(const UiDrawList& list, const UiAtlas& atlas, Vec2 viewport,
                       const Mat4& viewProjection) {
     drawCalls_ = 0;
     if (!program_ || list.indices.empty()) return;
     for (size_t i = 0; i < atlas.Pages().size(); ++i) UploadPage(i, atlas.Pages()[i]);
+
+    // Triangles that change nothing are left out: on a software renderer a transparent
+    // layer over the whole screen costs as much as a picture there.
+    indices_.clear();
+    commands_.clear();
+    for (const UiDrawCommand& cmd : list.commands) {
+        if (cmd.material && cmd.material->tint.a <= 0.0f) continue;
+        UiDrawCommand kept = cmd;
+        kept.firstIndex = uint32_t(indices_.size());
+        const uint32_t end = std::min<uint32_t>(cmd.firstIndex + cmd.indexCount, uint32_t(list.indices.size()));
+        for (uint32_t i = cmd.firstIndex; i + 2 < end; i += 3) {
+            const uint32_t* t = &list.indices[i];
+            if (t[0] >= list.vertices.size() || t[1] >= list.vertices.size() || t[2] >= list.vertices.size())
+                continue;
+            if (Invisible(list.vertices[t[0]], list.vertices[t[1]], list.vertices[t[2]])) continue;
+            indices_.insert(indices_.end(), t, t + 3);
+        }
+        kept.indexCount = uint32_t(indices_.size()) - kept.firstIndex;
+        if (kept.indexCount) commands_.push_back(kept);
+    }
+    if (commands_.empty()) return;
 
     glUseProgram(program_);
     glBindVertexArray(vao_);
@@ -183,8 +218,8 @@ void UiRenderer::Draw(const UiDrawList& list, const UiAtlas& atlas, Vec2 viewpor
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(),
                  GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)),
-                 list.indices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)), indices_.data(),
+                 GL_STREAM_DRAW);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -194,8 +229,7 @@ void UiRenderer::Draw(const UiDrawList& list, const UiAtlas& atlas, Vec2 viewpor
 
     // Screen canvases: canvas units are already screen pixels, origin bottom left.
     const Mat4 screen = glm::ortho(0.0f, viewport.x, 0.0f, viewport.y, -1000.0f, 1000.0f);
-    for (const UiDrawCommand& cmd : list.commands) {
-        if (cmd.indexCount == 0) continue;
+    for (const UiDrawCommand& cmd : commands_) {
         const Mat4& vp = cmd.worldSpace ? viewProjection : screen;
         glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, &vp[0][0]);
         glActiveTexture(GL_TEXTURE0);

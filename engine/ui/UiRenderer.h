@@ -28,6 +28,7 @@ public:
     [[nodiscard]] std::string Init();
     // Draws screen canvases over a viewport of `viewport` pixels (origin bottom left)
     // and world canvases with `viewProjection`. Leaves blending on, depth test off.
+    // Triangles that change no pixel (no colour, no outline) are not drawn.
     void Draw(const UiDrawList& list, const UiAtlas& atlas, Vec2 viewport, const Mat4& viewProjection);
     int DrawCalls() const { return drawCalls_; }
 
@@ -45,6 +46,8 @@ private:
         uTint_ = -1, uAdditive_ = -1;
     std::vector<GpuTexture> pages_;
     std::unordered_map<const Font*, GpuTexture> fonts_;
+    std::vector<uint32_t> indices_;          // this frame's triangles that show
+    std::vector<UiDrawCommand> commands_;  // the list's commands over them
     int drawCalls_ = 0;
 };
 

@@ -56,3 +56,36 @@ TEST(Render, PicturesAndTextsReachThePixels) {
     ASSERT_GT(firstWhite, firstGreen) << "the letter inside its outline";
     EXPECT_NEAR(firstWhite - firstGreen, 3, 1.5) << "6 units of outline are 3 pixels";
 }
+
+// Triangles that change no pixel are left out of the draw, and only those: a clear
+// layer over the whole screen leaves what lies under it as it was, texts included,
+// while a faint one still tints.
+TEST(Render, ClearLayersChangeNothingAndFaintOnesStillTint) {
+    testing_support::OffscreenGl gl;
+    ORB_REQUIRE_GL(gl);
+    UiWorld w({360, 640});
+    w.scene.Service<engine::Screen>().SetResolution(360, 640);
+    w.Spawn(uitest::CanvasJson(R"(
+        {"name": "Red", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+         "sizeDelta": [0, 0]}, {"type": "Image", "color": "#FF0000"}]},
+        {"name": "Word", "components": [{"type": "RectTransform", "anchoredPosition": [0, -200], "sizeDelta": [360, 120]},
+         {"type": "Text", "text": "I", "fontSize": 120, "color": "#FFFFFF", "outlineColor": "#00FF00",
+          "outlineWidth": 6}]},
+        {"name": "Clear", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+         "sizeDelta": [0, 0]}, {"type": "Image", "color": [0, 0, 1, 0]}]},
+        {"name": "Faint", "components": [{"type": "RectTransform", "anchoredPosition": [0, 200], "sizeDelta": [200, 100]},
+         {"type": "Image", "color": [0, 0, 1, 0.25]}]})"));
+    w.Step();
+    gl.Draw(w.scene);
+    EXPECT_TRUE(Near(gl.Pixel(20, 600), {1, 0, 0})) << "red under the clear layer";
+    EXPECT_TRUE(Near(gl.Pixel(340, 20), {1, 0, 0})) << "red under the clear layer";
+    EXPECT_TRUE(Near(gl.Pixel(180, 420), {0.75f, 0, 0.25f})) << "a quarter blue over red";
+    int green = 0, white = 0;
+    for (int x = 100; x < 260; ++x) {
+        engine::Color c = gl.Pixel(x, 220);
+        green += Near(c, {0, 1, 0}, 0.1f);
+        white += Near(c, {1, 1, 1}, 0.1f);
+    }
+    EXPECT_GE(green, 2) << "the letter's outline under the clear layer";
+    EXPECT_GE(white, 4) << "the letter under the clear layer";
+}
