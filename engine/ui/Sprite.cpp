@@ -51,6 +51,18 @@ std::shared_ptr<Sprite> LoadSpriteFile(Resources& resources, const std::string& 
     std::shared_ptr<Sprite> sprite;
     if (!desc.png.empty()) {
         if (!desc.shapes.empty()) ctx.Fail("a sprite is either a \"png\" or \"shapes\", not both");
+        // A picture beside the sprite (or below it): never a path out of the store.
+        bool leaves = desc.png.front() == '/' || desc.png.front() == '\\';
+        for (size_t start = 0; !leaves && start <= desc.png.size();) {
+            size_t end = desc.png.find_first_of("/\\", start);
+            if (end == std::string::npos) end = desc.png.size();
+            leaves = std::string_view(desc.png).substr(start, end - start) == "..";
+            start = end + 1;
+        }
+        if (leaves) {
+            LoadContext::Scope at(ctx, "png");
+            ctx.Fail("\"" + desc.png + "\" is refused: the picture must lie beside the sprite or below it");
+        }
         std::filesystem::path png = file.parent_path() / desc.png;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(png, ec)) {

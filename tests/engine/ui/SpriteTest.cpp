@@ -138,8 +138,13 @@ TEST_F(Sprites, BrokenDescriptionsSayWhatAndWhere) {
         {R"({"size": [64, 64], "border": [40, 0, 40, 0], "shapes": [{"shape": "Circle", "radius": 10}]})",
          {"border", "64x64"}},
         {R"({"png": "missing.png"})", {"png", "missing.png"}},
+        // A picture path that would leave the store, to a file that is there.
+        {R"({"png": "../outside.png"})", {"png", "is refused"}},
+        {R"({"png": "Sub/../../outside.png"})", {"png", "is refused"}},
+        {R"({"png": "/etc/passwd"})", {"png", "is refused"}},
         {R"({"size": [64, 64]})", {"needs \"shapes\""}},
     };
+    dir.Write("outside.png", "not looked at");
     for (const Case& c : cases) {
         std::string msg = LoadError(c.json);
         for (const char* part : c.says)
