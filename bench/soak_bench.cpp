@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
                 ++levels;
                 lastLevelFrame = frame;
                 if (levels == 1) rssAfterFirstLevel = ResidentKb(pid);
-                if (levels % 25 == 0) std::fprintf(stderr, "%s (frame %lld)\n", line.c_str(), frame);
+                if (levels % 10 == 0)
+                    std::fprintf(stderr, "%s (frame %lld, %ld kB resident)\n", line.c_str(), frame, ResidentKb(pid));
             }
         }
         pending.erase(0, start);
