@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
         if (a == "--assets" && i + 1 < argc) {
             options.assetsDir = argv[++i];
         } else {
-            std::fprintf(stderr, "check_assets: unknown option '%s' (usage: check_assets [--assets DIR])\n", a.c_str());
+            std::fprintf(stderr, "check_assets: unknown option '%s' (usage: check_assets [--assets DIR])\n",
+                         a.c_str());
             return 2;
         }
     }

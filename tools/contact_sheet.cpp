@@ -26,7 +26,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 #include "engine/input/Screen.h"
-#include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/MeshRenderer.h"
@@ -36,6 +35,7 @@
 #include "engine/render/WorldText.h"
 #include "game/GameTypes.h"
 #include "game/core/ResourceLoader.h"
+#include "tools/SheetDrawing.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Mesa's GL driver leaks a few bytes when it unloads; programs that draw do not check leaks.
@@ -126,13 +126,6 @@ std::string Parse(int argc, char** argv, Settings& s) {
     return {};
 }
 
-std::filesystem::path DefaultOut(const char* argv0) {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) self = std::filesystem::absolute(argv0, ec);
-    return self.parent_path() / "contact_sheet.png";
-}
-
 // The stage every pose is drawn on: a camera looking at the character's right side
 // (the character faces +X, as when it runs right), the ground and a label.
 struct Stage {
@@ -186,17 +179,6 @@ bool CharacterInCell(engine::Scene& scene, engine::SceneObject& character) {
     return true;
 }
 
-void Blit(std::vector<uint8_t>& sheet, int sheetWidth, int sheetHeight, const std::vector<uint8_t>& cell,
-          int cellWidth, int cellHeight, int left, int top) {
-    // Both buffers are bottom row first; `top` counts from the sheet's top edge.
-    for (int y = 0; y < cellHeight; ++y) {
-        int sheetY = sheetHeight - 1 - (top + (cellHeight - 1 - y));
-        if (sheetY < 0 || sheetY >= sheetHeight) continue;
-        std::copy_n(&cell[size_t(y) * size_t(cellWidth) * 4], size_t(cellWidth) * 4,
-                    &sheet[(size_t(sheetY) * size_t(sheetWidth) + size_t(left)) * 4]);
-    }
-}
-
 std::string Seconds(float t) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2fs", double(t));
@@ -216,25 +198,16 @@ int main(int argc, char** argv) {
             std::printf("%s", USAGE);
             return 0;
         }
-    if (s.out.empty()) s.out = DefaultOut(argv[0]);
+    if (s.out.empty()) s.out = tools::DefaultOut(argv[0], "contact_sheet");
 
     engine::Log::SetLevel(engine::LogLevel::Warning);
     game::RegisterGameTypes();
     engine::Resources store(app::ResolveAssets(s.options));
     game::ResourceLoader::Bind(&store);
 
-    engine::Window window;
-    if (std::string error = window.Open("contact_sheet", 64, 64, engine::Window::Mode::Offscreen);
-        !error.empty()) {
-        std::fprintf(stderr, "contact_sheet: %s\n", error.c_str());
-        return 77;
-    }
-    std::string error;
-    auto device = engine::GraphicsDevice::Create(error);
-    if (!device) {
-        std::fprintf(stderr, "contact_sheet: cannot draw: %s\n", error.c_str());
-        return 77;
-    }
+    tools::Drawing drawing;
+    if (!drawing.Open("contact_sheet")) return 77;
+    engine::GraphicsDevice* device = drawing.device.get();
 
     int failures = 0;
     try {
@@ -283,8 +256,8 @@ int main(int argc, char** argv) {
                 device->BeginFrame(s.cellWidth, s.cellHeight);
                 stage.scene.Render().Draw(*device, s.cellWidth, s.cellHeight);
                 device->EndFrame();
-                Blit(sheet, sheetWidth, sheetHeight, device->ReadPixels(), s.cellWidth, s.cellHeight,
-                     groupLeft + m * (s.cellWidth + GAP), groupTop);
+                tools::Blit(sheet, sheetWidth, sheetHeight, device->ReadPixels(), s.cellWidth, s.cellHeight,
+                            groupLeft + m * (s.cellWidth + GAP), groupTop);
             }
         }
         std::error_code ec;

@@ -25,7 +25,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
 #include "engine/input/Screen.h"
-#include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/MeshRenderer.h"
@@ -38,6 +37,7 @@
 #include "game/core/ResourceLoader.h"
 #include "game/enemies/EnemySpawner.h"
 #include "game/enemies/HoverPlatformController.h"
+#include "tools/SheetDrawing.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Mesa's GL driver leaks a few bytes when it unloads; programs that draw do not check leaks.
@@ -87,8 +87,8 @@ std::string Parse(int argc, char** argv, Settings& s) {
             std::string v = argv[++i];
             size_t x = v.find('x');
             int w = 0, h = 0;
-            if (x == std::string::npos || !integer(v.substr(0, x), w) || !integer(v.substr(x + 1), h) || w < 200 ||
-                h < 60 || w > 4096 || h > 1024)
+            if (x == std::string::npos || !integer(v.substr(0, x), w) || !integer(v.substr(x + 1), h) ||
+                w < 200 || h < 60 || w > 4096 || h > 1024)
                 return "--cell needs WxH, from 200x60 to 4096x1024 pixels, not '" + v + "'";
             s.cellWidth = w;
             s.cellHeight = h;
@@ -101,25 +101,9 @@ std::string Parse(int argc, char** argv, Settings& s) {
     return {};
 }
 
-std::filesystem::path DefaultOut(const char* argv0) {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) self = std::filesystem::absolute(argv0, ec);
-    return self.parent_path() / "level_sheet.png";
-}
-
-void Blit(std::vector<uint8_t>& sheet, int sheetWidth, int sheetHeight, const std::vector<uint8_t>& cell,
-          int cellWidth, int cellHeight, int top) {
-    for (int y = 0; y < cellHeight; ++y) {
-        int sheetY = sheetHeight - 1 - (top + (cellHeight - 1 - y));
-        if (sheetY < 0 || sheetY >= sheetHeight) continue;
-        std::copy_n(&cell[size_t(y) * size_t(cellWidth) * 4], size_t(cellWidth) * 4,
-                    &sheet[size_t(sheetY) * size_t(sheetWidth) * 4]);
-    }
-}
-
 // A mark drawn in front of the arena (toward the camera), so nothing hides it.
-void Mark(engine::Scene& scene, engine::SpriteShape shape, engine::Vec3 at, engine::Vec2 size, engine::Color color) {
+void Mark(engine::Scene& scene, engine::SpriteShape shape, engine::Vec3 at, engine::Vec2 size,
+          engine::Color color) {
     auto& o = scene.CreateObject("Mark");
     o.Node().SetPosition({at.x, at.y, -2.5f});
     auto& s = o.AddComponent<engine::SpriteRenderer>();
@@ -168,16 +152,17 @@ Row DrawLevel(engine::Resources& store, engine::GraphicsDevice& device, const Se
     float right = LEFT;
     for (engine::SceneObject* coin : scene.FindAllWithTag("Coin")) {
         ++coins;
-        Mark(scene, engine::SpriteShape::Circle, coin->Node().Position(), {0.55f, 0.55f}, {1.0f, 0.85f, 0.1f, 1});
+        Mark(scene, engine::SpriteShape::Circle, coin->Node().Position(), {0.55f, 0.55f},
+             {1.0f, 0.85f, 0.1f, 1});
     }
     for (engine::SceneObject* trap : scene.FindAllWithTag("Trap"))
-        Mark(scene, engine::SpriteShape::Ring, trap->Node().Position() + engine::Vec3(0, 0.35f, 0), {1.9f, 1.9f},
-             {1.0f, 0.45f, 0.1f, 1});
+        Mark(scene, engine::SpriteShape::Ring, trap->Node().Position() + engine::Vec3(0, 0.35f, 0),
+             {1.9f, 1.9f}, {1.0f, 0.45f, 0.1f, 1});
     for (engine::SceneObject* pad : scene.FindAllWithTag("Jumper")) {
         Mark(scene, engine::SpriteShape::Rectangle, pad->Node().Position() + engine::Vec3(0, 0.9f, 0),
              {0.22f, 1.3f}, {0.2f, 1.0f, 0.4f, 1});
-        Mark(scene, engine::SpriteShape::Star, pad->Node().Position() + engine::Vec3(0, 1.6f, 0), {0.8f, 0.8f},
-             {0.2f, 1.0f, 0.4f, 1});
+        Mark(scene, engine::SpriteShape::Star, pad->Node().Position() + engine::Vec3(0, 1.6f, 0),
+             {0.8f, 0.8f}, {0.2f, 1.0f, 0.4f, 1});
     }
     std::vector<engine::Vec3> hovers;
     for (game::HoverPlatformController* h : scene.FindComponents<game::HoverPlatformController>())
@@ -188,9 +173,11 @@ Row DrawLevel(engine::Resources& store, engine::GraphicsDevice& device, const Se
         giants += giant;
         const engine::Vec3 at = spawner->Node().Position();
         const float size = giant ? 1.5f : 1.0f;
-        Mark(scene, engine::SpriteShape::Rectangle, at + engine::Vec3(0, 0.8f * size, 0), {0.7f * size, 1.6f * size},
+        Mark(scene, engine::SpriteShape::Rectangle, at + engine::Vec3(0, 0.8f * size, 0),
+             {0.7f * size, 1.6f * size},
              giant ? engine::Color{0.6f, 0.25f, 0.9f, 1} : engine::Color{0.9f, 0.12f, 0.12f, 1});
-        Mark(scene, engine::SpriteShape::Circle, at + engine::Vec3(0, 1.9f * size, 0), {0.7f * size, 0.7f * size},
+        Mark(scene, engine::SpriteShape::Circle, at + engine::Vec3(0, 1.9f * size, 0),
+             {0.7f * size, 0.7f * size},
              giant ? engine::Color{0.6f, 0.25f, 0.9f, 1} : engine::Color{0.9f, 0.12f, 0.12f, 1});
         for (const engine::Vec3& h : hovers)
             if (std::abs(h.x - at.x) < 0.5f && std::abs(h.y - at.y) < 1.0f)
@@ -206,7 +193,8 @@ Row DrawLevel(engine::Resources& store, engine::GraphicsDevice& device, const Se
         Mark(scene, engine::SpriteShape::Star, f->Node().Position() + engine::Vec3(0, 3.4f, 0), {1.4f, 1.4f},
              {1, 1, 1, 1});
     }
-    for (engine::SceneObject* p : scene.FindAllWithTag("Platform")) right = std::max(right, p->Node().Position().x);
+    for (engine::SceneObject* p : scene.FindAllWithTag("Platform"))
+        right = std::max(right, p->Node().Position().x);
     if (right > LEFT + SPAN) {
         std::fprintf(stderr, "level_sheet: %s reaches x %.1f, past the row's right edge\n", name.c_str(),
                      double(right));
@@ -218,7 +206,8 @@ Row DrawLevel(engine::Resources& store, engine::GraphicsDevice& device, const Se
         const std::string& childName = child->Object().Name();
         if (childName == "Sky") {
             const auto* sprite = child->Object().GetComponent<engine::SpriteRenderer>();
-            if (sprite && sprite->sprite) island = sprite->sprite.Path().substr(sprite->sprite.Path().rfind('/') + 1);
+            if (sprite && sprite->sprite)
+                island = sprite->sprite.Path().substr(sprite->sprite.Path().rfind('/') + 1);
         }
     }
     row.label = "Level " + std::to_string(n) + "  " + island + "  " + std::to_string(coins) + " coins  " +
@@ -256,24 +245,16 @@ int main(int argc, char** argv) {
             std::printf("%s", USAGE);
             return 0;
         }
-    if (s.out.empty()) s.out = DefaultOut(argv[0]);
+    if (s.out.empty()) s.out = tools::DefaultOut(argv[0], "level_sheet");
 
     engine::Log::SetLevel(engine::LogLevel::Warning);
     game::RegisterGameTypes();
     engine::Resources store(app::ResolveAssets(s.options));
     game::ResourceLoader::Bind(&store);
 
-    engine::Window window;
-    if (std::string error = window.Open("level_sheet", 64, 64, engine::Window::Mode::Offscreen); !error.empty()) {
-        std::fprintf(stderr, "level_sheet: %s\n", error.c_str());
-        return 77;
-    }
-    std::string error;
-    auto device = engine::GraphicsDevice::Create(error);
-    if (!device) {
-        std::fprintf(stderr, "level_sheet: cannot draw: %s\n", error.c_str());
-        return 77;
-    }
+    tools::Drawing drawing;
+    if (!drawing.Open("level_sheet")) return 77;
+    engine::GraphicsDevice* device = drawing.device.get();
 
     const int sheetWidth = s.cellWidth;
     const int sheetHeight = s.levels * s.cellHeight + (s.levels - 1) * GAP;
@@ -285,7 +266,8 @@ int main(int argc, char** argv) {
         try {
             Row row = DrawLevel(store, *device, s, n, pixels);
             failures += row.fits ? 0 : 1;
-            Blit(sheet, sheetWidth, sheetHeight, pixels, s.cellWidth, s.cellHeight, (n - 1) * (s.cellHeight + GAP));
+            tools::Blit(sheet, sheetWidth, sheetHeight, pixels, s.cellWidth, s.cellHeight, 0,
+                        (n - 1) * (s.cellHeight + GAP));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "level_sheet: level %d: %s\n", n, e.what());
             ++failures;
@@ -297,6 +279,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "level_sheet: cannot write %s\n", s.out.string().c_str());
         return 1;
     }
-    std::printf("%d levels written to %s (%dx%d)\n", s.levels, s.out.string().c_str(), sheetWidth, sheetHeight);
+    std::printf("%d levels written to %s (%dx%d)\n", s.levels, s.out.string().c_str(), sheetWidth,
+                sheetHeight);
     return failures ? 1 : 0;
 }
