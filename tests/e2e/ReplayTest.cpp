@@ -147,26 +147,8 @@ TEST(Replay, StandingInAnEnemysLeapsOnLevelThreeLosesTheLevelToIt) {
 TEST(Replay, APressHeldThroughAWinClicksNothing) {
     testing_support::TempDir dir("orbcast-replay");
     auto run = [&](const char* name, int frames) {
-        testing_support::LogCapture log;
-        const std::filesystem::path out = dir.Path() / (std::string(name) + ".json");
-        std::vector<std::string> args{"--headless",
-                                      "--replay",
-                                      Replay("held-press-through-win.replay").string(),
-                                      "--data-dir",
-                                      (dir.Path() / name).string(),
-                                      "--assets",
-                                      testing_support::AssetsDir().string(),
-                                      "--state-out",
-                                      out.string()};
-        if (frames > 0) {
-            args.push_back("--frames");
-            args.push_back(std::to_string(frames));
-        }
-        auto parsed = app::ParseCommandLine(args);
-        EXPECT_EQ(parsed.error, "");
-        EXPECT_EQ(app::RunGame(parsed.options), 0) << log.All();
-        std::ifstream in(out);
-        return nlohmann::json::parse(in);
+        return RunReplay("held-press-through-win.replay", dir.Path() / name,
+                         dir.Path() / (std::string(name) + ".json"), frames);
     };
     const nlohmann::json released = run("released", 640);
     ASSERT_FALSE(released["endLevelScreen"].is_null());
@@ -245,39 +227,39 @@ TEST(Replay, TheBotsLevelThreeIsWonByItsKillsShortOfTheFinishLine) {
     }
 }
 
-// The bot from a fresh store, headless: twenty thousand frames (five and a half minutes
-// of play) take it past the first two levels.
-TEST(Autoplay, TwentyThousandFramesFromAFreshStoreReachLevelThree) {
-    testing_support::LogCapture log;
+namespace {
+
+// The bot from a fresh store, headless, for `frames` frames: the state at the end.
+nlohmann::json RunBot(int frames, testing_support::LogCapture& log) {
     testing_support::TempDir dir("orbcast-autoplay");
     const std::filesystem::path out = dir.Path() / "state.json";
-    auto parsed = app::ParseCommandLine({"--headless", "--autoplay", "--frames", "20000", "--data-dir",
-                                         (dir.Path() / "data").string(), "--assets",
+    auto parsed = app::ParseCommandLine({"--headless", "--autoplay", "--frames", std::to_string(frames),
+                                         "--data-dir", (dir.Path() / "data").string(), "--assets",
                                          testing_support::AssetsDir().string(), "--state-out", out.string()});
-    ASSERT_EQ(parsed.error, "");
-    ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(app::RunGame(parsed.options), 0) << log.All();
     std::ifstream in(out);
-    const nlohmann::json s = nlohmann::json::parse(in);
+    return nlohmann::json::parse(in);
+}
+
+}  // namespace
+
+// Twenty thousand frames (five and a half minutes of play) take it past the first two levels.
+TEST(Autoplay, TwentyThousandFramesFromAFreshStoreReachLevelThree) {
+    testing_support::LogCapture log;
+    const nlohmann::json s = RunBot(20000, log);
     EXPECT_GE(s["saved"]["level"].get<int>(), 3);
     EXPECT_GE(s["saved"]["win_count"].get<int>(), 2);
     EXPECT_TRUE(log.Contains("autoplay: level 1 won")) << log.All();
     EXPECT_TRUE(log.Contains("autoplay: level 2 won")) << log.All();
 }
 
-// Half an hour of the bot from a fresh store gets past level 5. It once stood pressed
+// Thirty thousand frames (about eight minutes) get it past level 5. It once stood pressed
 // against the wall behind level 5's start for good: its finger down, but the stick never
 // shown a slide (the press and the slide came in one frame), so no level ended again.
 TEST(Autoplay, TheBotGetsPastLevelFive) {
     testing_support::LogCapture log;
-    testing_support::TempDir dir("orbcast-autoplay");
-    const std::filesystem::path out = dir.Path() / "state.json";
-    auto parsed = app::ParseCommandLine({"--headless", "--autoplay", "--frames", "30000", "--data-dir",
-                                         (dir.Path() / "data").string(), "--assets",
-                                         testing_support::AssetsDir().string(), "--state-out", out.string()});
-    ASSERT_EQ(parsed.error, "");
-    ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
-    std::ifstream in(out);
-    const nlohmann::json s = nlohmann::json::parse(in);
+    const nlohmann::json s = RunBot(30000, log);
     EXPECT_GE(s["saved"]["level"].get<int>(), 6) << log.All();
 }
 
