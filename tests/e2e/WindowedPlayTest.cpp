@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,6 +186,37 @@ std::string FileText(const std::filesystem::path& file) {
     return text.str();
 }
 
+// A display of its own: Xvfb picks a free number and writes it once it takes clients.
+// `display` is "DISPLAY=:N", or empty with `failure` saying why.
+struct PrivateDisplay {
+    std::unique_ptr<Child> server;
+    std::string display;
+    std::string failure;
+
+    PrivateDisplay(const std::string& xvfb, const std::filesystem::path& dir, const std::string& size) {
+        PipeReader displayNumber;
+        const int xvfbLog = open((dir / "xvfb.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (!displayNumber.Open() || xvfbLog < 0) {
+            failure = "cannot make Xvfb's pipe or log";
+            if (xvfbLog >= 0) close(xvfbLog);
+            return;
+        }
+        server = std::make_unique<Child>(
+            xvfb,
+            std::vector<std::string>{"-displayfd", std::to_string(displayNumber.WriteEnd()), "-screen", "0",
+                                     size + "x24", "-nolisten", "tcp", "-noreset"},
+            EnvironmentWith({}), xvfbLog, displayNumber.WriteEnd(), SIGTERM);
+        close(xvfbLog);
+        displayNumber.CloseWriteEnd();
+        std::string number;
+        if (!server->Started() || !displayNumber.ReadLine(number) || number.empty()) {
+            failure = "Xvfb gave no display number:\n" + FileText(dir / "xvfb.log");
+            return;
+        }
+        display = "DISPLAY=:" + number;
+    }
+};
+
 }  // namespace
 
 TEST(WindowedPlay, AClickOnStartAndTheRightArrowHeldWinLevelOneInARealWindow) {
@@ -195,22 +227,9 @@ TEST(WindowedPlay, AClickOnStartAndTheRightArrowHeldWinLevelOneInARealWindow) {
     ASSERT_EQ(access(game.c_str(), X_OK), 0) << game << " is not built";
     testing_support::TempDir dir("orbcast-windowed");
 
-    // A display of its own: Xvfb picks a free number and writes it once it takes clients.
-    PipeReader displayNumber;
-    ASSERT_TRUE(displayNumber.Open());
-    const int xvfbLog = open((dir.Path() / "xvfb.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(xvfbLog, 0);
-    Child server(xvfb,
-                 {"-displayfd", std::to_string(displayNumber.WriteEnd()), "-screen", "0", "480x800x24",
-                  "-nolisten", "tcp", "-noreset"},
-                 EnvironmentWith({}), xvfbLog, displayNumber.WriteEnd(), SIGTERM);
-    close(xvfbLog);
-    displayNumber.CloseWriteEnd();
-    ASSERT_TRUE(server.Started());
-    std::string number;
-    ASSERT_TRUE(displayNumber.ReadLine(number) && !number.empty()) << "Xvfb gave no display number:\n"
-                                                                   << FileText(dir.Path() / "xvfb.log");
-    const std::string display = "DISPLAY=:" + number;
+    PrivateDisplay screen(xvfb, dir.Path(), "480x800");
+    ASSERT_FALSE(screen.display.empty()) << screen.failure;
+    const std::string& display = screen.display;
 
     // The game in a window there, drawn by Mesa's software renderer, with no sound device.
     // --frames bounds the run at a minute of 60 frames a second should the level never end.
@@ -299,20 +318,9 @@ TEST(WindowedPlay, ALandscapeWindowShowsThePortraitViewBetweenBarsAndQuitsFromTh
     ASSERT_EQ(access(game.c_str(), X_OK), 0) << game << " is not built";
     testing_support::TempDir dir("orbcast-windowed");
 
-    PipeReader displayNumber;
-    ASSERT_TRUE(displayNumber.Open());
-    const int xvfbLog = open((dir.Path() / "xvfb.log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(xvfbLog, 0);
-    Child server(xvfb,
-                 {"-displayfd", std::to_string(displayNumber.WriteEnd()), "-screen", "0", "1200x800x24",
-                  "-nolisten", "tcp", "-noreset"},
-                 EnvironmentWith({}), xvfbLog, displayNumber.WriteEnd(), SIGTERM);
-    close(xvfbLog);
-    displayNumber.CloseWriteEnd();
-    ASSERT_TRUE(server.Started());
-    std::string number;
-    ASSERT_TRUE(displayNumber.ReadLine(number) && !number.empty()) << FileText(dir.Path() / "xvfb.log");
-    const std::string display = "DISPLAY=:" + number;
+    PrivateDisplay screen(xvfb, dir.Path(), "1200x800");
+    ASSERT_FALSE(screen.display.empty()) << screen.failure;
+    const std::string& display = screen.display;
 
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     const std::string noLeakCheck =
