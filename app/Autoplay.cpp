@@ -12,6 +12,8 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 #include "game/character/CharCaster.h"
+#include "game/character/CharInteractor.h"
+#include "game/character/HPBarController.h"
 #include "game/character/CharMovement.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/LevelManager.h"
@@ -47,12 +49,21 @@ Vec3 Middle(const game::Enemy& e) {
     return e.Node().Position() + Vec3(0.0f, 0.9f * e.Node().LocalScale().y, 0.0f);
 }
 
+std::string LossCause(const game::GameplayManager& gm) {
+    if (!gm.player) return "fall";
+    const game::CharMovement* movement = gm.player->movement.Get();
+    if (movement && movement->charHp && movement->charHp->currentHp <= 0) return "leap";
+    const game::CharInteractor* touch = gm.player->interactor.Get();
+    if (touch && touch->activeCollisionObject && touch->activeCollisionObject->CompareTag("Trap")) return "trap";
+    return "fall";
+}
+
 bool Tapped(const engine::ui::Button* b) {
     return b && b->Object().ActiveInHierarchy() && b->Interactable();
 }
 }  // namespace
 
-Autoplay::Autoplay(uint64_t seed) : random_(seed ^ 0x9E3779B97F4A7C15ull) {
+Autoplay::Autoplay(uint64_t seed, Style style) : style_(style), random_(seed ^ 0x9E3779B97F4A7C15ull) {
     std::uniform_real_distribution<float> release(4.5f, 4.95f);
     releaseScale_ = release(random_);
 }
@@ -105,9 +116,11 @@ void Autoplay::TrackLevel(engine::Scene& scene, game::GameplayManager& gm) {
         r.won = gm.gameState == game::GameState::WinStage;
         r.seconds = float(now - levelStart_);
         r.coins = gm.collectedCoins;
+        if (!r.won) r.cause = LossCause(gm);
         results_.push_back(r);
-        engine::Log::Info("autoplay: level {} {} in {} s, {} coins", r.level, r.won ? "won" : "lost",
-                          std::round(r.seconds * 10.0f) / 10.0f, r.coins);
+        engine::Log::Info("autoplay: level {} {} in {} s, {} coins", r.level,
+                          r.won ? std::string("won") : "lost (" + r.cause + ")", std::round(r.seconds * 10.0f) / 10.0f,
+                          r.coins);
     }
 }
 
@@ -185,6 +198,10 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         return false;
     };
 
+    if (style_ == Style::Runner && !slidePending_) {
+        Run(1);
+        return;
+    }
     if (slidePending_) {
         slidePending_ = false;
         if (hold_ == Hold::Steer) {

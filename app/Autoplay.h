@@ -9,10 +9,14 @@
 //     big enough and close enough; backs off from a damage zone under it; with no enemy
 //     left (or after too long a level) it runs for the finish line;
 //   - end-level screen: taps the rewarded button the screen shows.
+// The runner style (--autoplay-runner) plays the menus the same way but in play only
+// holds right: the measure of a level that a player who ignores its enemies wins.
 // Its few choices draw from a generator seeded with the run's seed, so a seed plays
-// the same game. One info line a level: its number, result, seconds and coins.
+// the same game. One info line a level: its number, result (and what lost it), seconds
+// and coins.
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -27,7 +31,10 @@ namespace app {
 
 class Autoplay {
 public:
-    explicit Autoplay(uint64_t seed);
+    // A caster fights as above; a runner (--autoplay-runner) only holds right in play,
+    // as a player who ignores the enemies would.
+    enum class Style { Caster, Runner };
+    explicit Autoplay(uint64_t seed, Style style = Style::Caster);
     // Reads the state after a frame and feeds the next frame's input.
     void AfterFrame(engine::Application& application);
 
@@ -36,6 +43,8 @@ public:
         bool won = false;
         float seconds = 0.0f;
         int coins = 0;
+        // Of a loss: "leap" (a landing took the last hit point), "trap" or "fall".
+        std::string cause;
     };
     const std::vector<LevelResult>& Results() const { return results_; }
 
@@ -49,6 +58,7 @@ private:
     void Stop();
     void TrackLevel(engine::Scene& scene, game::GameplayManager& gm);
 
+    Style style_;
     std::mt19937_64 random_;
     engine::Input* input_ = nullptr;
     Hold hold_ = Hold::None;

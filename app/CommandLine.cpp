@@ -159,6 +159,14 @@ const std::vector<Flag>& Flags() {
              o.autoplay = true;
              return std::string();
          }},
+        {"--autoplay-runner", nullptr,
+         "the runner bot plays instead: it taps start, then only holds right (never casts), for balance "
+         "runs; the same log line a level",
+         [](Options& o, const std::string&) {
+             o.autoplay = true;
+             o.autoplayRunner = true;
+             return std::string();
+         }},
     };
     return flags;
 }
@@ -199,7 +207,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         if (!r.error.empty()) return r;
     }
     if (r.options.autoplay && !r.options.replay.empty())
-        r.error = "--autoplay and --replay both give the input: use one of them";
+        r.error = "--autoplay (or --autoplay-runner) and --replay both give the input: use one of them";
     return r;
 }
 

@@ -35,6 +35,8 @@ struct Options {
     bool strict = false;
     // --autoplay: a bot plays through the touch input.
     bool autoplay = false;
+    // --autoplay-runner: the bot only runs right (sets autoplay too).
+    bool autoplayRunner = false;
     // --report-frames: "frame N T us" on standard output after every frame.
     bool reportFrames = false;
     bool help = false;

@@ -277,7 +277,7 @@ public:
                 engine::RequestStop();
             };
         if (options_.autoplay) {
-            autoplay_.emplace(config_.seed);
+            autoplay_.emplace(config_.seed, options_.autoplayRunner ? Autoplay::Style::Runner : Autoplay::Style::Caster);
             application.AddAfterFrame([&bot = *autoplay_](engine::Application& a) { bot.AfterFrame(a); });
         }
         if (options_.strict) application.AddAfterFrame(StopAtFirstError());
