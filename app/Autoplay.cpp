@@ -40,6 +40,15 @@ constexpr float TRAP_MARGIN = 1.6f;
 constexpr double GIVE_UP_SECONDS = 75.0;
 // A run that has not moved the character for this long presses again.
 constexpr double STILL_SECONDS = 1.5;
+// A cast goes on over a damage zone this long after the zone appeared (its enemy lands
+// about two seconds after), then the sphere bursts and the character moves off.
+constexpr double ZONE_CAST_SECONDS = 1.25;
+// Unsafe ground (within some enemy's reach) for this long: cast there anyway.
+constexpr double CROWDED_SECONDS = 3.0;
+// How long a way chosen to reach a casting spot is kept.
+constexpr double KEEP_WAY_SECONDS = 0.8;
+// A burst's damage for each unit of the sphere's scale.
+constexpr float KILL_DAMAGE_PER_SCALE = 8.0f * 1.5f;
 // The longest hold of one cast.
 constexpr double MAX_CAST_SECONDS = 7.0;
 // Where the running finger goes down, clear of the joystick and the top bar.
@@ -107,6 +116,8 @@ void Autoplay::TrackLevel(engine::Scene& scene, game::GameplayManager& gm) {
     if (gm.gameState == game::GameState::InGame && !inPlay_) {
         inPlay_ = true;
         levelStart_ = now;
+        safeSince_ = now;
+        zones_.clear();
         const game::LevelManager* levels = game::RootManager::levelManager.Get();
         level_ = levels ? levels->currentLevel() : 0;
     } else if (inPlay_ && gm.gameState != game::GameState::InGame) {
@@ -118,9 +129,15 @@ void Autoplay::TrackLevel(engine::Scene& scene, game::GameplayManager& gm) {
         r.coins = gm.collectedCoins;
         if (!r.won) r.cause = LossCause(gm);
         results_.push_back(r);
-        engine::Log::Info("autoplay: level {} {} in {} s, {} coins", r.level,
-                          r.won ? std::string("won") : "lost (" + r.cause + ")", std::round(r.seconds * 10.0f) / 10.0f,
-                          r.coins);
+        std::string result = "won";
+        if (!r.won && gm.player && gm.player->transform) {
+            const Vec3 at = gm.player->transform->Position();
+            result = "lost (" + r.cause + " at x " + std::to_string(int(std::lround(at.x))) + ")";
+        } else if (!r.won) {
+            result = "lost (" + r.cause + ")";
+        }
+        engine::Log::Info("autoplay: level {} {} in {} s, {} coins", r.level, result,
+                          std::round(r.seconds * 10.0f) / 10.0f, r.coins);
     }
 }
 
@@ -168,6 +185,38 @@ void Autoplay::AfterFrame(engine::Application& application) {
     }
 }
 
+// The finish line: straight at it on its own level; when it stands above, by the jump
+// pad nearest to it, standing on the pad and steering at the finish once launched.
+void Autoplay::RunToFinish(engine::Scene& scene, Vec3 me, const game::CharMovement& movement) {
+    const engine::SceneObject* finish = scene.FindWithTag("FinishLine");
+    if (!finish) {
+        Run(1);
+        return;
+    }
+    const Vec3 goal = finish->Node().Position();
+    const int toGoal = goal.x >= me.x ? 1 : -1;
+    if (!movement.isOnPlatform) {
+        // Launched by a pad: at the finish; else falling, the run goes on as it was.
+        if (movement.justJumped || hold_ != Hold::Steer) Run(toGoal);
+        return;
+    }
+    if (goal.y < me.y + 1.0f) {
+        Run(toGoal);
+        return;
+    }
+    const engine::SceneObject* pad = nullptr;
+    for (const engine::SceneObject* o : scene.FindAllWithTag("Jumper")) {
+        const Vec3 p = o->Node().Position();
+        if (std::abs(p.y - me.y) > 0.6f) continue;
+        if (!pad || std::abs(p.x - goal.x) < std::abs(pad->Node().Position().x - goal.x)) pad = o;
+    }
+    if (!pad) {
+        Run(toGoal);
+        return;
+    }
+    Run(pad->Node().Position().x >= me.x ? 1 : -1);
+}
+
 void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     if (!gm.player || !gm.player->gameObject) return;
     engine::SceneObject& character = *gm.player->gameObject;
@@ -186,13 +235,14 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
             if (glm::distance(p, e->Node().Position()) < SAFE_DISTANCE) return false;
         return true;
     };
-    std::vector<float> traps;
+    std::vector<Vec3> traps;  // on the character's level: not one far below a ledge
     for (const auto& o : scene.Objects())
         if (o && !o->Destroyed() && o->ActiveInHierarchy() && o->CompareTag("Trap"))
-            traps.push_back(o->Node().Position().x);
+            traps.push_back(o->Node().Position());
     auto trapWithin = [&traps, &me](int direction, float reach) {
-        for (float x : traps) {
-            const float ahead = (x - me.x) * float(direction);
+        for (const Vec3& t : traps) {
+            if (std::abs(t.y - me.y) > 1.5f) continue;
+            const float ahead = (t.x - me.x) * float(direction);
             if (ahead > -0.3f && ahead < reach) return true;
         }
         return false;
@@ -220,11 +270,32 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         return;
     }
 
-    // A damage zone under the character: off it, and the cast goes.
+    // In the air the run goes on as it was: a finger lifted over a launch drops the
+    // character where it is, often onto what the pad carries it over.
+    const bool finishing = living.empty() || now - levelStart_ > GIVE_UP_SECONDS;
+    if (!movement->isOnPlatform && hold_ == Hold::Steer && !finishing) return;
+
+    // A damage zone under the character: off it in time. A cast goes on while the leap
+    // is young, steered at the enemy that makes it (a burst that catches it ends the
+    // leap), and bursts when the zone is old enough that the landing is near.
+    const game::Enemy* attacker = nullptr;
+    double zoneAge = 0.0;
+    std::erase_if(zones_, [](const SeenZone& z) { return !z.zone || z.zone->Object().Destroyed(); });
     for (game::DamageZoneController* zone : scene.FindComponents<game::DamageZoneController>()) {
         if (zone->Object().Destroyed()) continue;
+        auto seen = std::find_if(zones_.begin(), zones_.end(), [&](const SeenZone& z) { return z.zone.Get() == zone; });
+        if (seen == zones_.end()) seen = zones_.insert(zones_.end(), SeenZone{engine::Ref(zone), now});
         const Vec3 z = zone->Node().Position();
         if (std::abs(z.x - me.x) > ZONE_ESCAPE || std::abs(z.y - me.y) > 2.5f) continue;
+        const double age = now - seen->firstSeen;
+        if (hold_ == Hold::Stick && age < ZONE_CAST_SECONDS) {
+            for (const game::Enemy* e : living)
+                if (e->activeDamageZone.Get() == zone && age >= zoneAge) {
+                    attacker = e;
+                    zoneAge = age;
+                }
+            continue;
+        }
         int away = me.x >= z.x ? 1 : -1;
         if (trapWithin(away, TRAP_MARGIN + 1.0f)) away = -away;
         if (hold_ == Hold::Stick) {
@@ -255,7 +326,7 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
             return;
         }
         const game::Enemy* target =
-            *std::min_element(living.begin(), living.end(), [&sphere](auto* a, auto* b) {
+            attacker ? attacker : *std::min_element(living.begin(), living.end(), [&sphere](auto* a, auto* b) {
                 return glm::distance(sphere->Node().Position(), Middle(*a)) <
                        glm::distance(sphere->Node().Position(), Middle(*b));
             });
@@ -263,8 +334,14 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         const float scale = sphere->Node().LocalScale().x;
         const Vec3 to = Middle(*target) - centre;
         const float gap = glm::length(Vec2(to));
-        const bool big = scale >= releaseScale_;
-        if ((big && gap < scale - 1.2f) || now - castStart_ > MAX_CAST_SECONDS) {
+        // Big enough to finish the target (a burst of scale s takes s x 12 hit points), or
+        // as big as this cast was to grow.
+        float needed = releaseScale_;
+        if (const game::HPBarController* hp = target->movement->charHp.Get())
+            needed = std::min(needed, float(hp->currentHp) / KILL_DAMAGE_PER_SCALE + 0.3f);
+        const bool big = scale >= std::max(needed, 1.0f);
+        const bool landingNear = attacker && zoneAge > ZONE_CAST_SECONDS - 0.25 && gap < scale;
+        if ((big && gap < scale - 1.2f) || landingNear || now - castStart_ > MAX_CAST_SECONDS) {
             Up();
             return;
         }
@@ -276,13 +353,16 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     }
 
     const bool grounded = movement->isOnPlatform && !movement->justJumped;
-    const bool givenUp = now - levelStart_ > GIVE_UP_SECONDS;
-    if (living.empty() || givenUp) {
-        Run(1);  // the finish lines stand at the right end
+    if (finishing) {
+        RunToFinish(scene, me, *movement);
         return;
     }
     // Not while the last sphere collapses, not in mid-air, not beside a trap.
-    const bool spot = grounded && safeAt(me) && !trapWithin(1, TRAP_MARGIN) && !trapWithin(-1, TRAP_MARGIN);
+    // Out of every enemy's reach if it can be; else anywhere off the traps once the way on
+    // has been tried for a while: a crowd is met with the sphere, not run through.
+    const bool crowded = now - safeSince_ > CROWDED_SECONDS;
+    if (safeAt(me)) safeSince_ = now;
+    const bool spot = grounded && (safeAt(me) || crowded) && !trapWithin(1, TRAP_MARGIN) && !trapWithin(-1, TRAP_MARGIN);
     if (!spot) {
         // Forward; backward only away from an enemy ahead that is too close.
         const game::Enemy* nearest = *std::min_element(
@@ -291,6 +371,10 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         if (grounded && nearest->Node().Position().x > me.x && distanceTo(nearest) < SAFE_DISTANCE &&
             std::abs(nearest->Node().Position().y - me.y) < 1.5f && !trapWithin(-1, TRAP_MARGIN + 1.0f))
             direction = -1;
+        // A way once taken is kept for a moment: at a ledge's edge the two choices can
+        // swap every frame, and the character would stand there for ever.
+        if (hold_ == Hold::Steer && direction != runDirection_ && now < keepWayUntil_) direction = runDirection_;
+        if (direction != runDirection_ || hold_ != Hold::Steer) keepWayUntil_ = now + KEEP_WAY_SECONDS;
         Run(direction);
         return;
     }

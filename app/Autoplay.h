@@ -6,8 +6,10 @@
 //   - play: runs right (over the jump pads) to the first spot that stands at a safe
 //     distance from every living enemy and off the traps, holds the on-screen joystick
 //     there to grow the sphere, steers it onto the nearest enemy and lets go once it is
-//     big enough and close enough; backs off from a damage zone under it; with no enemy
-//     left (or after too long a level) it runs for the finish line;
+//     big enough to finish it (or as big as it grows) and close enough; backs off from a
+//     damage zone under it; never lifts the finger in the air; with no enemy left (or
+//     after too long a level) it makes for the finish line, by the jump pad nearest to
+//     it when it stands on a ledge above;
 //   - end-level screen: taps the rewarded button the screen shows.
 // The runner style (--autoplay-runner) plays the menus the same way but in play only
 // holds right: the measure of a level that a player who ignores its enemies wins.
@@ -20,10 +22,13 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 
 namespace game {
+class CharMovement;
+class DamageZoneController;
 class GameplayManager;
 }
 
@@ -56,6 +61,7 @@ private:
     void Up();
     void Run(int direction);
     void Stop();
+    void RunToFinish(engine::Scene& scene, engine::Vec3 me, const game::CharMovement& movement);
     void TrackLevel(engine::Scene& scene, game::GameplayManager& gm);
 
     Style style_;
@@ -77,6 +83,14 @@ private:
     bool inPlay_ = false;
     double castStart_ = 0.0;
     float releaseScale_ = 4.8f;
+    double safeSince_ = 0.0;
+    double keepWayUntil_ = 0.0;  // the way to a casting spot stays chosen until then  // when the character last stood out of every enemy's reach
+    // The damage zones seen, and when each first was.
+    struct SeenZone {
+        engine::Ref<game::DamageZoneController> zone;
+        double firstSeen = 0.0;
+    };
+    std::vector<SeenZone> zones_;
     std::vector<LevelResult> results_;
 };
 

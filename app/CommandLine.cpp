@@ -207,7 +207,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         if (!r.error.empty()) return r;
     }
     if (r.options.autoplay && !r.options.replay.empty())
-        r.error = "--autoplay (or --autoplay-runner) and --replay both give the input: use one of them";
+        r.error = "--autoplay and --replay both give the input: use one of them";
     return r;
 }
 

@@ -105,7 +105,7 @@ void Judge(Run& run, int status) {
     }
     // The bot's own line: the result, what lost it, the time from the level's start.
     std::ifstream log(run.folder / "log.txt");
-    const std::regex line(R"(autoplay: level \d+ (won|lost \((\w+)\)) in ([0-9.]+) s, (\d+) coins)");
+    const std::regex line(R"(autoplay: level \d+ (won|lost \((\w+)[^)]*\)) in ([0-9.]+) s, (\d+) coins)");
     run.stuck = true;
     for (std::string text; std::getline(log, text);) {
         std::smatch m;

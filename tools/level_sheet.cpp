@@ -51,7 +51,7 @@ namespace {
 constexpr int GAP = 6;  // pixels between rows
 constexpr uint8_t BACKDROP[4] = {30, 32, 44, 255};
 // The stretch of world every row shows: x from LEFT to LEFT + SPAN, y around MID_Y.
-constexpr float LEFT = -9.0f, SPAN = 100.0f, MID_Y = 2.0f;
+constexpr float LEFT = -9.0f, SPAN = 108.0f, MID_Y = 2.0f;
 constexpr float DISTANCE = 220.0f;  // far enough that the side view is nearly flat
 
 const char* USAGE = "usage: level_sheet [--assets DIR] [--out FILE] [--levels N] [--cell WxH]\n";

@@ -41,7 +41,7 @@ TEST(StateOut, AHeadlessRunWritesTheGameStateAndEverySavedKey) {
     EXPECT_EQ(s["currentLevel"], 12);
     EXPECT_EQ(s["prefabLevel"], 12) << "twenty templates: level 12 builds its own";
     EXPECT_EQ(s["collectedCoins"], 0);
-    EXPECT_EQ(s["livingEnemies"], 8) << "the eight enemies of the level's template";
+    EXPECT_EQ(s["livingEnemies"], 10) << "the ten enemies of the level's template";
     ASSERT_TRUE(s["playerPosition"].is_array());
     EXPECT_NEAR(s["playerPosition"][0].get<double>(), 0.0, 0.01);
     EXPECT_NEAR(s["playerPosition"][1].get<double>(), 0.0, 0.05) << "standing on the ground";

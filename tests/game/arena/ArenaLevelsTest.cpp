@@ -45,22 +45,32 @@ TEST(ArenaLevels, FloorsGiveWayUnderTheRunAndBladesCutTheirPropsAsItPasses) {
         m.Scene().Service<engine::Input>().Feed(
             engine::InputEvent::KeyEvent(engine::InputEvent::Kind::KeyDown, engine::Key::D));
         int touched = 0, cutPieces = 0;  // the most tiles down, and pieces about, at once
+        float lastX = -1e9f;
+        int stillFrames = 0;
         EXPECT_TRUE(m.game.StepUntil(
             [&] {
+                const float x = gm.player->transform->Position().x;
+                stillFrames = std::abs(x - lastX) < 1e-3f ? stillFrames + 1 : 0;
+                lastX = x;
                 int now = 0;
                 for (const auto& t : tileRefs) now += t && t->isTouched ? 1 : 0;
                 touched = std::max(touched, now);
                 int pieces = 0;
                 for (game::Sliceable* s : m.Scene().FindComponents<game::Sliceable>()) pieces += s->sliceCount > 0;
                 cutPieces = std::max(cutPieces, pieces);
-                return gm.gameState != GameState::InGame;
+                return gm.gameState != GameState::InGame || stillFrames > 120;
             },
-            60 * 40));
-        EXPECT_EQ(gm.gameState, GameState::WinStage) << "the run still reaches the finish";
+            60 * 60));
+        // The run crosses the whole arena to the end wall (the finish line stands on the
+        // ledge before it, the way up leads back left).
+        EXPECT_EQ(gm.gameState, GameState::InGame) << "the run was stopped at x " << lastX;
+        const engine::SceneObject* finish = m.Scene().FindWithTag("FinishLine");
+        ASSERT_TRUE(finish);
+        EXPECT_GT(lastX, finish->Node().Position().x + 5.0f) << "held by the end wall";
         EXPECT_EQ(tiles.size(), size_t(25 * c.floors));
         if (!tiles.empty()) {
             EXPECT_GE(touched, 4) << "tiles gave way under the run";
-            // The floor lies near the start: by the finish a returning floor is whole again.
+            // The floor lies well before the end: by then a returning floor is whole again.
             int down = 0;
             for (const auto& t : tileRefs) {
                 ASSERT_TRUE(t) << "the floor lasts as long as the level";

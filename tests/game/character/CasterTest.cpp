@@ -29,6 +29,12 @@ protected:
         // The test holds the stick itself.
         player.GetComponent<game::CharInputController>()->SetEnabled(false);
         caster = player.GetComponent<CharCaster>();
+        // The throws below are read against an enemy of 100 hit points, whatever the
+        // game's own enemy has.
+        auto& settings = Gameplay().enemySettings.at("DefaultEnemy");
+        auto hundred = std::make_shared<game::EnemySO>(*settings);
+        hundred->maxHp = 100;
+        settings = engine::Res<game::EnemySO>(std::move(hundred), settings.Path());
     }
     CharCaster* caster = nullptr;
 

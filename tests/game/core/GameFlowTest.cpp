@@ -14,6 +14,8 @@
 #include "game/core/AnimationManager.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
+#include "game/character/CharMovement.h"
+#include "game/character/HPBarController.h"
 #include "support/MainGame.h"
 
 using game::GameState;
@@ -357,9 +359,11 @@ TEST(GameFlow, TheArenaEndsTheLevelThroughTheGameplayManager) {
 }
 
 // Every arena's finish line can be reached: with the enemies switched off (they are
-// there to be fought, and from level 4 on some stand in the runner's way), a character
-// holding right meets no ledge or wall it cannot pass, every jump pad on the way
-// launches it clear of the traps and lands it safely, and the run picks up coins.
+// there to be fought), a character holding right meets no ledge or wall it cannot pass,
+// and every jump pad on the way launches it clear of the traps and lands it safely. On
+// levels 1 to 3 that run wins at the finish line; from level 4 on it ends held by the
+// end wall, below the ledge the finish line stands on and past it, unhurt, and the way
+// up is the jump pad at the wall taken heading back left.
 TEST(GameFlow, EveryLevelsFinishLineIsReachableWithTheEnemiesSwitchedOff) {
     for (int level = 1; level <= 20; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
@@ -372,11 +376,18 @@ TEST(GameFlow, EveryLevelsFinishLineIsReachableWithTheEnemiesSwitchedOff) {
         ASSERT_EQ(gm.gameState, GameState::InGame);
         EXPECT_EQ(gm.world->Name(), "Level" + std::to_string(level));
         EXPECT_TRUE(gm.enemies.empty());
+        const engine::SceneObject* finish = m.Scene().FindWithTag("FinishLine");
+        ASSERT_TRUE(finish);
+        const engine::Vec3 goal = finish->Node().Position();
         // How high the run rises above each jump pad's base while it passes the pad.
         std::vector<std::pair<engine::SceneObject*, float>> pads;
         for (engine::SceneObject* pad : m.Scene().FindAllWithTag("Jumper")) pads.emplace_back(pad, -100.0f);
-        m.Scene().Service<engine::Input>().Feed(
-            engine::InputEvent::KeyEvent(engine::InputEvent::Kind::KeyDown, engine::Key::D));
+        auto key = [&](engine::InputEvent::Kind kind, engine::Key k) {
+            m.Scene().Service<engine::Input>().Feed(engine::InputEvent::KeyEvent(kind, k));
+        };
+        key(engine::InputEvent::Kind::KeyDown, engine::Key::D);
+        float lastX = -1e9f;
+        int stillFrames = 0;
         EXPECT_TRUE(m.game.StepUntil(
             [&] {
                 const engine::Vec3 at = gm.player->transform->Position();
@@ -384,12 +395,30 @@ TEST(GameFlow, EveryLevelsFinishLineIsReachableWithTheEnemiesSwitchedOff) {
                     const engine::Vec3 base = pad->Node().Position();
                     if (std::abs(at.x - base.x) < 2.5f) rise = std::max(rise, at.y - base.y);
                 }
-                return gm.gameState != GameState::InGame;
+                stillFrames = std::abs(at.x - lastX) < 1e-3f ? stillFrames + 1 : 0;
+                lastX = at.x;
+                return gm.gameState != GameState::InGame || stillFrames > 120;
             },
-            60 * 40))
+            60 * 60))
             << "still running at x " << gm.player->transform->Position().x;
-        EXPECT_EQ(gm.gameState, GameState::WinStage)
-            << "lost at x " << gm.player->transform->Position().x << ", y " << gm.player->transform->Position().y;
+        if (level <= 3) {
+            EXPECT_EQ(gm.gameState, GameState::WinStage)
+                << "lost at x " << gm.player->transform->Position().x << ", y "
+                << gm.player->transform->Position().y;
+        } else {
+            ASSERT_EQ(gm.gameState, GameState::InGame)
+                << "the arena stopped the run at x " << gm.player->transform->Position().x;
+            const engine::Vec3 held = gm.player->transform->Position();
+            EXPECT_GT(held.x, goal.x + 5.0f) << "held by the end wall, past the finish line";
+            EXPECT_LT(held.y, goal.y - 2.0f) << "below its ledge";
+            EXPECT_EQ(gm.player->movement->charHp->currentHp, 250);
+            // Back left from the wall: onto the pad, up, onto the ledge and to the finish.
+            key(engine::InputEvent::Kind::KeyUp, engine::Key::D);
+            key(engine::InputEvent::Kind::KeyDown, engine::Key::A);
+            EXPECT_TRUE(m.game.StepUntil([&] { return gm.gameState != GameState::InGame; }, 60 * 6))
+                << "at x " << gm.player->transform->Position().x << ", y " << gm.player->transform->Position().y;
+            EXPECT_EQ(gm.gameState, GameState::WinStage);
+        }
         EXPECT_GE(gm.collectedCoins, 3) << "coins lie along the way";
         // Out of reach on foot: every pad on the way launches the runner.
         for (const auto& [pad, rise] : pads)

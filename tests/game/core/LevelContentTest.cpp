@@ -179,3 +179,4 @@ TEST(LevelContent, EachGroupOfFiveLevelsIsOneIslandWithItsOwnGroundAndSky) {
         EXPECT_GT(ground, 4);
     }
 }
+

@@ -23,7 +23,7 @@ TEST(LevelEnemies, EveryLevelPlacesItsEnemiesOnPlatformsAndTheBossLevelsAGiant) 
             EXPECT_EQ(count, 1u) << "the first levels teach with one enemy";
         } else {
             EXPECT_GE(count, 3u);
-            EXPECT_LE(count, 8u);
+            EXPECT_LE(count, 10u);
         }
         EXPECT_TRUE(m.Scene().FindComponents<game::EnemySpawner>().empty()) << "spawners are gone";
         bool giant = false;
