@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -45,6 +46,10 @@ constexpr double STILL_SECONDS = 1.5;
 constexpr double ZONE_CAST_SECONDS = 1.25;
 // Unsafe ground (within some enemy's reach) for this long: cast there anyway.
 constexpr double CROWDED_SECONDS = 3.0;
+// A run held against something it cannot pass casts from where it stands for this long.
+constexpr double BLOCKED_CAST_SECONDS = 3.0;
+// A finish line on a ledge above is climbed to by a pad once this close along X.
+constexpr float FINISH_PAD_REACH = 10.0f;
 // How long a way chosen to reach a casting spot is kept.
 constexpr double KEEP_WAY_SECONDS = 0.8;
 // A burst's damage for each unit of the sphere's scale.
@@ -185,8 +190,8 @@ void Autoplay::AfterFrame(engine::Application& application) {
     }
 }
 
-// The finish line: straight at it on its own level; when it stands above, by the jump
-// pad nearest to it, standing on the pad and steering at the finish once launched.
+// The finish line: straight at it on its own level or from afar; when it stands above
+// and near, by the jump pad nearest to it, steering at the finish once launched.
 void Autoplay::RunToFinish(engine::Scene& scene, Vec3 me, const game::CharMovement& movement) {
     const engine::SceneObject* finish = scene.FindWithTag("FinishLine");
     if (!finish) {
@@ -200,8 +205,8 @@ void Autoplay::RunToFinish(engine::Scene& scene, Vec3 me, const game::CharMoveme
         if (movement.justJumped || hold_ != Hold::Steer) Run(toGoal);
         return;
     }
-    if (goal.y < me.y + 1.0f) {
-        Run(toGoal);
+    if (goal.y < me.y + 1.0f || std::abs(goal.x - me.x) > FINISH_PAD_REACH) {
+        Run(toGoal);  // on its level, or far off: the way leads on towards it
         return;
     }
     const engine::SceneObject* pad = nullptr;
@@ -248,6 +253,7 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         return false;
     };
 
+    if (std::getenv("ORB_BOT_TRACE")) engine::Log::Info("trace t {} x {} y {} hold {} ground {} living {} canCast {} sphere {}", now - levelStart_, me.x, me.y, int(hold_), movement->isOnPlatform, living.size(), caster->canCast, bool(caster->activeKirbyAttack));
     if (style_ == Style::Runner && !slidePending_) {
         Run(1);
         return;
@@ -266,6 +272,7 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         stillSince_ = now;
     } else if (now - stillSince_ > STILL_SECONDS) {
         stillSince_ = now;
+        blockedUntil_ = now + BLOCKED_CAST_SECONDS;  // cast from here rather than push on
         Up();
         return;
     }
@@ -362,7 +369,9 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     // has been tried for a while: a crowd is met with the sphere, not run through.
     const bool crowded = now - safeSince_ > CROWDED_SECONDS;
     if (safeAt(me)) safeSince_ = now;
-    const bool spot = grounded && (safeAt(me) || crowded) && !trapWithin(1, TRAP_MARGIN) && !trapWithin(-1, TRAP_MARGIN);
+    const bool blocked = now < blockedUntil_;
+    const bool spot = grounded && (blocked || ((safeAt(me) || crowded) && !trapWithin(1, TRAP_MARGIN) &&
+                                               !trapWithin(-1, TRAP_MARGIN)));
     if (!spot) {
         // Forward; backward only away from an enemy ahead that is too close.
         const game::Enemy* nearest = *std::min_element(
