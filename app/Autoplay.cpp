@@ -52,6 +52,12 @@ constexpr double BLOCKED_CAST_SECONDS = 3.0;
 constexpr float FINISH_PAD_REACH = 10.0f;
 // How long a way chosen to reach a casting spot is kept.
 constexpr double KEEP_WAY_SECONDS = 0.8;
+// Enemies farther than this from the character are walked towards, not cast at.
+constexpr float CAST_RANGE = 9.0f;
+// A casting spot keeps this far (along X) from a jump pad.
+constexpr float PAD_MARGIN = 1.3f;
+// A way back towards an enemy behind is only taken with no trap this close that way.
+constexpr float BACK_TRAP_MARGIN = 4.0f;
 // A burst's damage for each unit of the sphere's scale.
 constexpr float KILL_DAMAGE_PER_SCALE = 8.0f * 1.5f;
 // The longest hold of one cast.
@@ -235,6 +241,10 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     for (const engine::Ref<game::Enemy>& e : gm.enemies)
         if (e && !e->isDead && e->movement) living.push_back(e.Get());
     auto distanceTo = [&me](const game::Enemy* e) { return glm::distance(me, e->Node().Position()); };
+    // The enemies a sphere cast from here can be steered onto in good time.
+    std::vector<const game::Enemy*> inReach;
+    for (const game::Enemy* e : living)
+        if (distanceTo(e) < CAST_RANGE) inReach.push_back(e);
     auto safeAt = [&living](Vec3 p) {
         for (const game::Enemy* e : living)
             if (glm::distance(p, e->Node().Position()) < SAFE_DISTANCE) return false;
@@ -244,9 +254,11 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     for (const auto& o : scene.Objects())
         if (o && !o->Destroyed() && o->ActiveInHierarchy() && o->CompareTag("Trap"))
             traps.push_back(o->Node().Position());
-    auto trapWithin = [&traps, &me](int direction, float reach) {
+    // A trap within `reach` that way on the character's level (or anywhere below it, when
+    // `below`: a walk off a ledge falls onto those).
+    auto trapWithin = [&traps, &me](int direction, float reach, bool below = false) {
         for (const Vec3& t : traps) {
-            if (std::abs(t.y - me.y) > 1.5f) continue;
+            if (t.y - me.y > 1.5f || (!below && me.y - t.y > 1.5f)) continue;
             const float ahead = (t.x - me.x) * float(direction);
             if (ahead > -0.3f && ahead < reach) return true;
         }
@@ -318,7 +330,7 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         const engine::SceneObject* sphere = caster->activeKirbyAttack.Get();
         engine::SceneObject* stickObject = scene.FindWithTag("Joystick");
         const auto* stick = stickObject ? stickObject->GetComponent<engine::ui::Joystick>() : nullptr;
-        if (!stick || living.empty() || (!sphere && now - castStart_ > 0.5)) {
+        if (!stick || (inReach.empty() && !attacker) || (!sphere && now - castStart_ > 0.5)) {
             Up();
             return;
         }
@@ -328,12 +340,13 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
             rect->ScreenRect().Width() * 0.5f - (handle ? handle->ScreenRect().Width() * 0.5f : 0.0f);
         if (!sphere) {
             // The press is in; the first push starts the cast towards the enemies.
-            const float side = living.front()->Node().Position().x >= me.x ? 1.0f : -1.0f;
+            const game::Enemy* first = attacker ? attacker : inReach.front();
+            const float side = first->Node().Position().x >= me.x ? 1.0f : -1.0f;
             Move(rect->ScreenRect().Center() + Vec2(side, 0.6f) * (0.6f * travel));
             return;
         }
         const game::Enemy* target =
-            attacker ? attacker : *std::min_element(living.begin(), living.end(), [&sphere](auto* a, auto* b) {
+            attacker ? attacker : *std::min_element(inReach.begin(), inReach.end(), [&sphere](auto* a, auto* b) {
                 return glm::distance(sphere->Node().Position(), Middle(*a)) <
                        glm::distance(sphere->Node().Position(), Middle(*b));
             });
@@ -370,13 +383,22 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     const bool crowded = now - safeSince_ > CROWDED_SECONDS;
     if (safeAt(me)) safeSince_ = now;
     const bool blocked = now < blockedUntil_;
-    const bool spot = grounded && (blocked || ((safeAt(me) || crowded) && !trapWithin(1, TRAP_MARGIN) &&
+    // Not on a jump pad: one stood on does not launch the run that starts from it.
+    bool onPad = false;
+    for (const engine::SceneObject* pad : scene.FindAllWithTag("Jumper")) {
+        const Vec3 p = pad->Node().Position();
+        onPad |= std::abs(p.x - me.x) < PAD_MARGIN && std::abs(p.y - me.y) < 1.0f;
+    }
+    const bool spot = grounded && !inReach.empty() && !onPad &&
+                      (blocked || ((safeAt(me) || crowded) && !trapWithin(1, TRAP_MARGIN) &&
                                                !trapWithin(-1, TRAP_MARGIN)));
     if (!spot) {
         // Forward; backward only away from an enemy ahead that is too close.
         const game::Enemy* nearest = *std::min_element(
             living.begin(), living.end(), [&](auto* a, auto* b) { return distanceTo(a) < distanceTo(b); });
-        int direction = 1;
+        // Forward, or towards the nearest enemy when none is within a cast's reach.
+        int direction =
+            inReach.empty() && nearest->Node().Position().x < me.x && !trapWithin(-1, BACK_TRAP_MARGIN, true) ? -1 : 1;
         if (grounded && nearest->Node().Position().x > me.x && distanceTo(nearest) < SAFE_DISTANCE &&
             std::abs(nearest->Node().Position().y - me.y) < 1.5f && !trapWithin(-1, TRAP_MARGIN + 1.0f))
             direction = -1;
