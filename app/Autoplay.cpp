@@ -265,7 +265,7 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         return false;
     };
 
-    if (std::getenv("ORB_BOT_TRACE")) engine::Log::Info("trace t {} x {} y {} hold {} ground {} living {} canCast {} sphere {}", now - levelStart_, me.x, me.y, int(hold_), movement->isOnPlatform, living.size(), caster->canCast, bool(caster->activeKirbyAttack));
+    if (std::getenv("ORB_BOT_TRACE")) { std::string es; for (auto* e : living) es += " (" + std::to_string(int(e->Node().Position().x)) + "," + std::to_string(int(e->Node().Position().y)) + ")"; engine::Log::Info("trace t {} x {} y {} hold {} ground {} reach {} enemies{}", now - levelStart_, me.x, me.y, int(hold_), movement->isOnPlatform, inReach.size(), es); }
     if (style_ == Style::Runner && !slidePending_) {
         Run(1);
         return;
@@ -285,6 +285,7 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     } else if (now - stillSince_ > STILL_SECONDS) {
         stillSince_ = now;
         blockedUntil_ = now + BLOCKED_CAST_SECONDS;  // cast from here rather than push on
+        blockedWay_ = runDirection_;
         Up();
         return;
     }
@@ -402,6 +403,8 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         if (grounded && nearest->Node().Position().x > me.x && distanceTo(nearest) < SAFE_DISTANCE &&
             std::abs(nearest->Node().Position().y - me.y) < 1.5f && !trapWithin(-1, TRAP_MARGIN + 1.0f))
             direction = -1;
+        // Held still that way with nothing to cast at: the other way.
+        if (blocked && blockedWay_ != 0) direction = -blockedWay_;
         // A way once taken is kept for a moment: at a ledge's edge the two choices can
         // swap every frame, and the character would stand there for ever.
         if (hold_ == Hold::Steer && direction != runDirection_ && now < keepWayUntil_) direction = runDirection_;

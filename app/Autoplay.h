@@ -85,7 +85,8 @@ private:
     float releaseScale_ = 4.8f;
     double safeSince_ = 0.0;
     double keepWayUntil_ = 0.0;
-    double blockedUntil_ = 0.0;  // a run that was held still casts where it stands until then  // the way to a casting spot stays chosen until then  // when the character last stood out of every enemy's reach
+    double blockedUntil_ = 0.0;
+    int blockedWay_ = 0;  // the way the run was held still  // a run that was held still casts where it stands until then  // the way to a casting spot stays chosen until then  // when the character last stood out of every enemy's reach
     // The damage zones seen, and when each first was.
     struct SeenZone {
         engine::Ref<game::DamageZoneController> zone;
