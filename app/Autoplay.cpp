@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
@@ -50,6 +52,8 @@ constexpr double CROWDED_SECONDS = 3.0;
 constexpr double BLOCKED_CAST_SECONDS = 3.0;
 // A finish line on a ledge above is climbed to by a pad once this close along X.
 constexpr float FINISH_PAD_REACH = 10.0f;
+// Where a run onto the pad up to a raised finish starts, beyond the pad.
+constexpr float PAD_RUN_UP = 0.9f;
 // How long a way chosen to reach a casting spot is kept.
 constexpr double KEEP_WAY_SECONDS = 0.8;
 // Enemies farther than this from the character are walked towards, not cast at.
@@ -198,7 +202,7 @@ void Autoplay::AfterFrame(engine::Application& application) {
 
 // The finish line: straight at it on its own level or from afar; when it stands above
 // and near, by the jump pad nearest to it, steering at the finish once launched.
-void Autoplay::RunToFinish(engine::Scene& scene, Vec3 me, const game::CharMovement& movement) {
+void Autoplay::RunToFinish(engine::Scene& scene, Vec3 me) {
     const engine::SceneObject* finish = scene.FindWithTag("FinishLine");
     if (!finish) {
         Run(1);
@@ -206,9 +210,17 @@ void Autoplay::RunToFinish(engine::Scene& scene, Vec3 me, const game::CharMoveme
     }
     const Vec3 goal = finish->Node().Position();
     const int toGoal = goal.x >= me.x ? 1 : -1;
-    if (!movement.isOnPlatform) {
-        // Launched by a pad: at the finish; else falling, the run goes on as it was.
-        if (movement.justJumped || hold_ != Hold::Steer) Run(toGoal);
+    // Touching a wall in mid-air counts as standing for the movement: standing is ground
+    // right under the feet.
+    bool standing = false;
+    for (const engine::RaycastHit& hit :
+         scene.Physics().RaycastAll(me + Vec3(0.0f, 0.3f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), 0.45f, false))
+        standing |= hit.collider->Object().CompareTag("Platform");
+    const bool airborne = !standing;
+    if (airborne) {
+        // In the air the run goes on as it was (a launch towards the finish carries onto
+        // its ledge; one the other way ends by the wall, for the run back).
+        if (hold_ != Hold::Steer) Run(toGoal);
         return;
     }
     if (goal.y < me.y + 1.0f || std::abs(goal.x - me.x) > FINISH_PAD_REACH) {
@@ -225,7 +237,13 @@ void Autoplay::RunToFinish(engine::Scene& scene, Vec3 me, const game::CharMoveme
         Run(toGoal);
         return;
     }
-    Run(pad->Node().Position().x >= me.x ? 1 : -1);
+    // Onto the pad from its far side, heading for the finish: the launch carries on that
+    // way, up onto the ledge.
+    const float padX = pad->Node().Position().x;
+    const float farSide = padX - float(toGoal) * PAD_RUN_UP;
+    int way = (me.x - farSide) * float(toGoal) < 0.0f ? toGoal : -toGoal;
+    if (lastTime_ < blockedUntil_ && way == blockedWay_) way = -way;  // held still that way
+    Run(way);
 }
 
 void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
@@ -236,6 +254,7 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     if (!caster || !movement) return;
     const Vec3 me = character.Node().Position();
     const double now = scene.Time().time;
+    lastTime_ = now;
 
     std::vector<const game::Enemy*> living;
     for (const engine::Ref<game::Enemy>& e : gm.enemies)
@@ -375,7 +394,7 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
 
     const bool grounded = movement->isOnPlatform && !movement->justJumped;
     if (finishing) {
-        RunToFinish(scene, me, *movement);
+        RunToFinish(scene, me);
         return;
     }
     // Not while the last sphere collapses, not in mid-air, not beside a trap.

@@ -61,7 +61,7 @@ private:
     void Up();
     void Run(int direction);
     void Stop();
-    void RunToFinish(engine::Scene& scene, engine::Vec3 me, const game::CharMovement& movement);
+    void RunToFinish(engine::Scene& scene, engine::Vec3 me);
     void TrackLevel(engine::Scene& scene, game::GameplayManager& gm);
 
     Style style_;
@@ -86,7 +86,10 @@ private:
     double safeSince_ = 0.0;
     double keepWayUntil_ = 0.0;
     double blockedUntil_ = 0.0;
-    int blockedWay_ = 0;  // the way the run was held still  // a run that was held still casts where it stands until then  // the way to a casting spot stays chosen until then  // when the character last stood out of every enemy's reach
+    int blockedWay_ = 0;
+    float lastY_ = 0.0f;    // the character's height in the frame before
+    int steadyFrames_ = 0;
+    double lastTime_ = 0.0;  // the game time of the frame in play  // frames on a platform at one height  // the way the run was held still  // a run that was held still casts where it stands until then  // the way to a casting spot stays chosen until then  // when the character last stood out of every enemy's reach
     // The damage zones seen, and when each first was.
     struct SeenZone {
         engine::Ref<game::DamageZoneController> zone;
