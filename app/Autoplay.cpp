@@ -53,7 +53,7 @@ constexpr double BLOCKED_CAST_SECONDS = 3.0;
 // A finish line on a ledge above is climbed to by a pad once this close along X.
 constexpr float FINISH_PAD_REACH = 10.0f;
 // Where a run onto the pad up to a raised finish starts, beyond the pad.
-constexpr float PAD_RUN_UP = 0.9f;
+constexpr float PAD_RUN_UP = 1.2f;
 // How long a way chosen to reach a casting spot is kept.
 constexpr double KEEP_WAY_SECONDS = 0.8;
 // Enemies farther than this from the character are walked towards, not cast at.
@@ -218,6 +218,7 @@ void Autoplay::RunToFinish(engine::Scene& scene, Vec3 me) {
         standing |= hit.collider->Object().CompareTag("Platform");
     const bool airborne = !standing;
     if (airborne) {
+        padRunUp_ = false;
         // In the air the run goes on as it was (a launch towards the finish carries onto
         // its ledge; one the other way ends by the wall, for the run back).
         if (hold_ != Hold::Steer) Run(toGoal);
@@ -241,7 +242,10 @@ void Autoplay::RunToFinish(engine::Scene& scene, Vec3 me) {
     // way, up onto the ledge.
     const float padX = pad->Node().Position().x;
     const float farSide = padX - float(toGoal) * PAD_RUN_UP;
-    int way = (me.x - farSide) * float(toGoal) < 0.0f ? toGoal : -toGoal;
+    // Past the far side the run towards the finish is taken and kept until the launch.
+    if ((me.x - farSide) * float(toGoal) <= 0.0f) padRunUp_ = true;
+    if ((me.x - padX) * float(toGoal) > 1.0f) padRunUp_ = false;  // went by the pad on foot
+    int way = padRunUp_ ? toGoal : -toGoal;
     if (lastTime_ < blockedUntil_ && way == blockedWay_) way = -way;  // held still that way
     Run(way);
 }

@@ -89,7 +89,8 @@ private:
     int blockedWay_ = 0;
     float lastY_ = 0.0f;    // the character's height in the frame before
     int steadyFrames_ = 0;
-    double lastTime_ = 0.0;  // the game time of the frame in play  // frames on a platform at one height  // the way the run was held still  // a run that was held still casts where it stands until then  // the way to a casting spot stays chosen until then  // when the character last stood out of every enemy's reach
+    double lastTime_ = 0.0;
+    bool padRunUp_ = false;  // running from beyond the pad onto it, towards a raised finish  // the game time of the frame in play  // frames on a platform at one height  // the way the run was held still  // a run that was held still casts where it stands until then  // the way to a casting spot stays chosen until then  // when the character last stood out of every enemy's reach
     // The damage zones seen, and when each first was.
     struct SeenZone {
         engine::Ref<game::DamageZoneController> zone;
