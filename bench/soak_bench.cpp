@@ -1,12 +1,21 @@
 // Hours of play: the bot plays two hours of game time headless (432,000 frames of 1/60 s)
 // in the real program, from a fresh data folder, and the run is judged as a whole:
-// frame times (from --report-frames), resident memory at the end against after the first
-// level, levels with no result within five minutes of game time, and error lines.
+// frame times (from --report-frames), resident memory, levels with no result within five
+// minutes of game time, and error lines. Resident memory is compared at the end against
+// two marks: right after the first level, and once every island has been played (the
+// first result of level 16, the first level of the last island), since each island's
+// look loads the first time it is played. Then the kill test's scenario, a hundred times:
+// the bot killed with SIGKILL at a random frame, again and again on one data folder;
+// after each kill the store must be whole, no coin lost and every launch counted, and a
+// last run must start and end normally.
 //
-//   soak_bench [--frames N]     (default 432000; make bench passes only benchmark flags)
+//   soak_bench [--frames N] [--kills K]   (default 432000 and 100; make bench passes only
+//                                          benchmark flags)
 //
 // Ends with RESULT soak_game_hours, soak_frame_p99_us, soak_frame_max_us,
-// soak_rss_growth_pct, soak_stuck_levels, soak_errors and soak_levels_played.
+// soak_rss_growth_pct (from every island played; from the first level when the run never
+// got there), soak_rss_growth_first_level_pct, soak_stuck_levels, soak_errors,
+// soak_levels_played, soak_kills and soak_kill_failures.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,17 +27,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "BenchUtil.h"
+#include "support/KillRun.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Levels 16 to 20 are the last island's.
+constexpr int LAST_ISLAND_FIRST_LEVEL = 16;
 
 long ResidentKb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -38,12 +52,43 @@ long ResidentKb(pid_t pid) {
     return 0;
 }
 
+double GrowthPct(long from, long to) {
+    return from > 0 ? 100.0 * double(to - from) / double(from) : 0.0;
+}
+
+// The kill test's scenario `kills` times on a fresh folder; returns the kills that cost
+// something (each fault is printed), the last normal run's failure counted as one.
+int KillSoak(int kills, const fs::path& data) {
+    fs::remove_all(data);
+    testing_support::KillRun run(data, fs::path(ORB_SOURCE_DIR) / "assets");
+    std::mt19937 random(20261225);
+    int failures = 0;
+    for (int kill = 1; kill <= kills; ++kill) {
+        const int frame = std::uniform_int_distribution<int>(30, 1800)(random);
+        const auto faults = testing_support::KillRun::Faults(run.KillAt(frame));
+        for (const std::string& f : faults) std::fprintf(stderr, "soak_bench: %s (frame %d)\n", f.c_str(), frame);
+        if (!faults.empty()) ++failures;
+        if (kill % 25 == 0) std::fprintf(stderr, "soak_bench: %d kills, %d failed\n", kill, failures);
+    }
+    const auto [code, output] = run.RunToEnd(30);
+    if (code != 0 || run.Saved("launch_count") != kills + 1) {
+        std::fprintf(stderr, "soak_bench: the run after the kills ended with %d, launch_count %lld:\n%s\n", code,
+                     static_cast<long long>(run.Saved("launch_count")), output.c_str());
+        ++failures;
+    }
+    fs::remove_all(data);
+    return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     long long frames = 432000;
-    for (int i = 1; i + 1 < argc; ++i)
+    int kills = 100;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--frames") frames = std::atoll(argv[i + 1]);
+        if (std::string(argv[i]) == "--kills") kills = std::atoi(argv[i + 1]);
+    }
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const std::string game = (self.parent_path() / "orbcast").string();
     const fs::path data = fs::temp_directory_path() / ("orbcast-soak-" + std::to_string(getpid()));
@@ -74,7 +119,7 @@ int main(int argc, char** argv) {
 
     std::vector<long long> frameUs;
     frameUs.reserve(size_t(frames));
-    long rssAfterFirstLevel = 0, rssAtEnd = 0;
+    long rssAfterFirstLevel = 0, rssEveryIsland = 0, rssAtEnd = 0;
     int levels = 0, stuck = 0, errors = 0;
     long long lastLevelFrame = 0, frame = 0;
     std::string pending;
@@ -100,6 +145,11 @@ int main(int argc, char** argv) {
                 ++levels;
                 lastLevelFrame = frame;
                 if (levels == 1) rssAfterFirstLevel = ResidentKb(pid);
+                int level = 0;
+                if (rssEveryIsland == 0 &&
+                    std::sscanf(line.c_str() + line.find("autoplay: level "), "autoplay: level %d", &level) == 1 &&
+                    level >= LAST_ISLAND_FIRST_LEVEL)
+                    rssEveryIsland = ResidentKb(pid);
                 if (levels % 10 == 0)
                     std::fprintf(stderr, "%s (frame %lld, %ld kB resident)\n", line.c_str(), frame, ResidentKb(pid));
             }
@@ -123,12 +173,15 @@ int main(int argc, char** argv) {
     bench::Result("soak_frame_p99_us", at(0.99), "us");
     bench::Result("soak_frame_max_us", frameUs.empty() ? 0.0 : double(frameUs.back()), "us");
     bench::Result("soak_rss_growth_pct",
-                  rssAfterFirstLevel > 0
-                      ? 100.0 * double(rssAtEnd - rssAfterFirstLevel) / double(rssAfterFirstLevel)
-                      : 0.0,
-                  "%");
+                  GrowthPct(rssEveryIsland > 0 ? rssEveryIsland : rssAfterFirstLevel, rssAtEnd), "%");
+    bench::Result("soak_rss_growth_first_level_pct", GrowthPct(rssAfterFirstLevel, rssAtEnd), "%");
     bench::Result("soak_stuck_levels", stuck, "levels");
     bench::Result("soak_errors", errors, "lines");
     bench::Result("soak_levels_played", levels, "levels");
+    if (kills > 0) {
+        const int failed = KillSoak(kills, fs::temp_directory_path() / ("orbcast-soak-kill-" + std::to_string(getpid())));
+        bench::Result("soak_kills", kills, "kills");
+        bench::Result("soak_kill_failures", failed, "kills");
+    }
     return 0;
 }

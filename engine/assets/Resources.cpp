@@ -128,6 +128,24 @@ std::shared_ptr<const void> Resources::LoadErased(std::type_index type, std::str
     return loaded;
 }
 
+size_t Resources::ReleaseUnused() {
+    size_t dropped = 0;
+    for (bool again = true; again;) {
+        again = false;
+        for (auto it = cache_.begin(); it != cache_.end();) {
+            if (it->second.use_count() == 1) {
+                // Dropping it may leave what it held to the store alone: sweep again.
+                it = cache_.erase(it);
+                ++dropped;
+                again = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    return dropped;
+}
+
 std::vector<std::string> Resources::List(std::string_view folder, std::string_view suffix) const {
     CheckInside(folder);
     std::vector<std::string> names;

@@ -2,6 +2,8 @@
 // The resource store: every template, settings record, text, picture and sound,
 // addressed by resource path. "Prefabs/Enemy/Enemy" as a template is the file
 // <root>/Prefabs/Enemy/Enemy.prefab.json. Each resource loads once and is shared.
+// The store keeps what it loaded until ReleaseUnused finds nothing else holding it (a
+// level's template, materials and pictures once the level is gone).
 //
 // Kinds by suffix: .prefab.json templates and scenes, .asset.json settings records,
 // .txt texts; other services register theirs (pictures, sounds, clips, meshes).
@@ -91,6 +93,15 @@ public:
     std::string ReadFile(const std::filesystem::path& file) const;
     void ClearCache() { cache_.clear(); }
     size_t CachedCount() const { return cache_.size(); }
+    // Whether a resource of this kind is held by the store at path.
+    template <class T>
+    bool IsCached(std::string_view path) const {
+        return cache_.count({std::type_index(typeid(T)), std::string(path)}) != 0;
+    }
+    // Drops every resource that only the store still holds, then those that only the
+    // dropped ones held (a template's materials, a material's picture), and so on.
+    // Returns how many were dropped. A later Load reads a dropped resource afresh.
+    size_t ReleaseUnused();
 
     // Loads a resource of a kind given by suffix alone (asset checks).
     void LoadAny(const std::string& pathWithSuffix);

@@ -126,6 +126,12 @@ TweenExtra& TweenManager::ExtraOf(TweenSlot& s) {
     return *s.extra;
 }
 
+size_t TweenManager::PooledExtraBytes() const {
+    size_t bytes = 0;
+    for (const TweenExtra* extra : freeExtras_) bytes += extra->ReservedBytes();
+    return bytes;
+}
+
 void TweenManager::Recycle(TweenSlot& s) {
     if (s.ops) s.ops->destroy(s);
     s.ops = nullptr;

@@ -290,6 +290,9 @@ public:
     int ActiveCount() const;
     // Slots in the pool (live, nested and free); grows only when every slot is taken.
     size_t PoolSize() const { return slotCount_; }
+    // Bytes the pool keeps reserved for the side data (waypoints, sequence items) of
+    // tweens that have ended, ready for the next ones.
+    size_t PooledExtraBytes() const;
     // Multiplies the time of every tween.
     void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
     float TimeScale() const { return timeScale_; }

@@ -24,6 +24,12 @@ constexpr float JUMP_GRACE = 0.25f;
 // A contact whose normal leans less than this upwards or downwards is a wall (steps the
 // capsule can climb lean more).
 constexpr float WALL_NORMAL_Y = 0.3f;
+// A contact whose normal leans more than this upwards holds the character up.
+constexpr float STANDING_NORMAL_Y = 0.5f;
+// Units per second at which a character standing on another's head slides off it.
+constexpr float SHED_SPEED = 2.5f;
+// Closer than this along X to the head's centre, the character slides the way it faces.
+constexpr float HEAD_CENTRE = 0.02f;
 
 bool IsPlatform(const engine::Collision& c) {
     return c.collider && c.Object().CompareTag("Platform");
@@ -83,6 +89,8 @@ void CharMovement::MoveTowards(bool isMoving, float xAxis) {
         if (isPlayer) audioManager()->StopFootSteps();
         velocity.x = 0.0f;
         if (grounded) animator->SetAnimation(AnimationType::Idle, -1, true, true, false);
+        // Nobody stands on a head: it sheds the character to one side.
+        if (headSide_ != 0) velocity.x = float(headSide_) * SHED_SPEED;
     }
     rigidBody->SetVelocity(velocity);
 }
@@ -118,6 +126,32 @@ void CharMovement::SetDefaultMoveSpeed(float speed) {
 
 void CharMovement::FixedUpdate() {
     wallSide_ = 0;
+    headSide_ = 0;
+    headDistance_ = 0.0f;
+}
+
+void CharMovement::NoteHeads(const engine::Collision& c) {
+    if (!c.rigidbody) return;
+    CharMovement* other = c.Object().GetComponentInParent<CharMovement>();
+    if (!other || other == this) return;
+    for (const engine::ContactPoint& p : c.contacts) {
+        if (p.normal.y < STANDING_NORMAL_Y) continue;
+        const float dx = Node().Position().x - other->Node().Position().x;
+        // On the very top: the way it faces.
+        const int side = std::abs(dx) > HEAD_CENTRE ? (dx > 0.0f ? 1 : -1) : (rotation >= 0.0f ? 1 : -1);
+        // The nearest head under the character decides where it slides.
+        if (headSide_ == 0 || std::abs(dx) < headDistance_) {
+            headSide_ = side;
+            headDistance_ = std::abs(dx);
+        }
+        // And the one under it gives way: between two heads the character drops through.
+        if (engine::Rigidbody* body = other->rigidBody.Get(); body && !body->IsKinematic()) {
+            engine::Vec3 v = body->Velocity();
+            v.x = -float(side) * SHED_SPEED;
+            body->SetVelocity(v);
+        }
+        return;
+    }
 }
 
 void CharMovement::NoteWalls(const engine::Collision& c) {
@@ -129,10 +163,12 @@ void CharMovement::NoteWalls(const engine::Collision& c) {
 void CharMovement::OnCollisionEnter(const engine::Collision& c) {
     if (IsPlatform(c)) isOnPlatform = true;
     NoteWalls(c);
+    NoteHeads(c);
 }
 void CharMovement::OnCollisionStay(const engine::Collision& c) {
     if (IsPlatform(c)) isOnPlatform = true;
     NoteWalls(c);
+    NoteHeads(c);
 }
 void CharMovement::OnCollisionExit(const engine::Collision& c) {
     if (IsPlatform(c)) isOnPlatform = false;

@@ -3,7 +3,9 @@
 // keeps characters on the world X axis: a steering command becomes the body's X
 // velocity, the character turns to face right (+90 degrees about the vertical axis)
 // or left (-90), jumps reach a given height, contacts with "Platform" objects tell
-// whether it stands on one, and its health bar is kept above its head. A character
+// whether it stands on one, and its health bar is kept above its head. Nobody can stand
+// on another character's head: one that comes to rest there slides off, and the one
+// under it is pushed the other way. A character
 // that falls below Y -5 during play is out: the player loses the level.
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
@@ -46,6 +48,8 @@ public:
     // Runs (isMoving) toward the sign of xAxis — 0 counts as left, the magnitude plays
     // no part — or stands; turns smoothly toward the run direction and asks for the
     // run or idle animation while standing on a platform and not just after a jump.
+    // Standing on another character's head, it slides off it instead of standing: away
+    // from the head's centre, or the way it faces when right on top.
     // While justGotDamage the character stops in all three axes.
     void MoveTowards(bool isMoving, float xAxis);
     // Faces `pos` along X at once.
@@ -57,7 +61,7 @@ public:
     void Jump(float jumpHeight);
     void SetDefaultMoveSpeed(float speed);
 
-    // Forgets the walls of the last physics step; this step's contacts report them again.
+    // Forgets the walls and heads of the last physics step; this step's contacts report them again.
     void FixedUpdate() override;
     void OnCollisionEnter(const engine::Collision& c) override;
     void OnCollisionStay(const engine::Collision& c) override;
@@ -79,6 +83,13 @@ private:
     // does not press against it: pressing would let the wall's friction hold it in the
     // air instead of letting it slide down.
     int wallSide_ = 0;
+    // Remembers another character's body under this one (+1: slide off to the right,
+    // -1: to the left), and pushes that body the other way.
+    void NoteHeads(const engine::Collision& c);
+    // The side to slide off the nearest head touched in the last physics step, 0 none,
+    // and how far that head's centre is along X.
+    int headSide_ = 0;
+    float headDistance_ = 0.0f;
     void FellOut();
 };
 

@@ -114,7 +114,11 @@ void GameplayManager::CreateWorld(int levelPrefabNumber) {
                                            " builds the level template \"" + path + "\": " + e.what(),
                                        e.Path());
     }
-    world = &Scene().Instantiate(*tpl, engine::Vec3(0.0f), engine::QuatIdentity());
+    worldTemplate = tpl;
+    world = &Scene().Instantiate(*worldTemplate, engine::Vec3(0.0f), engine::QuatIdentity());
+    // The last level's objects went in the frame its result came; what only they used
+    // is held by the store alone now.
+    ResourceLoader::Store().ReleaseUnused();
 }
 
 void GameplayManager::CreatePlayer() {

@@ -49,6 +49,9 @@ public:
     GameState gameState = GameState::MainMenu;
     // The root of the current level's objects; none between levels.
     engine::Ref<engine::SceneObject> world;
+    // The template the last level was built from, kept until the next level is built (a
+    // level played again reuses it).
+    engine::Res<engine::Template> worldTemplate;
     // The current character; none between levels.
     PlayerSlot player;
     // Coins gathered in the current level.
@@ -67,6 +70,8 @@ public:
 
     // Builds the world of level resource `repeatingLevelPrefabNumber` and the player.
     // A missing level resource throws the not-found error before anything is built.
+    // Once it is built, the resource store lets go of what no longer serves (the last
+    // level's template, the materials and pictures only another island used).
     void SetupGame(int repeatingLevelPrefabNumber);
     // The start tap: MainMenu -> InGame, only while the interface shows the main menu
     // and runs no transition.

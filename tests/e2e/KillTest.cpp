@@ -4,70 +4,75 @@
 // coin may be lost, every launch must be counted, and the next run must start normally.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
 
-#include "support/GameProcess.h"
-#include "support/RawSqlite.h"
+#include "support/KillRun.h"
 #include "support/TempDir.h"
 #include "support/TestGame.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using testing_support::GameProcess;
-using testing_support::RawSqlite;
+using testing_support::KillRun;
+using testing_support::KillOutcome;
 
 constexpr int KILLS = 20;
 
-std::vector<std::string> Args(const fs::path& data, uint64_t seed) {
-    return {"--headless",
-            "--autoplay",
-            "--report-frames",
-            "--seed",
-            std::to_string(seed),
-            "--assets",
-            testing_support::AssetsDir().string(),
-            "--data-dir",
-            data.string()};
-}
-
-int64_t Saved(const fs::path& data, const char* key) {
-    const std::string v =
-        RawSqlite(data / "prefs.sqlite").Query("SELECT int_value FROM prefs WHERE key = ?1", {key});
-    return v.empty() || v == "NULL" ? 0 : std::stoll(v);
-}
-
 TEST(Kill, TwentySigkillsAtRandomFramesLoseNothing) {
     testing_support::TempDir dir("orbcast-kill");
-    const fs::path data = dir.Path() / "data";
+    KillRun run(dir.Path() / "data", testing_support::AssetsDir());
     std::mt19937 random(20261225);  // the same kills every run
     int64_t coins = 0;
     for (int kill = 1; kill <= KILLS; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         const int frame = std::uniform_int_distribution<int>(30, 1800)(random);
-        GameProcess game(Args(data, uint64_t(kill)));
-        ASSERT_TRUE(game.Started());
-        ASSERT_TRUE(game.WaitForLine("frame " + std::to_string(frame) + " ")) << game.Output();
-        game.Signal(SIGKILL);
-        EXPECT_EQ(game.Wait(), -1) << "killed, not ended";
-
-        RawSqlite store(data / "prefs.sqlite");
-        EXPECT_EQ(store.Query("PRAGMA integrity_check"), "ok");
-        const int64_t now = Saved(data, "coin");
-        EXPECT_GE(now, coins) << "a kill cost coins";
-        coins = now;
-        EXPECT_EQ(Saved(data, "launch_count"), kill) << "every launch is counted";
+        const KillOutcome o = run.KillAt(frame);
+        ASSERT_TRUE(o.reachedFrame) << o.output;
+        EXPECT_TRUE(o.endedBySignal) << "killed, not ended";
+        EXPECT_EQ(o.integrity, "ok");
+        EXPECT_GE(o.coins, coins) << "a kill cost coins";
+        coins = o.coins;
+        EXPECT_EQ(o.launches, kill) << "every launch is counted";
+        EXPECT_TRUE(KillRun::Faults(o).empty()) << testing::PrintToString(KillRun::Faults(o));
     }
     // And the next run starts and ends normally, with everything the killed ones saved.
-    auto [code, output] =
-        GameProcess::Run({"--headless", "--frames", "30", "--assets", testing_support::AssetsDir().string(),
-                          "--data-dir", data.string()});
+    auto [code, output] = run.RunToEnd(30);
     EXPECT_EQ(code, 0) << output;
-    EXPECT_EQ(Saved(data, "launch_count"), KILLS + 1);
-    EXPECT_GE(Saved(data, "coin"), coins);
+    EXPECT_EQ(run.Saved("launch_count"), KILLS + 1);
+    EXPECT_GE(run.Saved("coin"), coins);
+}
+
+// The judge soak_bench relies on sees each kind of loss.
+TEST(Kill, TheFaultsOfAKillNameEveryLoss) {
+    KillOutcome whole;
+    whole.kill = 3;
+    whole.reachedFrame = whole.endedBySignal = true;
+    whole.integrity = "ok";
+    whole.coins = whole.coinsBefore = 7;
+    whole.launches = 3;
+    EXPECT_TRUE(KillRun::Faults(whole).empty());
+    struct Case {
+        const char* name;
+        void (*damage)(KillOutcome&);
+        const char* says;
+    };
+    const Case cases[] = {
+        {"never got there", [](KillOutcome& o) { o.reachedFrame = false; }, "never got to the frame"},
+        {"ended by itself", [](KillOutcome& o) { o.endedBySignal = false; }, "ended before the kill"},
+        {"damaged store", [](KillOutcome& o) { o.integrity = "*** in database main ***"; }, "store is damaged"},
+        {"coins lost", [](KillOutcome& o) { o.coins = 6; }, "coins went down from 7 to 6"},
+        {"launch not counted", [](KillOutcome& o) { o.launches = 2; }, "launch_count is 2 after 3 launches"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KillOutcome o = whole;
+        c.damage(o);
+        const auto faults = KillRun::Faults(o);
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find(c.says), std::string::npos) << faults[0];
+        EXPECT_EQ(faults[0].rfind("kill 3: ", 0), 0u) << faults[0];
+    }
 }
 
 }  // namespace

@@ -57,8 +57,12 @@ struct SequenceItem {
     TweenCallback callback;
 };
 
-// Pooled side data of a slot. Vectors keep their capacity from one user to the next.
+// Pooled side data of a slot. Vectors keep a small capacity from one user to the next;
+// a long one (a shake of minutes holds thousands of waypoints) is given back, or every
+// pooled slot that once served one would keep its size for the rest of the run.
 struct TweenExtra {
+    // Elements a vector may keep when its tween is recycled.
+    static constexpr size_t KEPT_CAPACITY = 256;
     TweenCallback onStart, onUpdate, onStepComplete, onComplete, onKill;
     std::vector<SequenceItem> items;  // sequences
     std::vector<Vec3> points;         // shake offsets, path control points
@@ -70,9 +74,23 @@ struct TweenExtra {
         onStepComplete.Reset();
         onComplete.Reset();
         onKill.Reset();
-        items.clear();
-        points.clear();
-        times.clear();
+        ClearKeepingLittle(items);
+        ClearKeepingLittle(points);
+        ClearKeepingLittle(times);
+    }
+    // Bytes the vectors hold reserved.
+    size_t ReservedBytes() const {
+        return items.capacity() * sizeof(SequenceItem) + points.capacity() * sizeof(Vec3) +
+               times.capacity() * sizeof(float);
+    }
+
+private:
+    template <class V>
+    static void ClearKeepingLittle(V& v) {
+        if (v.capacity() > KEPT_CAPACITY)
+            V().swap(v);
+        else
+            v.clear();
     }
 };
 

@@ -140,6 +140,56 @@ TEST_F(TweenShapes, ShakeWaypointCountMagnitudesAndReturnToStart) {
     }
 }
 
+// A shake holds a waypoint for every tenth of a second or so: one of many minutes (a
+// warning sign that trembles until it is removed) holds thousands. Once such shakes
+// end, however they end, the pool must not go on holding that storage for each slot
+// they used, or the run grows with every slot a long shake has passed through.
+TEST_F(TweenShapes, EndedLongShakesLeaveNoWaypointStorageInThePool) {
+    constexpr int SHAKES = 30;
+    const auto shakeAll = [&](float seconds, std::vector<SceneNode*>& nodes) {
+        std::vector<Tween> made;
+        for (int i = 0; i < SHAKES; ++i) {
+            nodes.push_back(&MakeNode("Sign"));
+            made.push_back(tweens.ShakePosition(
+                *nodes.back(), seconds, ShakeOptions{.strength = 0.025f, .vibrato = 10, .fadeOut = false}));
+        }
+        return made;
+    };
+    // What the pool keeps after as many one-second shakes: the yardstick.
+    std::vector<SceneNode*> shortNodes;
+    for (Tween& t : shakeAll(1.0f, shortNodes)) t.Kill();
+    Step(FRAME);
+    const size_t shortKept = tweens.PooledExtraBytes();
+
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<Tween>&, std::vector<SceneNode*>&)> end;
+    };
+    const Case cases[] = {
+        {"killed", [](std::vector<Tween>& ts, std::vector<SceneNode*>&) { for (Tween& t : ts) t.Kill(); }},
+        {"target destroyed",
+         [&](std::vector<Tween>&, std::vector<SceneNode*>& ns) {
+             for (SceneNode* n : ns) scene.Destroy(n->Object());
+         }},
+        {"completed", [&](std::vector<Tween>&, std::vector<SceneNode*>&) { Step(1000.0f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SceneNode*> nodes;
+        std::vector<Tween> long_ = shakeAll(999.0f, nodes);
+        Step(FRAME);
+        c.end(long_, nodes);
+        Step(FRAME);
+        EXPECT_EQ(tweens.ActiveCount(), 0);
+        EXPECT_LE(tweens.PooledExtraBytes(), shortKept) << "ended long shakes keep their waypoints";
+    }
+    // The pool still serves: a new long shake moves its node.
+    SceneNode& n = MakeNode("Again");
+    tweens.ShakePosition(n, 999.0f, ShakeOptions{.strength = 0.5f, .vibrato = 10});
+    Step(0.05f);
+    EXPECT_GT(glm::length(n.LocalPosition()), 0.0f);
+}
+
 TEST_F(TweenShapes, ShakeDirectionsFollowTheRandomnessAndPlanarShakesStayFlat) {
     for (bool planar : {true, false}) {
         SCOPED_TRACE(planar ? "planar" : "world");

@@ -10,6 +10,8 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 #include "game/camera/CameraManager.h"
 #include "game/core/AnimationManager.h"
 #include "game/core/PlayerPreferences.h"
@@ -228,6 +230,60 @@ TEST(GameFlow, TheNextLevelIsBuiltOneFrameAfterTheResultIsReported) {
         EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), coinsBefore) << "a level multiplier of 1 pays no bonus";
         EXPECT_TRUE(m.WaitForMainMenu()) << "the interface is back in the main menu";
         EXPECT_EQ(m.Ui()._currentLevel, c.levelAfter);
+    }
+}
+
+// Each island brings its own templates, materials and pictures. Once the next level is
+// built, whatever only the last one used is let go: a long session holds one level's
+// resources, not every level's it has passed through. A level played again is built
+// from the same template, not read anew.
+TEST(GameFlow, ANewLevelLetsGoOfWhatOnlyTheLastOneUsed) {
+    MainGame m([](engine::PrefsStore& p) { p.SetInt("level", 5); });
+    game::GameplayManager& gm = m.Gameplay();
+    engine::Resources& store = m.game.Assets();
+    const auto endLevel = [&](bool win) {
+        m.StartPlaying();
+        ASSERT_EQ(gm.gameState, GameState::InGame);
+        win ? gm.Win() : gm.Lose();
+        ASSERT_TRUE(m.TapEndScreenButton());
+        ASSERT_TRUE(m.game.StepUntil([&] { return !gm.world; }, 300));
+        m.game.Step();
+        ASSERT_TRUE(gm.world);
+    };
+    m.WaitForMainMenu();
+    ASSERT_EQ(gm.world->Name(), "Level5");
+    EXPECT_TRUE(store.IsCached<engine::Material>("Materials/Islands/MeadowTop"));
+    EXPECT_TRUE(store.IsCached<engine::Texture>("Textures/Sky/Meadow"));
+    const engine::Template* meadowLevel = gm.worldTemplate.Get();
+
+    endLevel(false);  // the same level again
+    EXPECT_EQ(gm.world->Name(), "Level5");
+    EXPECT_EQ(gm.worldTemplate.Get(), meadowLevel) << "a level played again reuses its template";
+
+    endLevel(true);  // on to the first level of the next island
+    ASSERT_EQ(gm.world->Name(), "Level6");
+    EXPECT_FALSE(store.IsCached<engine::Template>("Prefabs/Levels/Level5"));
+    EXPECT_FALSE(store.IsCached<engine::Material>("Materials/Islands/MeadowTop"));
+    EXPECT_FALSE(store.IsCached<engine::Texture>("Textures/Sky/Meadow"));
+    EXPECT_TRUE(store.IsCached<engine::Template>("Prefabs/Levels/Level6"));
+    EXPECT_TRUE(store.IsCached<engine::Material>("Materials/Islands/DunesTop"));
+    EXPECT_TRUE(store.IsCached<engine::Texture>("Textures/Sky/Dunes"));
+    // What every level uses stays, and the level in play still plays.
+    EXPECT_TRUE(store.IsCached<engine::Material>("Materials/Gold"));
+    EXPECT_TRUE(store.IsCached<engine::Template>("Prefabs/Enemy/Enemy"));
+    const size_t onDunes = store.CachedCount();
+    m.game.Step(30);
+    EXPECT_EQ(m.game.Log().CountAtLeast(engine::LogLevel::Error), 0);
+
+    // Back and forth between two islands: the store holds no more than it did.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        m.game.Prefs().SetInt("level", 5);
+        endLevel(false);  // a loss keeps the saved level: 5, on the first island
+        ASSERT_EQ(gm.world->Name(), "Level5");
+        endLevel(true);
+        ASSERT_EQ(gm.world->Name(), "Level6");
+        EXPECT_LE(store.CachedCount(), onDunes);
     }
 }
 

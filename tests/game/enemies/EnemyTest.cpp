@@ -369,3 +369,56 @@ TEST(EnemySpawner, DrawsFasterThenGiantThenDefaultEnemies) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nobody stands on an enemy's head. A character there would be out of every enemy's
+// reach (an enemy leaps onto the ground below it, its own spot, again and again, and
+// its landing reaches no higher than 1.3), and on a spike bed, where enemies never
+// leap, nothing would happen at all: the level would never end. It slides off, and the
+// enemies under it give way.
+struct HeadCase {
+    const char* name;
+    std::vector<float> spikes;   // spike beds on the floor, by X
+    std::vector<float> enemies;  // enemies' X
+    float dropX;
+    bool loses;  // slides onto the spikes; else onto the floor
+};
+
+class EnemyHeads : public enemytest::EnemyWorld, public testing::WithParamInterface<HeadCase> {};
+
+TEST_P(EnemyHeads, ACharacterDroppedOnThemSlidesOff) {
+    const HeadCase& c = GetParam();
+    auto& spikes = *game->Assets().Load<engine::Template>("Prefabs/Entities/Spikes");
+    for (float x : c.spikes)
+        Scene().Instantiate(spikes, engine::Vec3(x, 0.0f, 0.0f), engine::QuatIdentity(), &*Gameplay().world);
+    PlacePlayer({-25.0f, 0.0f, 0.0f});
+    std::vector<Enemy*> standing;
+    for (float x : c.enemies) {
+        Enemy* e = Gameplay().SpawnEnemy(game::EnemyType::DefaultEnemy, {x, c.spikes.empty() ? 0.0f : 0.6f, 0.0f});
+        ASSERT_NE(e, nullptr);
+        standing.push_back(e);
+    }
+    game->StepSeconds(1.0f);  // set up and popped in
+    float top = 0.0f;
+    for (Enemy* e : standing) top = std::max(top, e->Node().Position().y + 1.6f * e->Node().LocalScale().y);
+    PlacePlayer({c.dropX, top + 0.5f, 0.0f});
+    const bool off = game->StepUntil(
+        [&] {
+            if (Gameplay().gameState != GameState::InGame) return true;
+            return PlayerMovement().isOnPlatform && PlayerNode().Position().y < 0.1f;
+        },
+        60 * 5);
+    EXPECT_TRUE(off) << "still at " << PlayerNode().Position().x << ", " << PlayerNode().Position().y;
+    EXPECT_EQ(Gameplay().gameState, c.loses ? GameState::DeadStage : GameState::InGame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Enemies, EnemyHeads,
+    testing::Values(HeadCase{"OnTopOfOneOnTheFloor", {}, {2.0f}, 2.0f, false},
+                    HeadCase{"ALittleOffTheTopOfOneOnTheFloor", {}, {2.0f}, 2.1f, false},
+                    HeadCase{"OnTopOfOneOfTwoOnASpikeBed", {5.0f, 6.1f}, {5.0f, 5.64f}, 5.0f, true},
+                    HeadCase{"BetweenTwoSideBySideOnASpikeBed", {5.0f, 6.1f}, {5.0f, 5.64f}, 5.32f, true}),
+    [](const testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
