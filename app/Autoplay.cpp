@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
+#include "game/arena/HexagonController.h"
 #include "game/character/CharCaster.h"
 #include "game/character/CharInteractor.h"
 #include "game/character/HPBarController.h"
@@ -58,6 +59,8 @@ constexpr float PAD_RUN_UP = 1.2f;
 constexpr double KEEP_WAY_SECONDS = 0.8;
 // Enemies farther than this from the character are walked towards, not cast at.
 constexpr float CAST_RANGE = 9.0f;
+// A casting spot keeps this far (along X) from a hexagon floor's tiles.
+constexpr float TILE_MARGIN = 0.8f;
 // A casting spot keeps this far (along X) from a jump pad.
 constexpr float PAD_MARGIN = 1.3f;
 // A way back towards an enemy behind is only taken with no trap this close that way.
@@ -407,13 +410,19 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     const bool crowded = now - safeSince_ > CROWDED_SECONDS;
     if (safeAt(me)) safeSince_ = now;
     const bool blocked = now < blockedUntil_;
+    // Not on a hexagon floor: its tiles give way under a character that stands there.
+    bool onTiles = false;
+    for (const game::HexagonController* tile : scene.FindComponents<game::HexagonController>()) {
+        const Vec3 t = tile->Node().Position();
+        onTiles |= std::abs(t.x - me.x) < TILE_MARGIN && std::abs(t.y - me.y) < 1.0f;
+    }
     // Not on a jump pad: one stood on does not launch the run that starts from it.
     bool onPad = false;
     for (const engine::SceneObject* pad : scene.FindAllWithTag("Jumper")) {
         const Vec3 p = pad->Node().Position();
         onPad |= std::abs(p.x - me.x) < PAD_MARGIN && std::abs(p.y - me.y) < 1.0f;
     }
-    const bool spot = grounded && !inReach.empty() && !onPad &&
+    const bool spot = grounded && !inReach.empty() && !onPad && !onTiles &&
                       (blocked || ((safeAt(me) || crowded) && !trapWithin(1, TRAP_MARGIN) &&
                                                !trapWithin(-1, TRAP_MARGIN)));
     if (!spot) {
