@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -291,7 +290,6 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         return false;
     };
 
-    if (std::getenv("ORB_BOT_TRACE")) { std::string es; for (auto* e : living) es += " (" + std::to_string(int(e->Node().Position().x)) + "," + std::to_string(int(e->Node().Position().y)) + ")"; engine::Log::Info("trace t {} x {} y {} hold {} ground {} reach {} enemies{}", now - levelStart_, me.x, me.y, int(hold_), movement->isOnPlatform, inReach.size(), es); }
     if (style_ == Style::Runner && !slidePending_) {
         Run(1);
         return;
@@ -435,6 +433,8 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         if (grounded && nearest->Node().Position().x > me.x && distanceTo(nearest) < SAFE_DISTANCE &&
             std::abs(nearest->Node().Position().y - me.y) < 1.5f && !trapWithin(-1, TRAP_MARGIN + 1.0f))
             direction = -1;
+        // On a hexagon floor the way goes on across: turning there waits for it to fall.
+        if (onTiles && hold_ == Hold::Steer && runDirection_ != 0) direction = runDirection_;
         // Held still that way with nothing to cast at: the other way.
         if (blocked && blockedWay_ != 0) direction = -blockedWay_;
         // A way once taken is kept for a moment: at a ledge's edge the two choices can
