@@ -258,6 +258,9 @@ void Enemy::JumpAttackStarted() {
     if (myPlatform) myPlatform->PlatformFly(2);
     if (activeDamageZone) {
         Sfx("JumpShout");
+        // In flight the body is moved, not pushed: it passes through the character (a body
+        // set down on it would press it into the ground it stands on) until it stands again.
+        IgnorePlayer(true);
         Scene().Tweens().Jump(Node(), activeDamageZone->Node().Position(), 0.1f, 1, jumpAttackFlyDuration);
     }
 }
@@ -382,6 +385,7 @@ void Enemy::SetLimp(bool limp) {
     if (ragdoll) ragdoll->SetState(limp ? engine::RagdollState::Dead : engine::RagdollState::Alive);
     // The capsule follows the limp body instead of standing in its way.
     if (capsule_) capsule_->SetTrigger(limp);
+    IgnorePlayer(false);
     if (!rigidBody) rigidBody = GetComponent<engine::Rigidbody>();
     if (rigidBody) {
         rigidBody->SetKinematic(limp);
@@ -392,6 +396,17 @@ void Enemy::SetLimp(bool limp) {
 void Enemy::SetBodyConstraints(engine::Freeze constraints) {
     if (!rigidBody) rigidBody = GetComponent<engine::Rigidbody>();
     if (rigidBody) rigidBody->SetConstraints(constraints);
+    if (constraints != engine::Freeze::All) IgnorePlayer(false);  // standing again
+}
+
+void Enemy::IgnorePlayer(bool ignore) {
+    if (ignoringPlayer_ == ignore || !capsule_) return;
+    const engine::Ref<GameplayManager> gm = gameplayManager();
+    engine::Collider* player =
+        gm && gm->player && gm->player->gameObject ? gm->player->gameObject->GetComponent<engine::Collider>() : nullptr;
+    if (!player) return;
+    Scene().Physics().IgnoreCollision(*capsule_, *player, ignore);
+    ignoringPlayer_ = ignore;
 }
 
 void Enemy::DestroyDamageZone() {

@@ -147,6 +147,10 @@ private:
     // triggers, capsule solid and dynamic).
     void SetLimp(bool limp);
     void SetBodyConstraints(engine::Freeze constraints);
+    // Whether the capsule passes through the player's character (from a leap's take-off
+    // until the enemy stands again).
+    void IgnorePlayer(bool ignore);
+    bool ignoringPlayer_ = false;
     void DestroyDamageZone();
     bool IsPlatform(const engine::Collider* c) const;
     void PlatformBegins();

@@ -130,6 +130,38 @@ TEST_F(Enemies, AFullAttackMarksTheGroundLeapsOntoTheSpotAndHurtsAPlayerStillThe
     EXPECT_NE(Gameplay().world->Find("GroundHitEffect"), nullptr);
 }
 
+// A leap sets the body down where the character stood: in flight it passes through the
+// character instead of pressing it into the ground (a character squeezed so into a
+// platform can end wedged under it), and it is solid again once it stands.
+TEST_F(Enemies, ALeapSetsTheBodyDownThroughTheCharacterNotOntoIt) {
+    struct Case {
+        game::EnemyType type;
+        float x;  // where it stands; the character waits 3 units to its right
+    };
+    for (const Case c : {Case{game::EnemyType::DefaultEnemy, 0.0f}, Case{game::EnemyType::GiantEnemy, -16.0f}}) {
+        SCOPED_TRACE(int(c.type));
+        Enemy& e = Spawn({c.x, 0.0f, 0.0f}, c.type);
+        const float stand = c.x + 3.0f;
+        PlacePlayer({stand, 0.0f, 0.0f});
+        ASSERT_TRUE(game->StepUntil([&] { return e.state == EnemyState::JumpAttack; }, 10));
+        float lowest = 1e9f, farthest = 0.0f;
+        ASSERT_TRUE(game->StepUntil(
+            [&] {
+                const engine::Vec3 at = PlayerNode().Position();
+                lowest = std::min(lowest, at.y);
+                farthest = std::max(farthest, std::abs(at.x - stand));
+                return e.state == EnemyState::Idle;
+            },
+            60 * 6))
+            << "it stands again";
+        EXPECT_GT(lowest, -0.05f) << "never pressed into the ground";
+        EXPECT_LT(farthest, 0.05f) << "not shoved by the body set down on it";
+        // Standing, the body is solid to the character again: the two come apart.
+        game->StepSeconds(0.5f);
+        EXPECT_GT(std::abs(PlayerNode().Position().x - e.Node().Position().x), 0.3f);
+    }
+}
+
 TEST_F(Enemies, CaughtDuringTheWindUpItNeitherTakesOffNorLands) {
     Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
     PlacePlayer({3.0f, 0.0f, 0.0f});
