@@ -133,6 +133,7 @@ void Autoplay::TrackLevel(engine::Scene& scene, game::GameplayManager& gm) {
     if (gm.gameState == game::GameState::InGame && !inPlay_) {
         inPlay_ = true;
         levelStart_ = now;
+        GatherLayout(scene);
         safeSince_ = now;
         zones_.clear();
         const game::LevelManager* levels = game::RootManager::levelManager.Get();
@@ -156,6 +157,21 @@ void Autoplay::TrackLevel(engine::Scene& scene, game::GameplayManager& gm) {
         engine::Log::Info("autoplay: level {} {} in {} s, {} coins", r.level, result,
                           std::round(r.seconds * 10.0f) / 10.0f, r.coins);
     }
+}
+
+// What the bot looks at in every frame of a level, found once when the level begins:
+// the scene's lookups by tag or component walk every object.
+void Autoplay::GatherLayout(engine::Scene& scene) {
+    layout_ = Layout{};
+    for (const auto& o : scene.Objects()) {
+        if (!o || o->Destroyed() || !o->ActiveInHierarchy()) continue;
+        if (o->CompareTag("Trap")) layout_.traps.emplace_back(*o);
+        if (o->CompareTag("Jumper")) layout_.pads.emplace_back(*o);
+    }
+    for (const game::HexagonController* tile : scene.FindComponents<game::HexagonController>())
+        layout_.tiles.push_back(tile->Node().Position());
+    if (engine::SceneObject* finish = scene.FindWithTag("FinishLine")) layout_.finish = *finish;
+    if (engine::SceneObject* stick = scene.FindWithTag("Joystick")) layout_.joystick = *stick;
 }
 
 void Autoplay::AfterFrame(engine::Application& application) {
@@ -205,7 +221,7 @@ void Autoplay::AfterFrame(engine::Application& application) {
 // The finish line: straight at it on its own level or from afar; when it stands above
 // and near, by the jump pad nearest to it, steering at the finish once launched.
 void Autoplay::RunToFinish(engine::Scene& scene, Vec3 me) {
-    const engine::SceneObject* finish = scene.FindWithTag("FinishLine");
+    const engine::SceneObject* finish = layout_.finish.Get();
     if (!finish) {
         Run(1);
         return;
@@ -231,7 +247,9 @@ void Autoplay::RunToFinish(engine::Scene& scene, Vec3 me) {
         return;
     }
     const engine::SceneObject* pad = nullptr;
-    for (const engine::SceneObject* o : scene.FindAllWithTag("Jumper")) {
+    for (const engine::Ref<engine::SceneObject>& ref : layout_.pads) {
+        const engine::SceneObject* o = ref.Get();
+        if (!o) continue;
         const Vec3 p = o->Node().Position();
         if (std::abs(p.y - me.y) > 0.6f) continue;
         if (!pad || std::abs(p.x - goal.x) < std::abs(pad->Node().Position().x - goal.x)) pad = o;
@@ -276,9 +294,8 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         return true;
     };
     std::vector<Vec3> traps;  // on the character's level: not one far below a ledge
-    for (const auto& o : scene.Objects())
-        if (o && !o->Destroyed() && o->ActiveInHierarchy() && o->CompareTag("Trap"))
-            traps.push_back(o->Node().Position());
+    for (const engine::Ref<engine::SceneObject>& t : layout_.traps)
+        if (t && !t->Destroyed() && t->ActiveInHierarchy()) traps.push_back(t->Node().Position());
     // A trap within `reach` that way on the character's level (or anywhere below it, when
     // `below`: a walk off a ledge falls onto those).
     auto trapWithin = [&traps, &me](int direction, float reach, bool below = false) {
@@ -325,8 +342,9 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     const game::Enemy* attacker = nullptr;
     double zoneAge = 0.0;
     std::erase_if(zones_, [](const SeenZone& z) { return !z.zone || z.zone->Object().Destroyed(); });
-    for (game::DamageZoneController* zone : scene.FindComponents<game::DamageZoneController>()) {
-        if (zone->Object().Destroyed()) continue;
+    for (const game::Enemy* leaper : living) {
+        game::DamageZoneController* zone = leaper->activeDamageZone.Get();
+        if (!zone || zone->Object().Destroyed()) continue;
         auto seen = std::find_if(zones_.begin(), zones_.end(), [&](const SeenZone& z) { return z.zone.Get() == zone; });
         if (seen == zones_.end()) seen = zones_.insert(zones_.end(), SeenZone{engine::Ref(zone), now});
         const Vec3 z = zone->Node().Position();
@@ -353,7 +371,7 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     // Casting: steer the sphere onto the nearest enemy, let go when it is big and close.
     if (hold_ == Hold::Stick) {
         const engine::SceneObject* sphere = caster->activeKirbyAttack.Get();
-        engine::SceneObject* stickObject = scene.FindWithTag("Joystick");
+        engine::SceneObject* stickObject = layout_.joystick.Get();
         const auto* stick = stickObject ? stickObject->GetComponent<engine::ui::Joystick>() : nullptr;
         if (!stick || (inReach.empty() && !attacker) || (!sphere && now - castStart_ > 0.5)) {
             Up();
@@ -410,13 +428,13 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     const bool blocked = now < blockedUntil_;
     // Not on a hexagon floor: its tiles give way under a character that stands there.
     bool onTiles = false;
-    for (const game::HexagonController* tile : scene.FindComponents<game::HexagonController>()) {
-        const Vec3 t = tile->Node().Position();
+    for (const Vec3& t : layout_.tiles) {
         onTiles |= std::abs(t.x - me.x) < TILE_MARGIN && std::abs(t.y - me.y) < 1.0f;
     }
     // Not on a jump pad: one stood on does not launch the run that starts from it.
     bool onPad = false;
-    for (const engine::SceneObject* pad : scene.FindAllWithTag("Jumper")) {
+    for (const engine::Ref<engine::SceneObject>& pad : layout_.pads) {
+        if (!pad) continue;
         const Vec3 p = pad->Node().Position();
         onPad |= std::abs(p.x - me.x) < PAD_MARGIN && std::abs(p.y - me.y) < 1.0f;
     }
@@ -449,7 +467,7 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         return;
     }
     if (hold_ != Hold::None || !caster->canCast || caster->activeKirbyAttack) return;
-    engine::SceneObject* stickObject = scene.FindWithTag("Joystick");
+    engine::SceneObject* stickObject = layout_.joystick.Get();
     if (!stickObject || !stickObject->ActiveInHierarchy()) return;
     const auto* rect = stickObject->GetComponent<engine::ui::RectTransform>();
     if (!rect) return;

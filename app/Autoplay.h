@@ -26,6 +26,10 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 
+namespace engine {
+class SceneObject;
+}
+
 namespace game {
 class CharMovement;
 class DamageZoneController;
@@ -62,6 +66,7 @@ private:
     void Run(int direction);
     void Stop();
     void RunToFinish(engine::Scene& scene, engine::Vec3 me);
+    void GatherLayout(engine::Scene& scene);
     void TrackLevel(engine::Scene& scene, game::GameplayManager& gm);
 
     Style style_;
@@ -97,6 +102,14 @@ private:
         double firstSeen = 0.0;
     };
     std::vector<SeenZone> zones_;
+    // The level's traps, jump pads, hexagon tiles (where they rest), finish line and the
+    // joystick, found when the level begins.
+    struct Layout {
+        std::vector<engine::Ref<engine::SceneObject>> traps, pads;
+        std::vector<engine::Vec3> tiles;
+        engine::Ref<engine::SceneObject> finish, joystick;
+    };
+    Layout layout_;
     std::vector<LevelResult> results_;
 };
 
