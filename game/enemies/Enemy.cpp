@@ -24,6 +24,9 @@
 namespace game {
 
 namespace {
+// A leaper stays passable to the character until their centres are this far apart along X
+// (more than the two capsules' radii).
+constexpr float APART_DISTANCE = 0.9f;
 constexpr const char* TEXTURE_IMPACT = "_TextureImpact";
 constexpr engine::Freeze STANDING = engine::Freeze::PositionZ | engine::Freeze::Rotation;
 constexpr float GROUND_HIT_RISE = 0.04f;
@@ -170,6 +173,11 @@ void Enemy::Update() {
 }
 
 void Enemy::FixedUpdate() {
+    // Solid to the character again once the two stand apart: set solid while they overlap,
+    // the push that parts them could shove the character onto a trap.
+    if (ignoringPlayer_ && solidWhenApart_ && enemyTarget &&
+        std::abs(enemyTarget->Position().x - Node().Position().x) > APART_DISTANCE)
+        IgnorePlayer(false);
     if (state == EnemyState::Win || state == EnemyState::Dead) return;
     const engine::Ref<GameplayManager> gm = gameplayManager();
     if (!gm || gm->gameState != GameState::InGame) return;
@@ -385,7 +393,7 @@ void Enemy::SetLimp(bool limp) {
     if (ragdoll) ragdoll->SetState(limp ? engine::RagdollState::Dead : engine::RagdollState::Alive);
     // The capsule follows the limp body instead of standing in its way.
     if (capsule_) capsule_->SetTrigger(limp);
-    IgnorePlayer(false);
+    solidWhenApart_ = true;
     if (!rigidBody) rigidBody = GetComponent<engine::Rigidbody>();
     if (rigidBody) {
         rigidBody->SetKinematic(limp);
@@ -396,10 +404,11 @@ void Enemy::SetLimp(bool limp) {
 void Enemy::SetBodyConstraints(engine::Freeze constraints) {
     if (!rigidBody) rigidBody = GetComponent<engine::Rigidbody>();
     if (rigidBody) rigidBody->SetConstraints(constraints);
-    if (constraints != engine::Freeze::All) IgnorePlayer(false);  // standing again
+    if (constraints != engine::Freeze::All) solidWhenApart_ = true;  // standing again
 }
 
 void Enemy::IgnorePlayer(bool ignore) {
+    if (ignore) solidWhenApart_ = false;
     if (ignoringPlayer_ == ignore || !capsule_) return;
     const engine::Ref<GameplayManager> gm = gameplayManager();
     engine::Collider* player =

@@ -148,9 +148,10 @@ private:
     void SetLimp(bool limp);
     void SetBodyConstraints(engine::Freeze constraints);
     // Whether the capsule passes through the player's character (from a leap's take-off
-    // until the enemy stands again).
+    // until the enemy stands again and the two are apart).
     void IgnorePlayer(bool ignore);
     bool ignoringPlayer_ = false;
+    bool solidWhenApart_ = false;  // standing again: solid once the character is clear
     void DestroyDamageZone();
     bool IsPlatform(const engine::Collider* c) const;
     void PlatformBegins();

@@ -132,7 +132,7 @@ TEST_F(Enemies, AFullAttackMarksTheGroundLeapsOntoTheSpotAndHurtsAPlayerStillThe
 
 // A leap sets the body down where the character stood: in flight it passes through the
 // character instead of pressing it into the ground (a character squeezed so into a
-// platform can end wedged under it), and it is solid again once it stands.
+// platform can end wedged under it), and it is solid again once it stands clear of it.
 TEST_F(Enemies, ALeapSetsTheBodyDownThroughTheCharacterNotOntoIt) {
     struct Case {
         game::EnemyType type;
@@ -156,9 +156,18 @@ TEST_F(Enemies, ALeapSetsTheBodyDownThroughTheCharacterNotOntoIt) {
             << "it stands again";
         EXPECT_GT(lowest, -0.05f) << "never pressed into the ground";
         EXPECT_LT(farthest, 0.05f) << "not shoved by the body set down on it";
-        // Standing, the body is solid to the character again: the two come apart.
-        game->StepSeconds(0.5f);
-        EXPECT_GT(std::abs(PlayerNode().Position().x - e.Node().Position().x), 0.3f);
+        // Standing over the character, it does not shove it off (onto a trap, maybe) ...
+        game->StepSeconds(0.3f);
+        EXPECT_NEAR(PlayerNode().Position().x, stand, 0.05f);
+        // ... and once the two are apart it is solid again: a walk back into it stops (all
+        // within its next wind-up, before it could leap again).
+        PlacePlayer({e.Node().Position().x + 2.0f, 0.0f, 0.0f});
+        game->Step(2);
+        for (int f = 0; f < 36; ++f) {
+            PlayerMovement().MoveTowards(true, -1.0f);
+            game->Step();
+        }
+        EXPECT_GT(PlayerNode().Position().x - e.Node().Position().x, 0.3f) << "held by the body";
     }
 }
 
