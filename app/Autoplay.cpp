@@ -41,6 +41,8 @@ constexpr float ZONE_ESCAPE = 2.0f;
 constexpr float TRAP_MARGIN = 1.6f;
 // A level taking longer than this is finished at its finish line.
 constexpr double GIVE_UP_SECONDS = 75.0;
+// No enemy within a cast's reach for this long: the finish line.
+constexpr double OUT_OF_REACH_SECONDS = 20.0;
 // A run that has not moved the character for this long presses again.
 constexpr double STILL_SECONDS = 1.5;
 // A cast goes on over a damage zone this long after the zone appeared (its enemy lands
@@ -135,6 +137,7 @@ void Autoplay::TrackLevel(engine::Scene& scene, game::GameplayManager& gm) {
         levelStart_ = now;
         GatherLayout(scene);
         safeSince_ = now;
+        lastEngaged_ = now;
         zones_.clear();
         const game::LevelManager* levels = game::RootManager::levelManager.Get();
         level_ = levels ? levels->currentLevel() : 0;
@@ -333,7 +336,11 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
 
     // In the air the run goes on as it was: a finger lifted over a launch drops the
     // character where it is, often onto what the pad carries it over.
-    const bool finishing = living.empty() || now - levelStart_ > GIVE_UP_SECONDS;
+    // With none left, after too long a level, or when no enemy has been within a cast's
+    // reach for a while (the rest stand where the run does not lead), the finish line.
+    if (!inReach.empty() || hold_ == Hold::Stick) lastEngaged_ = now;
+    const bool finishing =
+        living.empty() || now - levelStart_ > GIVE_UP_SECONDS || now - lastEngaged_ > OUT_OF_REACH_SECONDS;
     if (!movement->isOnPlatform && hold_ == Hold::Steer && !finishing) return;
 
     // A damage zone under the character: off it in time. A cast goes on while the leap

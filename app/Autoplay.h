@@ -8,7 +8,7 @@
 //     there to grow the sphere, steers it onto the nearest enemy and lets go once it is
 //     big enough to finish it (or as big as it grows) and close enough; backs off from a
 //     damage zone under it; never lifts the finger in the air; with no enemy left (or
-//     after too long a level) it makes for the finish line, by the jump pad nearest to
+//     after too long a level, or long with none in reach) it makes for the finish line, by the jump pad nearest to
 //     it when it stands on a ledge above;
 //   - end-level screen: taps the rewarded button the screen shows.
 // The runner style (--autoplay-runner) plays the menus the same way but in play only
@@ -95,6 +95,7 @@ private:
     float lastY_ = 0.0f;    // the character's height in the frame before
     int steadyFrames_ = 0;
     double lastTime_ = 0.0;
+    double lastEngaged_ = 0.0;  // when an enemy was last within a cast's reach
     bool padRunUp_ = false;  // running from beyond the pad onto it, towards a raised finish  // the game time of the frame in play  // frames on a platform at one height  // the way the run was held still  // a run that was held still casts where it stands until then  // the way to a casting spot stays chosen until then  // when the character last stood out of every enemy's reach
     // The damage zones seen, and when each first was.
     struct SeenZone {
