@@ -57,6 +57,9 @@ public:
     virtual void OnTriggerStay(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnAnimationEvent(std::string_view /*name*/, int /*intParameter*/) {}
+    // The interface's layout pass, once a frame for the objects under an active canvas,
+    // parents before children (rects, grids and sliders place themselves here).
+    virtual void OnLayout() {}
 
     SceneObject& Object() const { return *object_; }
     SceneNode& Node() const;

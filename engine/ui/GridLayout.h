@@ -20,6 +20,9 @@ public:
 
     // Places the children now (the interface does it every frame before drawing).
     void Arrange();
+    void OnLayout() override {
+        if (IsActiveAndEnabled()) Arrange();
+    }
     // Columns and rows in use for the current children.
     int ColumnCount() const;
     int RowCount() const;

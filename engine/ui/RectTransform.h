@@ -77,6 +77,7 @@ public:
     // Brings the node in line with the anchors after the parent's rectangle changed.
     // Queries do it themselves; the interface runs it over every element once a frame.
     void Sync() const;
+    void OnLayout() override { Sync(); }
 
     static void Reflect(Fields<RectTransform>& f);
 

@@ -34,6 +34,7 @@ public:
     void SetNormalizedValue(float t) { SetValue(minValue + (maxValue - minValue) * t); }
     // Puts the fill and handle where the value says (layout does it every frame).
     void UpdateVisuals();
+    void OnLayout() override { UpdateVisuals(); }
 
     bool TakesDrag() const override { return interactable; }
     bool TakesPress() const override { return interactable; }

@@ -151,17 +151,8 @@ void UiSystem::RunPhase(FramePhase phase, float) {
 void UiSystem::LayoutTree(SceneNode& node) {
     SceneObject& o = node.Object();
     if (!o.ActiveInHierarchy() || o.Destroyed()) return;
-    for (const auto& c : o.Components()) {
-        if (c->Dead()) continue;
-        Component* comp = c.get();
-        if (auto* rt = dynamic_cast<RectTransform*>(comp)) {
-            rt->Sync();
-        } else if (auto* grid = dynamic_cast<GridLayout*>(comp)) {
-            if (grid->IsActiveAndEnabled()) grid->Arrange();
-        } else if (auto* slider = dynamic_cast<Slider*>(comp)) {
-            slider->UpdateVisuals();
-        }
-    }
+    for (const auto& c : o.Components())
+        if (!c->Dead()) c->OnLayout();
     for (SceneNode* child : node.Children()) LayoutTree(*child);
 }
 
