@@ -66,8 +66,6 @@ constexpr float TILE_MARGIN = 0.8f;
 constexpr float PAD_MARGIN = 1.3f;
 // A way back towards an enemy behind is only taken with no trap this close that way.
 constexpr float BACK_TRAP_MARGIN = 4.0f;
-// A burst's damage for each unit of the sphere's scale.
-constexpr float KILL_DAMAGE_PER_SCALE = 8.0f * 1.5f;
 // The longest hold of one cast.
 constexpr double MAX_CAST_SECONDS = 7.0;
 // Where the running finger goes down, clear of the joystick and the top bar.
@@ -223,7 +221,7 @@ void Autoplay::AfterFrame(engine::Application& application) {
 
 // The finish line: straight at it on its own level or from afar; when it stands above
 // and near, by the jump pad nearest to it, steering at the finish once launched.
-void Autoplay::RunToFinish(engine::Scene& scene, Vec3 me) {
+void Autoplay::RunToFinish(engine::Scene& scene, Vec3 me, double now) {
     const engine::SceneObject* finish = layout_.finish.Get();
     if (!finish) {
         Run(1);
@@ -269,7 +267,7 @@ void Autoplay::RunToFinish(engine::Scene& scene, Vec3 me) {
     if ((me.x - farSide) * float(toGoal) <= 0.0f) padRunUp_ = true;
     if ((me.x - padX) * float(toGoal) > 1.0f) padRunUp_ = false;  // went by the pad on foot
     int way = padRunUp_ ? toGoal : -toGoal;
-    if (lastTime_ < blockedUntil_ && way == blockedWay_) way = -way;  // held still that way
+    if (now < blockedUntil_ && way == blockedWay_) way = -way;  // held still that way
     Run(way);
 }
 
@@ -281,7 +279,6 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     if (!caster || !movement) return;
     const Vec3 me = character.Node().Position();
     const double now = scene.Time().time;
-    lastTime_ = now;
 
     std::vector<const game::Enemy*> living;
     for (const engine::Ref<game::Enemy>& e : gm.enemies)
@@ -296,13 +293,12 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
             if (glm::distance(p, e->Node().Position()) < SAFE_DISTANCE) return false;
         return true;
     };
-    std::vector<Vec3> traps;  // on the character's level: not one far below a ledge
-    for (const engine::Ref<engine::SceneObject>& t : layout_.traps)
-        if (t && !t->Destroyed() && t->ActiveInHierarchy()) traps.push_back(t->Node().Position());
     // A trap within `reach` that way on the character's level (or anywhere below it, when
     // `below`: a walk off a ledge falls onto those).
-    auto trapWithin = [&traps, &me](int direction, float reach, bool below = false) {
-        for (const Vec3& t : traps) {
+    auto trapWithin = [this, &me](int direction, float reach, bool below = false) {
+        for (const engine::Ref<engine::SceneObject>& trap : layout_.traps) {
+            if (!trap || trap->Destroyed() || !trap->ActiveInHierarchy()) continue;
+            const Vec3 t = trap->Node().Position();
             if (t.y - me.y > 1.5f || (!below && me.y - t.y > 1.5f)) continue;
             const float ahead = (t.x - me.x) * float(direction);
             if (ahead > -0.3f && ahead < reach) return true;
@@ -334,13 +330,13 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         return;
     }
 
-    // In the air the run goes on as it was: a finger lifted over a launch drops the
-    // character where it is, often onto what the pad carries it over.
     // With none left, after too long a level, or when no enemy has been within a cast's
     // reach for a while (the rest stand where the run does not lead), the finish line.
     if (!inReach.empty() || hold_ == Hold::Stick) lastEngaged_ = now;
     const bool finishing =
         living.empty() || now - levelStart_ > GIVE_UP_SECONDS || now - lastEngaged_ > OUT_OF_REACH_SECONDS;
+    // In the air the run goes on as it was: a finger lifted over a launch drops the
+    // character where it is, often onto what the pad carries it over.
     if (!movement->isOnPlatform && hold_ == Hold::Steer && !finishing) return;
 
     // A damage zone under the character: off it in time. A cast goes on while the leap
@@ -358,11 +354,10 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         if (std::abs(z.x - me.x) > ZONE_ESCAPE || std::abs(z.y - me.y) > 2.5f) continue;
         const double age = now - seen->firstSeen;
         if (hold_ == Hold::Stick && age < ZONE_CAST_SECONDS) {
-            for (const game::Enemy* e : living)
-                if (e->activeDamageZone.Get() == zone && age >= zoneAge) {
-                    attacker = e;
-                    zoneAge = age;
-                }
+            if (age >= zoneAge) {
+                attacker = leaper;
+                zoneAge = age;
+            }
             continue;
         }
         int away = me.x >= z.x ? 1 : -1;
@@ -404,11 +399,11 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         const float scale = sphere->Node().LocalScale().x;
         const Vec3 to = Middle(*target) - centre;
         const float gap = glm::length(Vec2(to));
-        // Big enough to finish the target (a burst of scale s takes s x 12 hit points), or
-        // as big as this cast was to grow.
+        // Big enough to finish the target (a burst's damage grows with the sphere's scale),
+        // or as big as this cast was to grow.
         float needed = releaseScale_;
         if (const game::HPBarController* hp = target->movement->charHp.Get())
-            needed = std::min(needed, float(hp->currentHp) / KILL_DAMAGE_PER_SCALE + 0.3f);
+            needed = std::min(needed, float(hp->currentHp) / float(game::CharCaster::SphereDamage(1.0f)) + 0.3f);
         const bool big = scale >= std::max(needed, 1.0f);
         const bool landingNear = attacker && zoneAge > ZONE_CAST_SECONDS - 0.25 && gap < scale;
         if ((big && gap < scale - 1.2f) || landingNear || now - castStart_ > MAX_CAST_SECONDS) {
@@ -424,7 +419,7 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
 
     const bool grounded = movement->isOnPlatform && !movement->justJumped;
     if (finishing) {
-        RunToFinish(scene, me);
+        RunToFinish(scene, me, now);
         return;
     }
     // Not while the last sphere collapses, not in mid-air, not beside a trap.
@@ -435,9 +430,8 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     const bool blocked = now < blockedUntil_;
     // Not on a hexagon floor: its tiles give way under a character that stands there.
     bool onTiles = false;
-    for (const Vec3& t : layout_.tiles) {
+    for (const Vec3& t : layout_.tiles)
         onTiles |= std::abs(t.x - me.x) < TILE_MARGIN && std::abs(t.y - me.y) < 1.0f;
-    }
     // Not on a jump pad: one stood on does not launch the run that starts from it.
     bool onPad = false;
     for (const engine::Ref<engine::SceneObject>& pad : layout_.pads) {

@@ -65,7 +65,7 @@ private:
     void Up();
     void Run(int direction);
     void Stop();
-    void RunToFinish(engine::Scene& scene, engine::Vec3 me);
+    void RunToFinish(engine::Scene& scene, engine::Vec3 me, double now);
     void GatherLayout(engine::Scene& scene);
     void TrackLevel(engine::Scene& scene, game::GameplayManager& gm);
 
@@ -88,15 +88,12 @@ private:
     bool inPlay_ = false;
     double castStart_ = 0.0;
     float releaseScale_ = 4.8f;
-    double safeSince_ = 0.0;
-    double keepWayUntil_ = 0.0;
-    double blockedUntil_ = 0.0;
-    int blockedWay_ = 0;
-    float lastY_ = 0.0f;    // the character's height in the frame before
-    int steadyFrames_ = 0;
-    double lastTime_ = 0.0;
-    double lastEngaged_ = 0.0;  // when an enemy was last within a cast's reach
-    bool padRunUp_ = false;  // running from beyond the pad onto it, towards a raised finish  // the game time of the frame in play  // frames on a platform at one height  // the way the run was held still  // a run that was held still casts where it stands until then  // the way to a casting spot stays chosen until then  // when the character last stood out of every enemy's reach
+    double safeSince_ = 0.0;     // when the character last stood out of every enemy's reach
+    double keepWayUntil_ = 0.0;  // the way to a casting spot stays chosen until then
+    double blockedUntil_ = 0.0;  // a run that was held still casts where it stands until then
+    int blockedWay_ = 0;         // the way the run was held still
+    double lastEngaged_ = 0.0;   // when an enemy was last within a cast's reach
+    bool padRunUp_ = false;      // running from beyond the pad onto it, towards a raised finish
     // The damage zones seen, and when each first was.
     struct SeenZone {
         engine::Ref<game::DamageZoneController> zone;

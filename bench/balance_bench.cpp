@@ -51,7 +51,7 @@ struct Run {
     fs::path folder;
     pid_t pid = -1;
     // The result.
-    bool done = false, won = false, stuck = false, failed = false;
+    bool won = false, stuck = false, failed = false;
     std::string cause;  // of a loss
     double seconds = 0;
     int coins = 0;
@@ -93,7 +93,6 @@ pid_t Start(const std::string& game, Run& run) {
 }
 
 void Judge(Run& run, int status) {
-    run.done = true;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         run.failed = true;
         std::ifstream log(run.folder / "log.txt");
