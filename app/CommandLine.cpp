@@ -133,8 +133,8 @@ const std::vector<Flag>& Flags() {
              return std::string();
          }},
         {"--report-frames", nullptr,
-         "print \"frame N T us\" (its number and wall time) on standard output after every frame, for an outside "
-         "driver to follow the run",
+         "print \"frame N T us C cpu_us\" (its number, wall time and CPU time) on standard output after every "
+         "frame, for an outside driver to follow the run",
          [](Options& o, const std::string&) {
              o.reportFrames = true;
              return std::string();

@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -68,6 +70,13 @@ std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::
 }
 
 namespace {
+
+// CPU time this thread has used, in microseconds.
+long long ThreadCpuMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
 
 // Runs the recorded frames, each with its own events and duration, then (windowed, or
 // with --frames beyond the recording) goes on with live frames.
@@ -257,17 +266,21 @@ public:
             });
         application.AddAfterFrame(LogStateChanges());
         if (options_.reportFrames)
-            application.AddAfterFrame(
-                [last = std::chrono::steady_clock::now()](engine::Application& a) mutable {
-                    // The frame's number and the wall time since the last report (the whole
-                    // frame: simulation, drawing and the hooks before this one).
-                    const auto now = std::chrono::steady_clock::now();
-                    const long long us =
-                        std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
-                    last = now;
-                    std::printf("frame %lld %lld us\n", static_cast<long long>(a.FrameCount()), us);
-                    std::fflush(stdout);
-                });
+            application.AddAfterFrame([last = std::chrono::steady_clock::now(),
+                                       lastCpu = ThreadCpuMicroseconds()](engine::Application& a) mutable {
+                // The frame's number, then the wall time and this thread's CPU time since the
+                // last report (the whole frame: simulation, the hooks after this one in the
+                // frame before, and those before it in this one). CPU time is what the frame
+                // costs; wall time also holds whatever else the machine ran meanwhile.
+                const auto now = std::chrono::steady_clock::now();
+                const long long cpu = ThreadCpuMicroseconds();
+                const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+                std::printf("frame %lld %lld us %lld cpu_us\n", static_cast<long long>(a.FrameCount()), us,
+                            cpu - lastCpu);
+                std::fflush(stdout);
+                last = now;
+                lastCpu = cpu;
+            });
         // "QUIT" on the pause dialog ends this run as a stop signal would, with its outputs
         // written; the stop is ours, so a later run in this process is not stopped by it.
         if (auto* pause = application.GetScene().FindComponent<game::PauseController>(true))

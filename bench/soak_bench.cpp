@@ -1,21 +1,23 @@
 // Hours of play: the bot plays two hours of game time headless (432,000 frames of 1/60 s)
-// in the real program, from a fresh data folder, and the run is judged as a whole:
-// frame times (from --report-frames), resident memory, levels with no result within five
-// minutes of game time, and error lines. Resident memory is compared at the end against
-// two marks: right after the first level, and once every island has been played (the
-// first result of level 16, the first level of the last island), since each island's
-// look loads the first time it is played. Then the kill test's scenario, a hundred times:
-// the bot killed with SIGKILL at a random frame, again and again on one data folder;
-// after each kill the store must be whole, no coin lost and every launch counted, and a
-// last run must start and end normally.
+// in the real program, from a fresh data folder, and the run is judged as a whole: frame
+// times (the game thread's CPU time per frame, from --report-frames; the wall time is
+// reported beside it, since it also holds whatever else the machine ran), resident memory,
+// levels with no result within five minutes of game time, and error lines. Resident
+// memory is compared at the end against two marks: right after the first level, and once
+// every island has been played (the first result of level 16, the first level of the last
+// island), since each island's look loads the first time it is played. Then the kill
+// test's scenario, a hundred times: the bot killed with SIGKILL at a random frame, again
+// and again on one data folder; after each kill the store must be whole, no coin lost and
+// every launch counted, and a last run must start and end normally.
 //
 //   soak_bench [--frames N] [--kills K]   (default 432000 and 100; make bench passes only
 //                                          benchmark flags)
 //
-// Ends with RESULT soak_game_hours, soak_frame_p99_us, soak_frame_max_us,
-// soak_rss_growth_pct (from every island played; from the first level when the run never
-// got there), soak_rss_growth_first_level_pct, soak_stuck_levels, soak_errors,
-// soak_levels_played, soak_kills and soak_kill_failures.
+// Ends with RESULT soak_game_hours, soak_frame_p50_us, soak_frame_p99_us (CPU),
+// soak_frame_max_us (CPU), soak_frame_wall_p99_us, soak_rss_growth_pct (from every island
+// played; from the first level when the run never got there),
+// soak_rss_growth_first_level_pct, soak_stuck_levels, soak_errors, soak_levels_played,
+// soak_kills and soak_kill_failures.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -117,8 +119,9 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
 
-    std::vector<long long> frameUs;
+    std::vector<long long> frameUs, frameWallUs;
     frameUs.reserve(size_t(frames));
+    frameWallUs.reserve(size_t(frames));
     long rssAfterFirstLevel = 0, rssEveryIsland = 0, rssAtEnd = 0;
     int levels = 0, stuck = 0, errors = 0;
     long long lastLevelFrame = 0, frame = 0;
@@ -132,10 +135,13 @@ int main(int argc, char** argv) {
         size_t start = 0;
         for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
             const std::string line = pending.substr(start, end - start);
-            long long number = 0, us = 0;
-            if (std::sscanf(line.c_str(), "frame %lld %lld us", &number, &us) == 2) {
+            long long number = 0, us = 0, cpuUs = 0;
+            if (std::sscanf(line.c_str(), "frame %lld %lld us %lld cpu_us", &number, &us, &cpuUs) == 3) {
                 frame = number;
-                if (number > 1) frameUs.push_back(us);  // the first frame builds the scene
+                if (number > 1) {  // the first frame builds the scene
+                    frameUs.push_back(cpuUs);
+                    frameWallUs.push_back(us);
+                }
                 if (number == frames - 10) rssAtEnd = ResidentKb(pid);
                 if (number - lastLevelFrame == 5 * 60 * 60) ++stuck;  // no result in 5 minutes
             } else if (line.rfind("[error]", 0) == 0) {
@@ -165,13 +171,15 @@ int main(int argc, char** argv) {
         ++errors;
     }
     std::sort(frameUs.begin(), frameUs.end());
-    const auto at = [&](double q) {
-        return frameUs.empty() ? 0.0
-                               : double(frameUs[std::min(frameUs.size() - 1, size_t(q * frameUs.size()))]);
+    std::sort(frameWallUs.begin(), frameWallUs.end());
+    const auto at = [](const std::vector<long long>& sorted, double q) {
+        return sorted.empty() ? 0.0 : double(sorted[std::min(sorted.size() - 1, size_t(q * sorted.size()))]);
     };
     bench::Result("soak_game_hours", double(frame) / 60.0 / 3600.0, "h");
-    bench::Result("soak_frame_p99_us", at(0.99), "us");
+    bench::Result("soak_frame_p50_us", at(frameUs, 0.5), "us");
+    bench::Result("soak_frame_p99_us", at(frameUs, 0.99), "us");
     bench::Result("soak_frame_max_us", frameUs.empty() ? 0.0 : double(frameUs.back()), "us");
+    bench::Result("soak_frame_wall_p99_us", at(frameWallUs, 0.99), "us");
     bench::Result("soak_rss_growth_pct",
                   GrowthPct(rssEveryIsland > 0 ? rssEveryIsland : rssAfterFirstLevel, rssAtEnd), "%");
     bench::Result("soak_rss_growth_first_level_pct", GrowthPct(rssAfterFirstLevel, rssAtEnd), "%");
