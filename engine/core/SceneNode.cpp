@@ -14,15 +14,26 @@ detail::Life* SceneNode::LifeToken() const {
 }
 
 void SceneNode::MarkDirty() {
-    // Every descendant's world transform changes with this one: mark them all and
-    // give each a new version, so services see what moved.
-    dirty_ = true;
+    // This node's own change gets a new number; its descendants see it through
+    // WorldVersion, which reads up the chain, so they need no numbers of their own.
     version_ = ++g_versionCounter;
-    for (SceneNode* c : children_) c->MarkDirty();
+    MarkWorldStale();
+}
+
+void SceneNode::MarkWorldStale() {
+    // A stale node's descendants are stale already: a node's cached world transform is
+    // only computed after its parent's, so none of them can have been made fresh since.
+    if (dirty_) return;
+    dirty_ = true;
+    for (SceneNode* c : children_) c->MarkWorldStale();
 }
 
 uint64_t SceneNode::WorldVersion() const {
-    return version_;
+    // Versions come from one rising counter: the latest change on the way to the root
+    // is the latest change that can have moved this node.
+    uint64_t v = version_;
+    for (const SceneNode* p = parent_; p; p = p->parent_) v = std::max(v, p->version_);
+    return v;
 }
 
 void SceneNode::SetLocalPosition(Vec3 p) {

@@ -80,6 +80,7 @@ private:
     friend class Scene;
     friend class Template;
     void MarkDirty();
+    void MarkWorldStale();
     void DetachFromParent();
 
     SceneObject* object_;
@@ -89,8 +90,10 @@ private:
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
     mutable Mat4 world_{1.0f};
+    // The cached world_ is stale. A stale node's descendants are all stale too.
     mutable bool dirty_ = true;
-    mutable uint64_t version_ = 1;
+    // The counter's value at this node's own last change (its local transform or parent).
+    uint64_t version_ = 1;
 };
 
 }  // namespace engine

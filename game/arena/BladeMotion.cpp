@@ -26,8 +26,13 @@ void BladeMotion::Pose(double cycles) {
 void BladeMotion::Update() {
     if (period <= 0.0f) return;
     if (!moving_) {
-        const engine::SceneObject* player = Scene().FindWithTag("Player");
-        if (!player || std::abs(player->Node().Position().x - Node().Position().x) > startWithin) return;
+        // The player is looked up again only once the one found is gone or inactive: a
+        // scene search every frame for every waiting blade showed in the frame's cost.
+        if (!player_ || !player_->ActiveInHierarchy()) {
+            engine::SceneObject* found = Scene().FindWithTag("Player");
+            player_ = found ? engine::Ref<engine::SceneObject>(*found) : engine::Ref<engine::SceneObject>();
+        }
+        if (!player_ || std::abs(player_->Node().Position().x - Node().Position().x) > startWithin) return;
         moving_ = true;
         startTime_ = Time().time;
     }

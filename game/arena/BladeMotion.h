@@ -7,6 +7,8 @@
 // along X, so that it springs as the runner nears, not while nobody is there.
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
 
 namespace game {
 
@@ -38,6 +40,7 @@ public:
 private:
     void Pose(double cycles);
     bool moving_ = false;
+    engine::Ref<engine::SceneObject> player_;
     engine::Vec3 restPosition_{0.0f};
     engine::Quat restRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     double startTime_ = 0.0;

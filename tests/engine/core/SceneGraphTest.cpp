@@ -55,6 +55,50 @@ TEST(SceneGraph, WorldTransformsFollowParentsAndReparentingKeepsWorldPosition) {
     EXPECT_EQ(s.Find("c"), &c);
 }
 
+TEST(SceneGraph, ChangesReachEveryDescendantWhetherOrNotTheirWorldWasReadSince) {
+    TestGame g;
+    auto& s = g.Scene();
+    auto& a = s.CreateObject("a");
+    auto& b = s.CreateObject("b", &a);
+    auto& c = s.CreateObject("c", &b);
+    auto& d = s.CreateObject("d", &a);
+    b.Node().SetLocalPosition({0, 1, 0});
+    c.Node().SetLocalPosition({0, 0, 1});
+    d.Node().SetLocalPosition({2, 0, 0});
+    // Each step moves something, then reads only some of the nodes' world transforms, so
+    // the next change finds some caches fresh and others stale.
+    struct Step {
+        const char* what;
+        engine::SceneObject* moved;
+        engine::Vec3 local;
+        engine::SceneObject* read;
+    };
+    const Step steps[] = {
+        {"a moves, nobody read", &a, {1, 0, 0}, nullptr},
+        {"a moves again while stale", &a, {2, 0, 0}, &b},
+        {"b moves after only b was read", &b, {0, 2, 0}, &d},
+        {"a moves after d alone was read", &a, {3, 0, 0}, &c},
+        {"c moves itself", &c, {0, 0, 3}, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        uint64_t before[4];
+        engine::SceneObject* all[] = {&a, &b, &c, &d};
+        for (int i = 0; i < 4; ++i) before[i] = all[i]->Node().WorldVersion();
+        step.moved->Node().SetLocalPosition(step.local);
+        if (step.read) (void)step.read->Node().Position();
+        for (int i = 0; i < 4; ++i) {
+            const bool under = all[i]->Node().IsChildOf(step.moved->Node());
+            EXPECT_EQ(all[i]->Node().WorldVersion() != before[i], under) << all[i]->Name();
+        }
+        const engine::Vec3 pa = a.Node().LocalPosition();
+        const engine::Vec3 pb = pa + b.Node().LocalPosition();
+        EXPECT_EQ(c.Node().Position(), pb + c.Node().LocalPosition());
+        EXPECT_EQ(d.Node().Position(), pa + d.Node().LocalPosition());
+        EXPECT_EQ(b.Node().Position(), pb);
+    }
+}
+
 TEST(SceneGraph, LookupsByPathTagAndTypeFollowHierarchyOrder) {
     TestGame g;
     auto& s = g.Scene();
