@@ -44,8 +44,15 @@ std::string Application::Open() {
         // A desktop window wider than a phone shows the portrait view between bars.
         scene_->Service<Screen>().SetPortraitBars(true);
         scene_->Service<Screen>().SetWindowSize(window_->Width(), window_->Height());
+        // Drawn on the CPU, 4x multisampling costs a quarter of the frame rate; the edge
+        // filter gives much the same edges for a full one. Screenshots of headless runs
+        // keep multisampling, where time does not matter.
+        if (device_->SoftwareRenderer()) device_->SetEdgeSmoothing(EdgeSmoothing::Filter);
     }
-    Log::Debug("drawing with {} ({}x MSAA)", device_->Renderer(), device_->Samples());
+    if (device_->GetEdgeSmoothing() == EdgeSmoothing::Filter)
+        Log::Debug("drawing with {} (edge filter, no multisampling)", device_->Renderer());
+    else
+        Log::Debug("drawing with {} ({}x MSAA)", device_->Renderer(), device_->Samples());
     return {};
 }
 

@@ -67,6 +67,8 @@ bool GraphicsDevice::Init(std::string& error, int samples) {
             return false;
     }
     if (!BuildProgram(sky_, detail::SkyVertexSource(), detail::SkyFragmentSource(), error)) return false;
+    if (!BuildProgram(edgeFilter_, detail::EdgeFilterVertexSource(), detail::EdgeFilterFragmentSource(), error))
+        return false;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     wantSamples_ = std::max(1, samples);
     samples_ = std::min(wantSamples_, std::max(1, maxSamples_));  // what the first target will ask for
@@ -97,6 +99,7 @@ bool GraphicsDevice::BuildProgram(ProgramInfo& out, const char* vs, const char* 
     out.hasTex = glGetUniformLocation(p, "uHasTex");
     out.skyTop = glGetUniformLocation(p, "uSkyTop");
     out.skyBottom = glGetUniformLocation(p, "uSkyBottom");
+    out.texel = glGetUniformLocation(p, "uTexel");
     return true;
 }
 
@@ -111,6 +114,7 @@ GraphicsDevice::~GraphicsDevice() {
     for (auto& p : programs_)
         if (p.id) glDeleteProgram(p.id);
     if (sky_.id) glDeleteProgram(sky_.id);
+    if (edgeFilter_.id) glDeleteProgram(edgeFilter_.id);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
@@ -123,8 +127,39 @@ void GraphicsDevice::DestroyTarget() {
     if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
     if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
     if (resolveDepth_) glDeleteRenderbuffers(1, &resolveDepth_);
+    if (resolveTexture_) glDeleteTextures(1, &resolveTexture_);
+    if (filteredFbo_) glDeleteFramebuffers(1, &filteredFbo_);
+    if (filteredColor_) glDeleteRenderbuffers(1, &filteredColor_);
     msaaFbo_ = msaaColor_ = msaaDepth_ = resolveFbo_ = resolveColor_ = resolveDepth_ = 0;
+    resolveTexture_ = filteredFbo_ = filteredColor_ = 0;
     width_ = height_ = 0;
+}
+
+bool GraphicsDevice::SoftwareRenderer() const {
+    for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+        if (rendererName_.find(name) != std::string::npos) return true;
+    return false;
+}
+
+void GraphicsDevice::SetEdgeSmoothing(EdgeSmoothing smoothing) {
+    if (smoothing == smoothing_) return;
+    smoothing_ = smoothing;
+    DestroyTarget();  // the next frame builds the target this way
+}
+
+void GraphicsDevice::DrawEdgeFiltered() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(edgeFilter_.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, resolveTexture_);
+    glUniform1i(edgeFilter_.tex, 0);
+    glUniform2f(edgeFilter_.texel, 1.0f / float(width_), 1.0f / float(height_));
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
 }
 
 void GraphicsDevice::BeginFrame(int width, int height) {
@@ -146,13 +181,26 @@ void GraphicsDevice::BeginFrame(int width, int height) {
         DestroyTarget();
         width_ = width;
         height_ = height;
-        samples_ = std::min(wantSamples_, std::max(1, maxSamples_));
+        const bool filtered = smoothing_ == EdgeSmoothing::Filter;
+        samples_ = filtered ? 1 : std::min(wantSamples_, std::max(1, maxSamples_));
         glGenFramebuffers(1, &resolveFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-        glGenRenderbuffers(1, &resolveColor_);
-        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+        if (filtered) {
+            // Read through the filter, with linear filtering for a window of another size.
+            glGenTextures(1, &resolveTexture_);
+            glBindTexture(GL_TEXTURE_2D, resolveTexture_);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveTexture_, 0);
+        } else {
+            glGenRenderbuffers(1, &resolveColor_);
+            glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+        }
         if (samples_ > 1) {
             glGenFramebuffers(1, &msaaFbo_);
             glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
@@ -407,7 +455,22 @@ void GraphicsDevice::EndFrame() {
 std::vector<uint8_t> GraphicsDevice::ReadPixels() {
     std::vector<uint8_t> px(size_t(width_) * size_t(height_) * 4);
     if (px.empty()) return px;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+    GLuint from = resolveFbo_;
+    if (resolveTexture_) {
+        if (!filteredFbo_) {
+            glGenFramebuffers(1, &filteredFbo_);
+            glBindFramebuffer(GL_FRAMEBUFFER, filteredFbo_);
+            glGenRenderbuffers(1, &filteredColor_);
+            glBindRenderbuffer(GL_RENDERBUFFER, filteredColor_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, filteredColor_);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, filteredFbo_);
+        glViewport(0, 0, width_, height_);
+        DrawEdgeFiltered();
+        from = filteredFbo_;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
@@ -428,9 +491,14 @@ void GraphicsDevice::Present(int windowWidth, int windowHeight) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
-    glBlitFramebuffer(0, 0, width_, height_, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
-                      w == width_ && h == height_ ? GL_NEAREST : GL_LINEAR);
+    if (resolveTexture_) {
+        glViewport(x, y, w, h);
+        DrawEdgeFiltered();
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        glBlitFramebuffer(0, 0, width_, height_, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
+                          w == width_ && h == height_ ? GL_NEAREST : GL_LINEAR);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -2,8 +2,9 @@
 // The GPU side of drawing, bound to the GL context current when it was made (GL ES
 // 3.0, or desktop GL 3.3 core): the engine's programs, GPU copies of meshes and
 // textures, and the offscreen target every frame is drawn into (4x multisampled
-// where the driver allows). A frame is then shown in the window (scaled to fit) or
-// read back for a screenshot.
+// where the driver allows, or drawn plain and smoothed by an edge filter when it is
+// shown or read). A frame is then shown in the window (scaled to fit) or read back for
+// a screenshot.
 //
 // Must be destroyed while its context is still current.
 #include <cstdint>
@@ -15,6 +16,12 @@
 #include "engine/render/RenderQueue.h"
 
 namespace engine {
+
+// How the stair steps of polygon edges are smoothed.
+enum class EdgeSmoothing {
+    Multisample,  // 4 samples per pixel where the driver allows
+    Filter,       // one sample, then a filter along the edges of the finished frame
+};
 
 class GraphicsDevice {
 public:
@@ -28,6 +35,12 @@ public:
     // Multisampling of the target (1: none).
     int Samples() const { return samples_; }
     const std::string& Renderer() const { return rendererName_; }
+    // Whether the driver draws on the CPU (Mesa's llvmpipe, softpipe or swrast): there
+    // every sample is paid for, and multisampling costs a quarter of the frame rate.
+    bool SoftwareRenderer() const;
+    // From the next frame on.
+    void SetEdgeSmoothing(EdgeSmoothing smoothing);
+    EdgeSmoothing GetEdgeSmoothing() const { return smoothing_; }
 
     // Starts a frame of `width` x `height` pixels in the offscreen target. Once frames
     // are shown in a window smaller than that (Present), the target is drawn at the
@@ -41,7 +54,7 @@ public:
     // The target's size in pixels (the frame's, or the window's when that is smaller).
     int TargetWidth() const { return width_; }
     int TargetHeight() const { return height_; }
-    // The finished frame as RGBA bytes, bottom row first.
+    // The finished frame as RGBA bytes, bottom row first (edge filtered, as shown).
     std::vector<uint8_t> ReadPixels();
     // Shows the finished frame in the window's framebuffer, scaled to fit and centred.
     void Present(int windowWidth, int windowHeight);
@@ -63,11 +76,13 @@ private:
     struct ProgramInfo {
         unsigned id = 0;
         int viewProj = -1, cameraPos = -1, cameraRight = -1, cameraUp = -1, viewport = -1, lightDir = -1,
-            tex = -1, hasTex = -1, skyTop = -1, skyBottom = -1;
+            tex = -1, hasTex = -1, skyTop = -1, skyBottom = -1, texel = -1;
     };
     bool Init(std::string& error, int samples);
     bool BuildProgram(ProgramInfo& out, const char* vs, const char* fs, std::string& error);
     void DestroyTarget();
+    // Draws the target through the edge filter into the bound framebuffer's viewport.
+    void DrawEdgeFiltered();
     GpuMesh& MeshFor(const Mesh& mesh);
     unsigned TextureFor(const Texture* texture);
     void Evict();
@@ -78,14 +93,18 @@ private:
     int maxSamples_ = 1;
     int wantSamples_ = 4;
     int samples_ = 1;
+    EdgeSmoothing smoothing_ = EdgeSmoothing::Multisample;
     int width_ = 0, height_ = 0;
     int shownWidth_ = 0, shownHeight_ = 0;  // the window of the last Present, 0: none yet
     unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     unsigned resolveFbo_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
+    // With the edge filter: the target's colour is a texture, and screenshots are read
+    // from a filtered copy.
+    unsigned resolveTexture_ = 0, filteredFbo_ = 0, filteredColor_ = 0;
     unsigned instanceVbo_ = 0, emptyVao_ = 0, whiteTexture_ = 0;
     size_t instanceCapacity_ = 0;
     ProgramInfo programs_[int(Program::Count)];
-    ProgramInfo sky_;
+    ProgramInfo sky_, edgeFilter_;
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     std::unordered_map<uint64_t, GpuTexture> textures_;
     uint64_t frame_ = 0;

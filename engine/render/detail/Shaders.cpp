@@ -319,6 +319,48 @@ void main() {
 }
 )";
 
+// Finds edges by the brightness of the four diagonal neighbours, then blends along the
+// edge's direction (up to 8 texels) with two or four taps, keeping the narrower blend
+// when the wider one would bring in a brightness from beyond the neighbourhood.
+const char* EDGE_VS = R"(
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUV = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* EDGE_FS = R"(
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform vec2 uTexel;
+out vec4 fragColor;
+float Brightness(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec3 m = texture(uTex, vUV).rgb;
+    float lm = Brightness(m);
+    float nw = Brightness(texture(uTex, vUV + vec2(-1.0, -1.0) * uTexel).rgb);
+    float ne = Brightness(texture(uTex, vUV + vec2(1.0, -1.0) * uTexel).rgb);
+    float sw = Brightness(texture(uTex, vUV + vec2(-1.0, 1.0) * uTexel).rgb);
+    float se = Brightness(texture(uTex, vUV + vec2(1.0, 1.0) * uTexel).rgb);
+    float lo = min(lm, min(min(nw, ne), min(sw, se)));
+    float hi = max(lm, max(max(nw, ne), max(sw, se)));
+    if (hi - lo < max(0.04, hi * 0.125)) {
+        fragColor = vec4(m, 1.0);
+        return;
+    }
+    vec2 dir = vec2((sw + se) - (nw + ne), (nw + sw) - (ne + se));
+    float damp = max((nw + ne + sw + se) * 0.03125, 0.0078125);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + damp);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 near = 0.5 * (texture(uTex, vUV - dir * (1.0 / 6.0)).rgb + texture(uTex, vUV + dir * (1.0 / 6.0)).rgb);
+    vec3 far = 0.5 * near + 0.25 * (texture(uTex, vUV - dir * 0.5).rgb + texture(uTex, vUV + dir * 0.5).rgb);
+    float lf = Brightness(far);
+    fragColor = vec4((lf < lo || lf > hi) ? near : far, 1.0);
+}
+)";
+
 }  // namespace
 
 const char* VertexSource(Program p) {
@@ -384,6 +426,12 @@ const char* SkyVertexSource() {
 }
 const char* SkyFragmentSource() {
     return SKY_FS;
+}
+const char* EdgeFilterVertexSource() {
+    return EDGE_VS;
+}
+const char* EdgeFilterFragmentSource() {
+    return EDGE_FS;
 }
 
 }  // namespace engine::detail

@@ -9,5 +9,10 @@ const char* VertexSource(Program p);
 const char* FragmentSource(Program p);
 const char* SkyVertexSource();
 const char* SkyFragmentSource();
+// The edge filter drawn over a finished frame (one full-screen triangle): smooths the
+// stair steps of polygon edges by blending along them, for targets drawn without
+// multisampling.
+const char* EdgeFilterVertexSource();
+const char* EdgeFilterFragmentSource();
 
 }  // namespace engine::detail

@@ -128,6 +128,37 @@ TEST(OffscreenRender, BlobShadowDarkensTheGroundUnderAnObject) {
     EXPECT_LT(Distance(c2, b), 0.05f);
 }
 
+TEST(OffscreenRender, SlantedEdgesAreSmoothedEitherWayAndFlatAreasKeptExact) {
+    testing_support::OffscreenGl gl;
+    ORB_REQUIRE_GL(gl);
+    SmallWorld w;
+    // A red box turned 30 degrees about the view axis, over a blue wall: two colours only,
+    // so a pixel of neither is one an edge was smoothed into.
+    engine::MeshRenderer& box = w.Box({0, 0, 0}, engine::ShaderKind::Unlit, Color(1, 0, 0), Vec3(1.6f));
+    box.Node().SetLocalRotation(engine::AngleAxis(30.0f, {0, 0, 1}));
+    w.Box({0, 0, 3}, engine::ShaderKind::Unlit, Color(0, 0, 1), Vec3(8, 8, 1));
+    const auto smoothed = [&gl] {
+        int n = 0;
+        for (int y = 0; y < gl.Height(); ++y)
+            for (int x = 0; x < gl.Width(); ++x) {
+                const Color c = gl.Pixel(x, y);
+                if (Distance(c, Color(1, 0, 0)) > 0.15f && Distance(c, Color(0, 0, 1)) > 0.15f) ++n;
+            }
+        return n;
+    };
+    for (engine::EdgeSmoothing mode : {engine::EdgeSmoothing::Multisample, engine::EdgeSmoothing::Filter}) {
+        SCOPED_TRACE(mode == engine::EdgeSmoothing::Filter ? "edge filter" : "multisampling");
+        gl.Device().SetEdgeSmoothing(mode);
+        gl.Draw(w.scene);
+        EXPECT_EQ(gl.Device().Samples() > 1, mode == engine::EdgeSmoothing::Multisample);
+        // The box's four edges are about 4 x 70 pixels long: most of their pixels blend.
+        EXPECT_GT(smoothed(), 120);
+        EXPECT_LT(smoothed(), 1200) << "only edges blend";
+        EXPECT_LT(Distance(gl.Pixel(80, 80), Color(1, 0, 0)), 0.02f);
+        EXPECT_LT(Distance(gl.Pixel(5, 5), Color(0, 0, 1)), 0.02f);
+    }
+}
+
 // The render test scene as the game draws it at frame 30, kept as a build artefact.
 TEST(OffscreenRender, RenderTestSceneScreenshot) {
     testing_support::OffscreenGl gl;
