@@ -66,8 +66,8 @@ bool GraphicsDevice::Init(std::string& error, int samples) {
                           error))
             return false;
     }
-    if (!BuildProgram(sky_, detail::SkyVertexSource(), detail::SkyFragmentSource(), error)) return false;
-    if (!BuildProgram(edgeFilter_, detail::EdgeFilterVertexSource(), detail::EdgeFilterFragmentSource(), error))
+    if (!BuildProgram(sky_, detail::FullScreenVertexSource(), detail::SkyFragmentSource(), error)) return false;
+    if (!BuildProgram(edgeFilter_, detail::FullScreenVertexSource(), detail::EdgeFilterFragmentSource(), error))
         return false;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     wantSamples_ = std::max(1, samples);

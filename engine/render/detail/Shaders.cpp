@@ -295,7 +295,9 @@ void main() {
 }
 )";
 
-const char* SKY_VS = R"(
+// One triangle over the whole target, at the far plane; vUV is 0..1 across the target.
+// Draws the sky, and the edge filter over a finished frame.
+const char* FULL_SCREEN_VS = R"(
 out vec2 vUV;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
@@ -322,15 +324,6 @@ void main() {
 // Finds edges by the brightness of the four diagonal neighbours, then blends along the
 // edge's direction (up to 8 texels) with two or four taps, keeping the narrower blend
 // when the wider one would bring in a brightness from beyond the neighbourhood.
-const char* EDGE_VS = R"(
-out vec2 vUV;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUV = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
 const char* EDGE_FS = R"(
 in vec2 vUV;
 uniform sampler2D uTex;
@@ -421,14 +414,11 @@ const char* FragmentSource(Program p) {
     }
 }
 
-const char* SkyVertexSource() {
-    return SKY_VS;
+const char* FullScreenVertexSource() {
+    return FULL_SCREEN_VS;
 }
 const char* SkyFragmentSource() {
     return SKY_FS;
-}
-const char* EdgeFilterVertexSource() {
-    return EDGE_VS;
 }
 const char* EdgeFilterFragmentSource() {
     return EDGE_FS;

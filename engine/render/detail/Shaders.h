@@ -7,12 +7,11 @@ namespace engine::detail {
 
 const char* VertexSource(Program p);
 const char* FragmentSource(Program p);
-const char* SkyVertexSource();
+// One triangle over the whole target (the sky's and the edge filter's).
+const char* FullScreenVertexSource();
 const char* SkyFragmentSource();
-// The edge filter drawn over a finished frame (one full-screen triangle): smooths the
-// stair steps of polygon edges by blending along them, for targets drawn without
-// multisampling.
-const char* EdgeFilterVertexSource();
+// The edge filter drawn over a finished frame: smooths the stair steps of polygon edges
+// by blending along them, for targets drawn without multisampling.
 const char* EdgeFilterFragmentSource();
 
 }  // namespace engine::detail
