@@ -42,6 +42,7 @@
 #include "game/ui/EndLevelUIController.h"
 #include "game/ui/FaceCamera.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/LabelSpacing.h"
 #include "game/ui/PointerArrow.h"
 #include "game/ui/PointerPanel.h"
 #include "game/ui/CoinPositioner.h"
@@ -86,6 +87,7 @@ void RegisterGameTypes() {
     engine::Types().Register<Rotate>("Rotate");
     engine::Types().Register<EyeBlink>("EyeBlink");
     engine::Types().Register<FaceCamera>("FaceCamera");
+    engine::Types().Register<LabelSpacing>("LabelSpacing");
     engine::Types().Register<CoinAnimationController>("CoinAnimationController");
     engine::Types().Register<TapTapController>("TapTapController");
     engine::Types().Register<HexagonField>("HexagonField");

@@ -33,6 +33,14 @@ public:
     bool isPlayer = false;
     // The character's health bar (set when the bar is made).
     engine::Ref<HPBarController> charHp;
+    // The character's name label, a child of its object (set when the label is made),
+    // and the label's height there as the template has it.
+    engine::Ref<engine::SceneNode> nameLabel;
+    float nameLabelRestY = 0.0f;
+    // World units the bar and the name label are raised by to clear other characters'
+    // labels (LabelSpacing sets it).
+    float labelLift = 0.0f;
+    void SetNameLabel(engine::SceneNode& label);
     // True while touching a collider whose object is tagged "Platform".
     bool isOnPlatform = false;
     // True from a jump until 0.25 s later.
@@ -42,7 +50,8 @@ public:
     void Awake() override;
     // Takes the default speed, shows the menu idle pose and faces right.
     void Start() override;
-    // Keeps the health bar above the character (in every game state) and checks the fall.
+    // Keeps the health bar (and the name label) above the character, raised by
+    // labelLift, in every game state, and checks the fall.
     void Update() override;
 
     // Runs (isMoving) toward the sign of xAxis — 0 counts as left, the magnitude plays

@@ -151,6 +151,7 @@ void GameplayManager::HandlePlayerNames() {
     if (!GameSettings->UsingPlayerNames) return;
     engine::SceneObject& label = Scene().Instantiate(Prefab("NameController"), &*player->gameObject);
     player->name = label.GetComponent<NameController>();
+    if (player->movement) player->movement->SetNameLabel(label.Node());
     // The name field reports only changes, so it would name just the first character of
     // a run: every new label takes the saved name itself.
     const std::string saved = PlayerPreferences::Instance().GetPlayerName();

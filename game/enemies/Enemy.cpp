@@ -80,6 +80,7 @@ void Enemy::SetupEnemy() {
         engine::SceneObject& label = Scene().Instantiate(*gm.prefabs.at("NameController"), &Object());
         if (auto* controller = label.GetComponent<NameController>()) controller->SetName(name, false);
         enemyName = name;
+        if (auto* m = GetComponent<CharMovement>()) m->SetNameLabel(label.Node());
     }
     rigidBody = GetComponent<engine::Rigidbody>();
     animator = GetComponent<CharAnimator>();

@@ -12,6 +12,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/character/CharAnimator.h"
+#include "game/character/CharInteractor.h"
 #include "game/character/CharMovement.h"
 #include "game/character/HPBarController.h"
 #include "game/core/GameplayManager.h"

@@ -1,0 +1,106 @@
+#include "game/ui/LabelSpacing.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "engine/ui/RectTransform.h"
+#include "game/character/CharMovement.h"
+#include "game/character/HPBarController.h"
+#include "game/core/GameplayManager.h"
+#include "game/core/KeltoExtensions.h"
+#include "game/enemies/Enemy.h"
+
+namespace game {
+
+namespace {
+
+// Half the height of a name line above its label's origin, world units at scale 1.
+constexpr float NAME_HALF_HEIGHT = 0.22f;
+
+bool Meet(const LabelBox& a, float liftA, const LabelBox& b, float liftB, float gap) {
+    return a.left < b.right && b.left < a.right && a.bottom + liftA < b.top + liftB + gap &&
+           b.bottom + liftB < a.top + liftA + gap;
+}
+
+}  // namespace
+
+std::vector<float> SpreadLabels(std::span<const LabelBox> boxes, float gap) {
+    std::vector<float> lift(boxes.size(), 0.0f);
+    std::vector<size_t> order(boxes.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&boxes](size_t a, size_t b) {
+        if (boxes[a].fixed != boxes[b].fixed) return boxes[a].fixed;
+        return boxes[a].bottom < boxes[b].bottom;
+    });
+    std::vector<size_t> placed;
+    placed.reserve(boxes.size());
+    for (size_t i : order) {
+        if (!boxes[i].fixed) {
+            // Rise above whatever it meets, then look again: the new place may meet another.
+            // Each rise clears one placed box for good, so this ends within that many rounds.
+            bool moved = true;
+            for (size_t round = 0; moved && round <= placed.size(); ++round) {
+                moved = false;
+                for (size_t p : placed) {
+                    if (!Meet(boxes[i], lift[i], boxes[p], lift[p], gap)) continue;
+                    const float clear = boxes[p].top + lift[p] + gap - boxes[i].bottom;
+                    if (clear > lift[i]) {
+                        lift[i] = clear;
+                        moved = true;
+                    }
+                }
+            }
+        }
+        placed.push_back(i);
+    }
+    return lift;
+}
+
+void LabelSpacing::LateUpdate() {
+    const engine::Ref<GameplayManager> gmRef = gameplayManager();
+    GameplayManager* gm = gmRef.Get();
+    if (!gm) return;
+    characters_.clear();
+    const auto add = [this](CharMovement* m) {
+        if (m && (m->charHp || m->nameLabel)) characters_.push_back(m);  // a label to place
+    };
+    if (gm->player) add(gm->player->movement.Get());
+    for (const engine::Ref<Enemy>& e : gm->enemies)
+        if (e) add(e->movement.Get());
+    boxes_.clear();
+    for (size_t i = 0; i < characters_.size(); ++i) {
+        const CharMovement& m = *characters_[i];
+        const HPBarController* bar = m.charHp.Get();
+        LabelBox box;
+        box.fixed = m.isPlayer;
+        const engine::Vec3 at = m.Node().Position();
+        float halfWidth = 0.0f;
+        if (bar) {
+            const auto* rect = bar->Object().GetComponent<engine::ui::RectTransform>();
+            const engine::Vec3 scale = bar->Node().LossyScale();
+            const engine::Vec2 size = rect ? rect->Size() * engine::Vec2(scale) : engine::Vec2(0.0f);
+            halfWidth = size.x * 0.5f;
+            box.bottom = at.y + bar->posOffset - size.y * 0.5f;
+            box.top = at.y + bar->posOffset + size.y * 0.5f;
+        } else {
+            box.bottom = box.top = at.y + m.nameLabelRestY * m.Node().LossyScale().y;
+        }
+        if (m.nameLabel) {
+            const float scale = m.Node().LossyScale().y;
+            box.top = std::max(box.top, at.y + (m.nameLabelRestY + NAME_HALF_HEIGHT) * scale);
+            halfWidth = std::max(halfWidth, 0.85f * scale);
+        }
+        box.left = at.x - halfWidth;
+        box.right = at.x + halfWidth;
+        boxes_.push_back(box);
+    }
+    const std::vector<float> lifts = SpreadLabels(boxes_, gap);
+    const float follow = std::min(1.0f, Time().deltaTime * glideRate);
+    for (size_t i = 0; i < characters_.size(); ++i) {
+        CharMovement& m = *characters_[i];
+        m.labelLift += (lifts[i] - m.labelLift) * follow;
+        if (std::abs(lifts[i] - m.labelLift) < 1e-3f) m.labelLift = lifts[i];
+    }
+}
+
+}  // namespace game
