@@ -14,8 +14,10 @@ namespace game {
 
 namespace {
 
-// Half the height of a name line above its label's origin, world units at scale 1.
+// Half the height and half the width of a name label (the flag and a name of usual
+// length) about its origin, world units at the character's scale 1.
 constexpr float NAME_HALF_HEIGHT = 0.22f;
+constexpr float NAME_HALF_WIDTH = 0.85f;
 
 bool Meet(const LabelBox& a, float liftA, const LabelBox& b, float liftB, float gap) {
     return a.left < b.right && b.left < a.right && a.bottom + liftA < b.top + liftB + gap &&
@@ -88,7 +90,7 @@ void LabelSpacing::LateUpdate() {
         if (m.nameLabel) {
             const float scale = m.Node().LossyScale().y;
             box.top = std::max(box.top, at.y + (m.nameLabelRestY + NAME_HALF_HEIGHT) * scale);
-            halfWidth = std::max(halfWidth, 0.85f * scale);
+            halfWidth = std::max(halfWidth, NAME_HALF_WIDTH * scale);
         }
         box.left = at.x - halfWidth;
         box.right = at.x + halfWidth;
