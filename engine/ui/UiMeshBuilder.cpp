@@ -54,10 +54,19 @@ uint32_t UiMeshBuilder::Emit(Vec2 local, Vec2 uv, uint32_t color, uint32_t outli
     return uint32_t(list_.vertices.size() - 1);
 }
 
+namespace {
+// Fully transparent once packed: draws nothing under either blend, but would still cost
+// its whole area in blending (a hidden full-screen layer, a faded-out card).
+bool Invisible(uint32_t packed) {
+    return (packed >> 24) == 0;
+}
+}  // namespace
+
 void UiMeshBuilder::Quad(Vec2 min, Vec2 max, Vec4 uv, Color color, int page) {
     if (max.x <= min.x || max.y <= min.y) return;
+    const uint32_t c = PackColor(Shade(color));
+    if (Invisible(c)) return;
     UiDrawCommand& cmd = Command(page, nullptr);
-    uint32_t c = PackColor(Shade(color));
     uint32_t a = Emit(min, {uv.x, uv.y}, c, 0, {0, 0});
     uint32_t b = Emit({min.x, max.y}, {uv.x, uv.w}, c, 0, {0, 0});
     uint32_t d = Emit(max, {uv.z, uv.w}, c, 0, {0, 0});
@@ -68,8 +77,9 @@ void UiMeshBuilder::Quad(Vec2 min, Vec2 max, Vec4 uv, Color color, int page) {
 
 void UiMeshBuilder::Fan(const Vec2* points, const Vec2* uvs, int count, Color color, int page) {
     if (count < 3) return;
+    const uint32_t c = PackColor(Shade(color));
+    if (Invisible(c)) return;
     UiDrawCommand& cmd = Command(page, nullptr);
-    uint32_t c = PackColor(Shade(color));
     uint32_t first = Emit(points[0], uvs[0], c, 0, {0, 0});
     uint32_t prev = Emit(points[1], uvs[1], c, 0, {0, 0});
     for (int i = 2; i < count; ++i) {
@@ -82,9 +92,10 @@ void UiMeshBuilder::Fan(const Vec2* points, const Vec2* uvs, int count, Color co
 
 void UiMeshBuilder::Glyph(Vec2 min, Vec2 max, Vec4 uv, Color color, Color outline, float outlineEms,
                           const Font* font) {
+    const uint32_t c = PackColor(Shade(color));
+    const uint32_t o = PackColor(Shade(outline));
+    if (Invisible(c) && Invisible(o)) return;
     UiDrawCommand& cmd = Command(-1, font);
-    uint32_t c = PackColor(Shade(color));
-    uint32_t o = PackColor(Shade(outline));
     Vec2 params(1.0f, outlineEms);
     uint32_t a = Emit(min, {uv.x, uv.y}, c, o, params);
     uint32_t b = Emit({min.x, max.y}, {uv.x, uv.w}, c, o, params);

@@ -160,6 +160,13 @@ TEST(DrawList, ShadowsColoursMaterialsAndDrawOrder) {
     image.SetAlpha(0.5f);
     EXPECT_EQ(w.Ui().BuildDrawList().vertices.size(), 4u);
     EXPECT_EQ(w.Ui().DrawList().vertices[0].color >> 24, 128u);
+    // Faded out, it adds nothing to draw (a hidden full-screen layer would still cost its
+    // whole area in blending); the faintest visible alpha draws.
+    image.SetAlpha(0.0f);
+    EXPECT_TRUE(w.Ui().BuildDrawList().vertices.empty());
+    image.SetAlpha(1.0f / 255.0f);
+    EXPECT_EQ(w.Ui().BuildDrawList().vertices.size(), 4u);
+    image.SetAlpha(0.5f);
 
     // A material of its own breaks the batch; clearing it goes back to the default.
     image.SetMaterial(w.res.Load<engine::ui::UiMaterial>("Materials/Grey"));
@@ -207,6 +214,10 @@ TEST(DrawList, TextsDrawTheirGlyphsWithOutlineAndFollowTheirColour) {
     // The press tint reaches glyphs too, and the text's alpha.
     w.Get<engine::ui::Text>(root, "T").SetTint({0.5f, 0.5f, 0.5f, 1});
     EXPECT_EQ(w.Ui().BuildDrawList().vertices[0].color, engine::ui::PackColor({0.5f, 0.5f, 0.5f, 0.5f}));
+
+    // A text faded out entirely, outline and all, draws no glyphs.
+    w.Get<engine::ui::Text>(root, "T").SetTint({1, 1, 1, 0});
+    EXPECT_TRUE(w.Ui().BuildDrawList().vertices.empty());
 }
 
 // A health bar's canvas in the world: its geometry is in world units (its node's
