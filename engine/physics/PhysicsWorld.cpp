@@ -110,33 +110,9 @@ struct IgnoringDispatcher final : btCollisionDispatcher {
         const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
         return x < y ? Key(x, y) : Key(y, x);
     }
-    // Set while fast bodies sweep along their motion (continuous collision).
-    bool sweeping = false;
-
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         if (!btCollisionDispatcher::needsCollision(a, b)) return false;
-        // A body's family is kept in Bullet's second user index (-1: none).
-        if (sweeping && a->getUserIndex2() >= 0 && a->getUserIndex2() == b->getUserIndex2()) return false;
         return ignored.empty() || !std::binary_search(ignored.begin(), ignored.end(), KeyOf(a, b));
-    }
-};
-
-// Tells the dispatcher when Bullet's continuous collision sweeps: the two passes of a
-// step that sweep fast bodies (predictive contacts, then clamping their motion).
-struct SweepAwareWorld final : btDiscreteDynamicsWorld {
-    IgnoringDispatcher& dispatcher;
-    SweepAwareWorld(IgnoringDispatcher& d, btBroadphaseInterface& broadphase, btConstraintSolver& solver,
-                    btCollisionConfiguration& config)
-        : btDiscreteDynamicsWorld(&d, &broadphase, &solver, &config), dispatcher(d) {}
-    void createPredictiveContacts(btScalar timeStep) override {
-        dispatcher.sweeping = true;
-        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
-        dispatcher.sweeping = false;
-    }
-    void integrateTransforms(btScalar timeStep) override {
-        dispatcher.sweeping = true;
-        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
-        dispatcher.sweeping = false;
     }
 };
 
@@ -146,7 +122,7 @@ struct PhysicsWorldBullet {
     IgnoringDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    SweepAwareWorld world{dispatcher, broadphase, solver, config};
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
 PhysicsWorld::PhysicsWorld(Scene& scene)
@@ -300,7 +276,6 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
         rt.body->setLinearVelocity(ToBt(b.velocity_));
         rt.body->setAngularVelocity(ToBt(b.angularVelocity_));
     }
-    rt.body->setUserIndex2(b.family_ > 0 ? b.family_ : -1);
     rt.registered = true;
     bodies_.push_back(&b);
     bodyOrderDirty_ = true;
@@ -357,12 +332,6 @@ void PhysicsWorld::BodyChanged(Rigidbody& b, bool rebuild) {
         rt.queued = true;
         dirtyBodies_.push_back(&b);
     }
-}
-
-void PhysicsWorld::FamilyChanged(Rigidbody& b) {
-    if (!b.rt_ || !b.rt_->body) return;
-    btRigidBody& body = *b.rt_->body;
-    body.setUserIndex2(b.family_ > 0 ? b.family_ : -1);
 }
 
 void PhysicsWorld::TakeOutOfWorld(Rigidbody& b) {

@@ -101,7 +101,6 @@ private:
     void RemoveBody(Rigidbody& b);
     void ColliderChanged(Collider& c);             // shape or trigger flag
     void BodyChanged(Rigidbody& b, bool rebuild);  // mass, kinematic, gravity, locks
-    void FamilyChanged(Rigidbody& b);
     void AddJoint(btTypedConstraint& joint, Rigidbody& a, Rigidbody& b, Ragdoll& owner);
     void RemoveJoint(btTypedConstraint& joint);
     // The node of `b` was just written by its owner; do not treat it as moved.

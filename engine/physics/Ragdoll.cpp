@@ -88,10 +88,6 @@ void Ragdoll::Awake() {
     auto& rt = rt_.Emplace();
     rt.world = &Scene().Physics();
     rt.parts.resize(muscles.size());
-    // One family: a thrown body's parts sweep against the world, not against each other
-    // (those sweeps were most of the cost of a throw, and find nothing the contacts
-    // between the parts do not).
-    const int family = Rigidbody::NewFamily();
     for (size_t i = 0; i < muscles.size(); ++i) {
         Muscle& m = muscles[i];
         SceneNode* node = m.node.Get();
@@ -100,7 +96,6 @@ void Ragdoll::Awake() {
         if (!body)
             throw std::runtime_error(Format("ragdoll bone '{}' has no Rigidbody", node->Object().Name()));
         m.rigidbody = body;
-        body->SetFamily(family);
     }
     for (size_t i = 0; i < muscles.size(); ++i) {
         Muscle& m = muscles[i];

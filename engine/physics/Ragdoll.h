@@ -1,7 +1,6 @@
 #pragma once
 // A body of jointed parts. Each muscle is one bone node carrying a Rigidbody (and its
-// colliders); joints tie a muscle to the body of the muscle above it. The parts are one
-// body family (Rigidbody::SetFamily): fast parts do not sweep against each other.
+// colliders); joints tie a muscle to the body of the muscle above it.
 //
 // Alive: the muscles are kinematic and follow the animated bones. Dead (limp): the
 // muscles are dynamic, held together by their joints, and the bones follow the bodies

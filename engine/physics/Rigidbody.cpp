@@ -35,18 +35,6 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       velocity_(other.Velocity()),
       angularVelocity_(other.AngularVelocity()) {}
 
-int Rigidbody::NewFamily() {
-    static int last = 0;
-    return ++last;
-}
-
-void Rigidbody::SetFamily(int family) {
-    family = std::max(family, 0);
-    if (family == family_) return;
-    family_ = family;
-    if (world_) world_->FamilyChanged(*this);
-}
-
 Rigidbody::~Rigidbody() {
     // The scene disables every component before freeing it; this is the last guard.
     if (rt_ && rt_->registered && world_) world_->RemoveBody(*this);

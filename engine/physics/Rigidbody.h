@@ -101,16 +101,6 @@ public:
     // Whether the body is in a physics world now.
     bool InWorld() const;
 
-    // Bodies of one family (any number above 0), the parts of a ragdoll, do not sweep
-    // against each other when they move fast: a fast body's sweep (continuous collision)
-    // keeps it from passing through the world, while its own kin, tumbling along with it
-    // and held by joints, still meet it through ordinary contacts. 0, the default, is no
-    // family. Not copied.
-    int Family() const { return family_; }
-    void SetFamily(int family);
-    // A family number no other caller has had.
-    static int NewFamily();
-
     void OnEnable() override;
     void OnDisable() override;
 
@@ -132,7 +122,6 @@ private:
     // A ragdoll going limp lets the body alone drive its node: moves of the node
     // (an animation, an ancestor) are overwritten instead of teleporting the body.
     bool followsNode_ = true;
-    int family_ = 0;
     PhysicsWorld* world_ = nullptr;
     detail::Owned<detail::BodyRuntime> rt_;
 };

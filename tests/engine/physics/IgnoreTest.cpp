@@ -194,37 +194,6 @@ TEST(Ignore, ADynamicBodyIgnoringTheGroundFallsThroughItEvenFast) {
     EXPECT_LT(dropped.Node().Position().y, -5.0f);
 }
 
-TEST(Ignore, AFamilysFastBodiesSweepAgainstTheWorldAndStrangersButNotEachOther) {
-    PhysicsScene w;
-    w.Ground(0.0f, {40, 0.05f, 40});  // thin: only a sweep stops a fast body
-    const int family = engine::Rigidbody::NewFamily();
-    // A thin plate of the family, held in the air, over the left half; a fast ball of the
-    // family and a fast stranger come down on it, and another family ball on the right.
-    auto& plate = w.Box({-2, 2, 0}, {6, 0.05f, 2}, 50.0f, "Plate");
-    BodyOf(plate).SetUseGravity(false);
-    BodyOf(plate).SetConstraints(engine::Freeze::All);
-    BodyOf(plate).SetFamily(family);
-    auto& kin = w.Ball({-3.5f, 3, 0}, 0.2f, 1.0f, "Kin");
-    auto& stranger = w.Ball({-0.5f, 3, 0}, 0.2f, 1.0f, "Stranger");
-    auto& kinOverGround = w.Ball({3, 1, 0}, 0.2f, 1.0f, "KinOverGround");
-    BodyOf(kin).SetFamily(family);
-    BodyOf(kinOverGround).SetFamily(family);
-    for (auto* o : {&kin, &stranger, &kinOverGround}) BodyOf(*o).SetVelocity({0, -80, 0});
-    w.Seconds(0.5f);
-    EXPECT_GT(stranger.Node().Position().y, 2.0f) << "a stranger's sweep stops on the plate";
-    EXPECT_LT(kin.Node().Position().y, 2.0f) << "kin do not sweep against each other";
-    EXPECT_GT(kin.Node().Position().y, 0.1f) << "but against the world";
-    EXPECT_GT(kinOverGround.Node().Position().y, 0.1f);
-
-    // At an ordinary speed kin meet through their contacts like any bodies.
-    auto& under = w.Ball({6, 0.2f, 0}, 0.2f, 1.0f, "Under");
-    auto& over = w.Ball({6, 1.0f, 0}, 0.2f, 1.0f, "Over");
-    BodyOf(under).SetFamily(family);
-    BodyOf(over).SetFamily(family);
-    w.Seconds(1.0f);
-    EXPECT_GT(over.Node().Position().y - under.Node().Position().y, 0.3f) << "the upper rests on the lower";
-}
-
 TEST(Ignore, DestroyingEitherColliderEndsTheIgnoreAndLeavesNothingBehind) {
     // The part goes: a new part in its place meets the character as any would.
     {
