@@ -67,8 +67,6 @@ bool GraphicsDevice::Init(std::string& error, int samples) {
             return false;
     }
     if (!BuildProgram(sky_, detail::FullScreenVertexSource(), detail::SkyFragmentSource(), error)) return false;
-    if (!BuildProgram(edgeFilter_, detail::FullScreenVertexSource(), detail::EdgeFilterFragmentSource(), error))
-        return false;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     wantSamples_ = std::max(1, samples);
     samples_ = std::min(wantSamples_, std::max(1, maxSamples_));  // what the first target will ask for
@@ -143,6 +141,16 @@ bool GraphicsDevice::SoftwareRenderer() const {
 
 void GraphicsDevice::SetEdgeSmoothing(EdgeSmoothing smoothing) {
     if (smoothing == smoothing_) return;
+    // The filter's program is built the first time it is asked for; a driver that cannot
+    // build it keeps multisampling rather than drawing nothing.
+    if (smoothing == EdgeSmoothing::Filter && !edgeFilter_.id) {
+        std::string error;
+        if (!BuildProgram(edgeFilter_, detail::FullScreenVertexSource(), detail::EdgeFilterFragmentSource(),
+                          error)) {
+            Log::Warning("the edge filter cannot be built ({}); edges stay multisampled", error);
+            return;
+        }
+    }
     smoothing_ = smoothing;
     DestroyTarget();  // the next frame builds the target this way
 }

@@ -38,7 +38,8 @@ public:
     // Whether the driver draws on the CPU (Mesa's llvmpipe, softpipe or swrast): there
     // every sample is paid for, and multisampling costs a quarter of the frame rate.
     bool SoftwareRenderer() const;
-    // From the next frame on.
+    // From the next frame on. Stays as it was (with a warning) where the driver cannot
+    // build the filter.
     void SetEdgeSmoothing(EdgeSmoothing smoothing);
     EdgeSmoothing GetEdgeSmoothing() const { return smoothing_; }
 

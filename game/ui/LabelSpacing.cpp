@@ -26,36 +26,44 @@ bool Meet(const LabelBox& a, float liftA, const LabelBox& b, float liftB, float 
 
 }  // namespace
 
-std::vector<float> SpreadLabels(std::span<const LabelBox> boxes, float gap) {
-    std::vector<float> lift(boxes.size(), 0.0f);
-    std::vector<size_t> order(boxes.size());
+void SpreadLabels(std::span<const LabelBox> boxes, float gap, std::vector<float>& lift,
+                  std::vector<size_t>& order) {
+    lift.assign(boxes.size(), 0.0f);
+    order.resize(boxes.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&boxes](size_t a, size_t b) {
+    // Ties go by index, so the order is the same every frame.
+    std::sort(order.begin(), order.end(), [&boxes](size_t a, size_t b) {
         if (boxes[a].fixed != boxes[b].fixed) return boxes[a].fixed;
-        return boxes[a].bottom < boxes[b].bottom;
+        if (boxes[a].bottom != boxes[b].bottom) return boxes[a].bottom < boxes[b].bottom;
+        return a < b;
     });
-    std::vector<size_t> placed;
-    placed.reserve(boxes.size());
-    for (size_t i : order) {
-        if (!boxes[i].fixed) {
-            // Rise above whatever it meets, then look again: the new place may meet another.
-            // Each rise clears one placed box for good, so this ends within that many rounds.
-            bool moved = true;
-            for (size_t round = 0; moved && round <= placed.size(); ++round) {
-                moved = false;
-                for (size_t p : placed) {
-                    if (!Meet(boxes[i], lift[i], boxes[p], lift[p], gap)) continue;
-                    const float clear = boxes[p].top + lift[p] + gap - boxes[i].bottom;
-                    if (clear > lift[i]) {
-                        lift[i] = clear;
-                        moved = true;
-                    }
+    // The boxes placed so far are those before k in `order`.
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t i = order[k];
+        if (boxes[i].fixed) continue;
+        // Rise above whatever it meets, then look again: the new place may meet another.
+        // Each rise clears one placed box for good, so this ends within that many rounds.
+        bool moved = true;
+        for (size_t round = 0; moved && round <= k; ++round) {
+            moved = false;
+            for (size_t j = 0; j < k; ++j) {
+                const size_t p = order[j];
+                if (!Meet(boxes[i], lift[i], boxes[p], lift[p], gap)) continue;
+                const float clear = boxes[p].top + lift[p] + gap - boxes[i].bottom;
+                if (clear > lift[i]) {
+                    lift[i] = clear;
+                    moved = true;
                 }
             }
         }
-        placed.push_back(i);
     }
-    return lift;
+}
+
+std::vector<float> SpreadLabels(std::span<const LabelBox> boxes, float gap) {
+    std::vector<float> lifts;
+    std::vector<size_t> order;
+    SpreadLabels(boxes, gap, lifts, order);
+    return lifts;
 }
 
 void LabelSpacing::LateUpdate() {
@@ -96,12 +104,12 @@ void LabelSpacing::LateUpdate() {
         box.right = at.x + halfWidth;
         boxes_.push_back(box);
     }
-    const std::vector<float> lifts = SpreadLabels(boxes_, gap);
+    SpreadLabels(boxes_, gap, lifts_, order_);
     const float follow = std::min(1.0f, Time().deltaTime * glideRate);
     for (size_t i = 0; i < characters_.size(); ++i) {
         CharMovement& m = *characters_[i];
-        m.labelLift += (lifts[i] - m.labelLift) * follow;
-        if (std::abs(lifts[i] - m.labelLift) < 1e-3f) m.labelLift = lifts[i];
+        m.labelLift += (lifts_[i] - m.labelLift) * follow;
+        if (std::abs(lifts_[i] - m.labelLift) < 1e-3f) m.labelLift = lifts_[i];
     }
 }
 

@@ -25,8 +25,12 @@ struct LabelBox {
 };
 
 // How far (world units, 0 or more) each box must rise so that no two overlap, with
-// `gap` between a box and one it clears. Fixed boxes are placed first, the others from
-// the lowest up, each above every box placed before it that it would meet.
+// `gap` between a box and one it clears, into `lifts` (one per box). Fixed boxes are
+// placed first, the others from the lowest up, each above every box placed before it
+// that it would meet. `order` is working space, kept by the caller so that a frame's
+// pass allocates nothing once warm.
+void SpreadLabels(std::span<const LabelBox> boxes, float gap, std::vector<float>& lifts,
+                  std::vector<size_t>& order);
 std::vector<float> SpreadLabels(std::span<const LabelBox> boxes, float gap);
 
 class LabelSpacing final : public engine::Component {
@@ -43,6 +47,8 @@ public:
 private:
     std::vector<CharMovement*> characters_;
     std::vector<LabelBox> boxes_;
+    std::vector<float> lifts_;
+    std::vector<size_t> order_;
 };
 
 }  // namespace game
