@@ -89,9 +89,10 @@ void Enemy::SetupEnemy() {
     movement->SetDefaultMoveSpeed(settings.defaultMoveSpeed);
 
     // A quicker type attacks quicker: the wind-up and the leap keep pace with its clips.
-    if (settings.animatorSpeed > 0.0f) {
-        jumpAttackTotalDuration /= settings.animatorSpeed;
-        jumpAttackFlyDuration /= settings.animatorSpeed;
+    const float pace = Pace();
+    if (pace > 0.0f) {
+        jumpAttackTotalDuration /= pace;
+        jumpAttackFlyDuration /= pace;
     }
 
     // The ragdoll takes its joints from the body at its full size, then the body pops
@@ -117,7 +118,7 @@ void Enemy::SetupEnemy() {
     axis(1, settings.scale.y, 0.35f);
     axis(2, settings.scale.z, 0.25f);
 
-    if (animator->animator) animator->animator->speed = settings.animatorSpeed;
+    if (animator->animator) animator->animator->speed = pace;
     animator->SetAnimation(AnimationType::Idle, -1, true, false, false);
     if (skin) {
         skin->SetEnabled(true);
@@ -126,6 +127,11 @@ void Enemy::SetupEnemy() {
     CheckHoveringPlatform();
     if (gm.player) enemyTarget = gm.player->transform;
     if (gm.world) minY = LowestPlatformTop(*gm.world) - FLOOR_MARGIN;
+}
+
+float Enemy::Pace() const {
+    if (paceOverride > 0.0f) return paceOverride;
+    return enemySettings ? enemySettings->animatorSpeed : 1.0f;
 }
 
 float Enemy::LowestPlatformTop(const engine::SceneObject& world) {

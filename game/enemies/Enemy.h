@@ -82,6 +82,11 @@ public:
     bool getUpDelay = false;
     engine::Ref<HoverPlatformController> myPlatform;
     bool isDead = false;
+    // The level's pace for this enemy (its animation speed, pacing its attack), in place
+    // of its type's; 0 keeps the type's. Given by the spawner before the set-up.
+    float paceOverride = 0.0f;
+    // The pace the enemy plays at: paceOverride, else its type's animatorSpeed.
+    float Pace() const;
     // Held by a sphere: from the catch until the throw (no get-up while held).
     bool heldBySphere = false;
     // The lowest Y the enemy may stand at: the level's floor less FLOOR_MARGIN (set up
