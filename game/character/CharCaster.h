@@ -9,7 +9,7 @@
 // Released (EndCasting) the sphere bursts: every enemy whose collider lies within the
 // sphere's scale of its centre is caught once — it goes limp, slows to a crawl and is
 // pulled into the centre — and 0.6 s later it is flung out and up and loses
-// trunc(scale × 8 × 1.5) health. The fling is alike for every part of a body: 7 units a
+// trunc(scale × 8 × 1.5) health. The fling is alike for every part of a body: 2 units a
 // second to the side of the centre it was caught on and 8 up, so a throw carries as
 // far whichever side of the sphere the enemy was on. The core trembles and collapses meanwhile; about
 // 0.66 s after the burst the sphere turns into the "MagicExplo" effect at its own
@@ -45,7 +45,7 @@ public:
     static constexpr float PULL_SPEED = 300.0f;   // the most velocity change towards the centre
     static constexpr float CAUGHT_DRAG = 20.0f;
     // The fling of every part of a thrown body: out to the side it was caught on, and up.
-    static constexpr float FLING_OUT = 7.0f;
+    static constexpr float FLING_OUT = 2.0f;
     static constexpr float FLING_UP = 8.0f;
     static constexpr float CAUGHT_ANIMATOR_SPEED = 0.1f;
     static constexpr float FIRST_REMINDER = 5.0f;
