@@ -207,9 +207,13 @@ void Enemy::TryJumpAttack() {
     if (!enemyTarget) return;
     if (ragdoll && ragdoll->IsLimp()) return;  // a limp body does not leap
     if (!(glm::distance(Node().Position(), enemyTarget->Position()) < jumpAttackDistance)) return;
-    GameplayManager& flow = *gameplayManager();
-    if (!flow.MayBeginLeap(*this)) return;
-    flow.TakeAttackToken(*this);
+    if (!gameplayManager()->MayBeginLeap(*this)) return;
+    StartJumpAttack();
+}
+
+void Enemy::StartJumpAttack() {
+    if (!enemyTarget) return;
+    gameplayManager()->TakeAttackToken(*this);
     DestroyDamageZone();
     state = EnemyState::JumpAttack;
     SetBodyConstraints(engine::Freeze::All);
