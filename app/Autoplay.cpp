@@ -71,6 +71,9 @@ constexpr float PAD_MARGIN = 1.3f;
 constexpr float BACK_TRAP_MARGIN = 4.0f;
 // The start grace is taken as over this much before it ends.
 constexpr float GRACE_MARGIN = 0.5f;
+// A hexagon floor this far ahead (along X) is looked at for touched tiles before it is
+// stepped onto.
+constexpr float BROKEN_TILE_REACH = 3.0f;
 // The longest hold of one cast.
 constexpr double MAX_CAST_SECONDS = 7.0;
 // Where the running finger goes down, clear of the joystick and the top bar.
@@ -175,7 +178,10 @@ void Autoplay::GatherLayout(engine::Scene& scene) {
         if (o->CompareTag("Jumper")) layout_.pads.emplace_back(*o);
     }
     for (const game::HexagonController* tile : scene.FindComponents<game::HexagonController>())
+    {
         layout_.tiles.push_back(tile->Node().Position());
+        layout_.tileParts.emplace_back(const_cast<game::HexagonController*>(tile));
+    }
     if (engine::SceneObject* finish = scene.FindWithTag("FinishLine")) layout_.finish = *finish;
     if (engine::SceneObject* stick = scene.FindWithTag("Joystick")) layout_.joystick = *stick;
 }
@@ -323,6 +329,16 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         return false;
     };
 
+    auto brokenTilesAhead = [this, &me](int direction) {
+        for (size_t i = 0; i < layout_.tileParts.size() && i < layout_.tiles.size(); ++i) {
+            const game::HexagonController* tile = layout_.tileParts[i].Get();
+            const Vec3 rest = layout_.tiles[i];  // where it rests
+            const float ahead = (rest.x - me.x) * float(direction);
+            if (ahead < 0.6f || ahead > BROKEN_TILE_REACH || std::abs(rest.y - me.y) > 1.5f) continue;
+            if (!tile || tile->Object().Destroyed() || tile->isTouched) return true;
+        }
+        return false;
+    };
     if (style_ == Style::Runner && !slidePending_) {
         Run(1);
         return;
@@ -478,6 +494,13 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         if (onTiles && hold_ == Hold::Steer && runDirection_ != 0) direction = runDirection_;
         // Held still that way with nothing to cast at: the other way.
         if (blocked && blockedWay_ != 0) direction = -blockedWay_;
+        // A hexagon floor ahead with a tile already touched (falling, fallen or not yet
+        // back) is not stepped onto: the character waits where it is (a regenerating
+        // floor comes back), and casts from there when an enemy comes in reach.
+        if (!onTiles && brokenTilesAhead(direction)) {
+            Stop();
+            return;
+        }
         // A way once taken is kept for a moment: at a ledge's edge the two choices can
         // swap every frame, and the character would stand there for ever.
         if (hold_ == Hold::Steer && direction != runDirection_ && now < keepWayUntil_) direction = runDirection_;
