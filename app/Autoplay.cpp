@@ -205,9 +205,12 @@ void Autoplay::AfterFrame(engine::Application& application) {
             Up();
             game::EndLevelUIController* screen = ui->endLevelUi.Get();
             if (!screen || tapCooldown_ > 0) return;
-            engine::ui::Button* button = screen->rewardedButton.Get();
+            // After a win the rewarded button; after a loss "RETRY", once it has scaled in.
+            const bool lost = screen->activeScreen == game::EndScreen::Fail;
+            engine::ui::Button* button = lost ? screen->interstitialButton.Get() : screen->rewardedButton.Get();
             if (!Tapped(button)) return;
             if (screen->footerParent && scene.Tweens().IsTweening(screen->footerParent->Node())) return;
+            if (lost && scene.Tweens().IsTweening(button->Object().Node())) return;
             if (button->Object().Node().LocalScale().x < 0.9f) return;
             auto* rect = button->GetComponent<engine::ui::RectTransform>();
             if (!rect) return;

@@ -196,6 +196,8 @@ void EndLevelUIController::Opening() {
         footerParent->Node().SetLocalPosition(at + Vec3(0.0f, 100.0f, 0.0f));
         loseRewardedButtonText->SetText(r.optionalRewardedLoseText);
         loseInterstitialButtonText->SetText(r.optionalInterstitialLoseText);
+        // The retry scales in with its 3 s step beside the skip.
+        interstitialButton->Object().SetActive(true);
     }
     Show(fillRewardedButtonParent, false);
     Show(fillInterstitialButtonParent, false);
@@ -230,14 +232,15 @@ void EndLevelUIController::Opening() {
         }
         if (r.usingRewardSlider && r.fillPercentEnd < 1.0f) InitRewardSlider();
     } else {
-        StartDecay(*loseRewardedButtonDecaySlider);
+        // A player who does nothing retries: the bar never skips a level by itself.
+        StartDecay(*loseRewardedButtonDecaySlider, &EndLevelUIController::InterstitialButtonOnClick);
     }
 }
 
-void EndLevelUIController::StartDecay(engine::ui::Slider& slider) {
+void EndLevelUIController::StartDecay(engine::ui::Slider& slider, void (EndLevelUIController::*press)()) {
     engine::ui::TweenSliderValue(Scene().Tweens(), slider, 0.0f, buttonDecayDuration)
         .SetEase(Ease::Linear)
-        .OnComplete([this] { RewardedButtonOnClick(); });
+        .OnComplete([this, press] { (this->*press)(); });
 }
 
 void EndLevelUIController::LogButtonsUp() const {
@@ -308,7 +311,7 @@ void EndLevelUIController::FillCompleted() {
     giveUp.SetActive(true);
 
     Sfx("FillComplete");
-    StartDecay(*fillRewardedButtonDecaySlider);
+    StartDecay(*fillRewardedButtonDecaySlider, &EndLevelUIController::RewardedButtonOnClick);
 }
 
 // ---- the multiplier slider ---------------------------------------------------------------------------

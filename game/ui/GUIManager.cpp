@@ -451,6 +451,8 @@ void GUIManager::RewardedAdCompleted(RewardedContext context, bool isWin) {
         [this, context, isWin] {
             if (isWin)
                 levelManager()->OnLevelSuccess(context != RewardedContext::ClaimItem);
+            else if (context == RewardedContext::LoseBenefit)
+                levelManager()->OnLevelSkip();  // the failure screen's "SKIP LEVEL?"
             else
                 levelManager()->OnLevelFail();
             EndCurrentLevel();

@@ -239,7 +239,8 @@ public:
     // The level ends after a reward: after a coin multiplication the extra coins fly
     // into the counter and the result goes to the level manager 1.8 s later (0.2 s when
     // the level gathered no coins), after any other reward 0.2 s later; then the level is
-    // torn down. A claimed reward item adds no reward progress.
+    // torn down. A claimed reward item adds no reward progress; a lost level's reward
+    // (LoseBenefit) skips it: a loss, and the saved level moves on.
     void RewardedAdCompleted(RewardedContext context, bool isWin);
     // The level ends through the non-rewarded road: 0.2 s later the result goes to the
     // level manager and the level is torn down.

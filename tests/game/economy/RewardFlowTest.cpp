@@ -221,8 +221,9 @@ TEST(RewardFlow, TheRetryAfterALossKeepsTheSavedLevel) {
     MainGame m([](engine::PrefsStore& p) { p.SetInt("level", 3); });
     m.StartPlaying();
     m.Gameplay().Lose();
-    ASSERT_TRUE(m.TapEndScreenButton());
-    EXPECT_EQ(Ads().lastRewardedLevel, 3);
+    ASSERT_TRUE(m.TapEndScreenButton());  // "RETRY": the plain road, no reward
+    EXPECT_EQ(Ads().currentInterstitialCounter, 1);
+    EXPECT_EQ(Ads().lastRewardedLevel, -1);
     EXPECT_EQ(Ads().currentRewardedContext, RewardedContext::None);
     m.game.StepSeconds(0.15f);
     EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 0) << "0.2 s later";
