@@ -7,7 +7,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Screen.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiTweens.h"
 #include "game/audio/AudioManager.h"
 #include "game/character/NameController.h"
 #include "game/core/AnimationManager.h"
@@ -358,7 +361,9 @@ void GUIManager::PopUp(const std::string& setUpperTitle, const std::string& setH
                        const std::string& desiredPositiveButtonSound) {
     if (!PopUpOpen()) {
         const engine::Template& module = Module("UIPopUp");
+        SceneObject& backdrop = PopUpBackdrop();
         activePopUp = &Scene().Instantiate(module, &Object());
+        ComponentOf<PopUpController>(*activePopUp, "dialog controller").backdrop = &backdrop;
         // The states to restore are those of now: a close before the dialog's first
         // frame then restores the right ones.
         ComponentOf<PopUpController>(*activePopUp, "dialog controller").RecordOpening();
@@ -367,6 +372,21 @@ void GUIManager::PopUp(const std::string& setUpperTitle, const std::string& setH
         .UpdatePopUp(setUpperTitle, setHeader, setInfoText, setPriceText, std::move(setPositiveButton),
                      std::move(setNegativeButton), setPositiveButtonText, setNegativeButtonText,
                      desiredPositiveButtonSound);
+}
+
+SceneObject& GUIManager::PopUpBackdrop() {
+    // Over everything shown so far and under the dialog made next; a raycast target, so
+    // a press outside the dialog reaches nothing under it.
+    SceneObject& o = Scene().CreateObject("PopUpBackdrop", &Object());
+    auto& rect = o.AddComponent<engine::ui::RectTransform>();
+    rect.anchorMin = engine::Vec2(0.0f);
+    rect.anchorMax = engine::Vec2(1.0f);
+    rect.sizeDelta = engine::Vec2(0.0f);
+    auto& image = o.AddComponent<engine::ui::Image>();
+    image.color = engine::Color(0.0f, 0.0f, 0.0f, 0.0f);
+    image.raycastTarget = true;
+    engine::ui::TweenAlpha(Scene().Tweens(), image, DimAmount, DimDuration).SetUpdate(true);
+    return o;
 }
 
 void GUIManager::PopUpClose() {

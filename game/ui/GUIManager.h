@@ -213,8 +213,9 @@ public:
     void TriggerShopCellNegativity(const ShopItem& item);
 
     // ---- the dialog and the transition card -----------------------------------------------------
-    // Opens the yes/no dialog (module "UIPopUp") under this object, or refills the one
-    // already open (without opening it again); see PopUpController.
+    // Opens the yes/no dialog (module "UIPopUp") under this object over a full-screen
+    // backdrop that dims the screen and takes every press outside the dialog, or refills
+    // the one already open (without opening it again); see PopUpController.
     void PopUp(const std::string& setUpperTitle, const std::string& setHeader, const std::string& setInfoText,
                int setPriceText, std::function<void()> setPositiveButton,
                std::function<void()> setNegativeButton = nullptr,
@@ -300,6 +301,9 @@ private:
     // level down and returns to the main menu (without one, the same here).
     void EndCurrentLevel();
     engine::ui::Button& CreateSwitch(const char* module, void (GUIManager::*onClick)());
+    // The dialog's backdrop: a full-screen black picture fading to DimAmount over
+    // DimDuration on real time.
+    engine::SceneObject& PopUpBackdrop();
     static void ShowOnOff(engine::ui::Button& button, bool on);
 
     Part<LevelRowSection> levelRow_;

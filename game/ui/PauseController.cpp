@@ -6,6 +6,8 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
+#include "game/economy/ShopManager.h"
+#include "game/economy/ShopUIController.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/PopUpController.h"
 #include "game/ui/UiLookup.h"
@@ -37,8 +39,10 @@ bool PauseController::CanPause() const {
 void PauseController::Pause() {
     if (!CanPause()) return;
     GUIManager& ui = *uiManager();
+    // "RESUME" is the prominent (positive) action and closes the dialog; "QUIT" is the
+    // secondary one.
     ui.PopUp(
-        Title, Question, Info, 0, [this] { quit(); }, [this] { RestoreClock(); }, "QUIT", "RESUME");
+        Title, Question, Info, 0, [this] { Resume(); }, [this] { quit(); }, "RESUME", "QUIT");
     // No price on this dialog.
     if (auto* dialog = ui.activePopUp->GetComponent<PopUpController>()) {
         if (dialog->priceText) dialog->priceText->Object().SetActive(false);
@@ -52,7 +56,12 @@ void PauseController::Pause() {
 
 void PauseController::Resume() {
     if (!paused_) return;
-    uiManager()->PopUpClose();
+    GUIManager& ui = *uiManager();
+    // Closed as its own: the negative button would quit.
+    if (ui.PopUpOpen()) {
+        if (auto* dialog = ui.activePopUp->GetComponent<PopUpController>()) dialog->ClosePopUp();
+        ui.activePopUp = nullptr;
+    }
     RestoreClock();
 }
 
@@ -67,7 +76,10 @@ void PauseController::Update() {
     // However the dialog went, the clock does not stay stopped without it.
     if (paused_ && !ui.PopUpOpen()) RestoreClock();
     if (Scene().Service<engine::Input>().KeyDown(engine::Key::Escape)) {
-        if (paused_)
+        ShopManager* shop = shopManager().Get();
+        if (shop && shop->activeUiController)
+            shop->activeUiController->CloseShop();  // the shop closes first
+        else if (paused_)
             Resume();
         else
             Pause();

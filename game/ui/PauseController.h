@@ -1,11 +1,13 @@
 #pragma once
 // The pause: Escape (the phone's back key), or the small pause button in a corner while
-// playing, opens the dialog "PAUSED" / "Quit the game?" with "QUIT" and "RESUME". While
-// it is open the game clock stands still (time scale 0; the dialog animates on real
-// time) and the game and the interface are held in their LevelMenu states; Escape again
-// or "RESUME" closes it and the clock runs on. "QUIT" ends the run as a stop signal
-// does (everything is saved already). It opens on the main menu and in play, never
-// over the end of a level or while a screen comes in.
+// playing, opens the dialog "PAUSED" / "Quit the game?" with "RESUME" (the positive,
+// green action) and "QUIT". While it is open its backdrop dims the game and takes every
+// press outside the dialog, the game clock stands still (time scale 0; the dialog
+// animates on real time) and the game and the interface are held in their LevelMenu
+// states; Escape again or "RESUME" closes it and the clock runs on. "QUIT" ends the run
+// as a stop signal does (everything is saved already). It opens on the main menu and in
+// play, never over the end of a level or while a screen comes in. With the shop open,
+// Escape closes the shop instead.
 //
 // On the interface root, beside GUIManager; the pause button is created under
 // "SafeArea" from `pauseButtonPrefab`.
