@@ -193,7 +193,8 @@ void Autoplay::AfterFrame(engine::Application& application) {
             return;
         case game::GameState::MainMenu:
             Up();
-            if (ui->guiActiveState == game::UIState::MainMenu && !ui->_isTransition && gm->player &&
+            if (ui->guiActiveState == game::UIState::MainMenu && !ui->_isTransition && !ui->TransitionCardUp() &&
+                gm->player &&
                 tapCooldown_ == 0) {
                 std::uniform_real_distribution<float> jitter(-20.0f, 20.0f);
                 Down(Vec2(360.0f + jitter(random_), 600.0f + jitter(random_)));

@@ -14,6 +14,7 @@
 #include "game/core/AnimationManager.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
+#include "game/core/LevelManager.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/TransformExtensions.h"
 #include "game/economy/BestAdManager.h"
@@ -467,12 +468,15 @@ void EndLevelUIController::EndCurrentLevel() {
     gameplayManager()->EndSession();
     GUIManager& ui = *uiManager();
     ui.SetUIState(UIState::MainMenu);
-    // A win that reaches a new island (the first level of the next row of five) passes
-    // under the transition card ("LEVEL COMPLETED" / "Traveling to Next Island..."); it
-    // takes no presses, so the next level's tap is never held up.
-    const int32_t level = PlayerPreferences::Instance().GetLevel();
-    if (won && level > 1 && (level - 1) % GUIManager::LevelCount == 0 && ui.UIModules.contains("UITransition"))
-        ui.UITransition(nullptr);
+    // A win whose next level is built on another island than the one just won passes
+    // under the transition card ("LEVEL COMPLETED" / "Traveling to Dunes..."); while it
+    // is up it takes every press and play cannot start under it.
+    const int32_t next = PlayerPreferences::Instance().GetLevel();
+    if (won && next > 1 && ui.ReachesNewIsland(next - 1) && ui.UIModules.contains("UITransition")) {
+        const std::optional<std::string> island = ui.IslandOf(levelManager()->GetPrefabLevelToPlay(next));
+        ui.UITransition(nullptr, std::nullopt,
+                        island ? std::optional<std::string>("Traveling to " + *island + "...") : std::nullopt);
+    }
 }
 
 // ---- reports ---------------------------------------------------------------------------------------------

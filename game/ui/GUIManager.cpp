@@ -361,7 +361,7 @@ void GUIManager::PopUp(const std::string& setUpperTitle, const std::string& setH
                        const std::string& desiredPositiveButtonSound) {
     if (!PopUpOpen()) {
         const engine::Template& module = Module("UIPopUp");
-        SceneObject& backdrop = PopUpBackdrop();
+        SceneObject& backdrop = Backdrop("PopUpBackdrop", DimAmount);
         activePopUp = &Scene().Instantiate(module, &Object());
         ComponentOf<PopUpController>(*activePopUp, "dialog controller").backdrop = &backdrop;
         // The states to restore are those of now: a close before the dialog's first
@@ -374,10 +374,10 @@ void GUIManager::PopUp(const std::string& setUpperTitle, const std::string& setH
                      desiredPositiveButtonSound);
 }
 
-SceneObject& GUIManager::PopUpBackdrop() {
-    // Over everything shown so far and under the dialog made next; a raycast target, so
-    // a press outside the dialog reaches nothing under it.
-    SceneObject& o = Scene().CreateObject("PopUpBackdrop", &Object());
+SceneObject& GUIManager::Backdrop(const char* name, float alpha) {
+    // Over everything shown so far and under what is made next; a raycast target, so a
+    // press outside what stands on it reaches nothing under it.
+    SceneObject& o = Scene().CreateObject(name, &Object());
     auto& rect = o.AddComponent<engine::ui::RectTransform>();
     rect.anchorMin = engine::Vec2(0.0f);
     rect.anchorMax = engine::Vec2(1.0f);
@@ -385,7 +385,7 @@ SceneObject& GUIManager::PopUpBackdrop() {
     auto& image = o.AddComponent<engine::ui::Image>();
     image.color = engine::Color(0.0f, 0.0f, 0.0f, 0.0f);
     image.raycastTarget = true;
-    engine::ui::TweenAlpha(Scene().Tweens(), image, DimAmount, DimDuration).SetUpdate(true);
+    if (alpha > 0.0f) engine::ui::TweenAlpha(Scene().Tweens(), image, alpha, DimDuration).SetUpdate(true);
     return o;
 }
 
@@ -401,9 +401,31 @@ game::UITransition& GUIManager::UITransition(std::function<void()> callThisAfter
     const engine::Template& module = Module("UITransition");
     SceneObject& card = Scene().Instantiate(module);
     auto& transition = ComponentOf<game::UITransition>(card, "transition");
+    transition.backdrop = &Backdrop("TransitionBackdrop", 0.0f);
+    transitionCard = &transition;
     transition.TransitionStart(Node(), 4.0f, std::move(callThisAfter), std::move(worldName),
                                std::move(levelNo));
     return transition;
+}
+
+bool GUIManager::TransitionCardUp() const {
+    return transitionCard && !transitionCard->Object().Destroyed();
+}
+
+std::optional<std::string> GUIManager::IslandOf(int32_t prefabLevel) const {
+    if (prefabLevel < 1) return std::nullopt;
+    const size_t island = size_t(prefabLevel - 1) / LevelCount;
+    if (island >= islandNames.size()) return std::nullopt;
+    return islandNames[island];
+}
+
+bool GUIManager::ReachesNewIsland(int32_t finishedLevel) const {
+    const LevelManager& levels = *levelManager();
+    const int32_t from = levels.GetPrefabLevelToPlay(finishedLevel);
+    const int32_t to = levels.GetPrefabLevelToPlay(finishedLevel + 1);
+    // Islands of LevelCount templates each, counted from template 1.
+    auto island = [](int32_t prefab) { return prefab >= 1 ? (prefab - 1) / LevelCount : -1; };
+    return island(from) != island(to);
 }
 
 // ---- the end of a level ---------------------------------------------------------------------------

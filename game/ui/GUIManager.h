@@ -116,6 +116,10 @@ public:
     bool isHapticOn = false;
     bool isAudioOn = false;
     engine::Ref<engine::ui::Button> hapticButton, muteButton;
+    // The islands' names, one for every LevelCount level templates in order (scene data).
+    std::vector<std::string> islandNames{"Meadow", "Dunes", "Frost", "Ember"};
+    // The transition card on screen, or none.
+    engine::Ref<game::UITransition> transitionCard;
 
     // Registers in RootManager; fixes the frame rate (60, no vertical sync) and a render
     // resolution 720 pixels wide; finds the sections and builds their classes. A
@@ -229,9 +233,19 @@ public:
     // Shows the transition card (module "UITransition") over the interface for 4 s;
     // `callThisAfter` runs once its pictures have grown in (0.4 s). The header and the
     // middle line default to "LEVEL COMPLETED" and "Traveling to Next Island...".
+    // While it is up a transparent backdrop under it takes every press, and the main
+    // menu under it cannot start play.
     game::UITransition& UITransition(std::function<void()> callThisAfter,
                                      std::optional<std::string> worldName = std::nullopt,
                                      std::optional<std::string> levelNo = std::nullopt);
+    // Whether a transition card is on screen.
+    bool TransitionCardUp() const;
+    // The island a level template belongs to (LevelCount templates each, in order), or
+    // none past the named ones.
+    std::optional<std::string> IslandOf(int32_t prefabLevel) const;
+    // Whether winning saved level `finishedLevel` takes the player to another island:
+    // the templates it and the next level build lie on different islands.
+    bool ReachesNewIsland(int32_t finishedLevel) const;
 
     // ---- the end of a level ------------------------------------------------------------------
     // Two seconds after a win / a loss: opens the success / failure screen.
@@ -254,6 +268,7 @@ public:
 
     static void Reflect(engine::Fields<GUIManager>& f) {
         f.Add("endLevelUIPrefab", &GUIManager::endLevelUIPrefab)
+            .Add("islandNames", &GUIManager::islandNames)
             .Method("HapticToggle", &GUIManager::HapticToggle)
             .Method("MuteToggle", &GUIManager::MuteToggle)
             .Method("InitCollectibleSection", &GUIManager::InitCollectibleSection)
@@ -301,9 +316,9 @@ private:
     // level down and returns to the main menu (without one, the same here).
     void EndCurrentLevel();
     engine::ui::Button& CreateSwitch(const char* module, void (GUIManager::*onClick)());
-    // The dialog's backdrop: a full-screen black picture fading to DimAmount over
-    // DimDuration on real time.
-    engine::SceneObject& PopUpBackdrop();
+    // A full-screen black picture under what is made next, taking every press; it fades
+    // to `alpha` over DimDuration on real time.
+    engine::SceneObject& Backdrop(const char* name, float alpha);
     static void ShowOnOff(engine::ui::Button& button, bool on);
 
     Part<LevelRowSection> levelRow_;

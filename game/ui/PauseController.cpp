@@ -33,7 +33,7 @@ bool PauseController::CanPause() const {
     const GameState game = gameplayManager()->gameState;
     const bool menuOrPlay = (ui.guiActiveState == UIState::MainMenu && game == GameState::MainMenu) ||
                             (ui.guiActiveState == UIState::InGame && game == GameState::InGame);
-    return menuOrPlay && !ui._isTransition && !ui.PopUpOpen() && !paused_;
+    return menuOrPlay && !ui._isTransition && !ui.TransitionCardUp() && !ui.PopUpOpen() && !paused_;
 }
 
 void PauseController::Pause() {
