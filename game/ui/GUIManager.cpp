@@ -65,6 +65,7 @@ void GUIManager::Awake() {
     _collectibleUiText = &Child(*_collectibleUi, "CollectibleText");
     _collectibleUiIcon = &Child(*_collectibleUi, "CollectibleIcon");
     _collectedAmountText = _collectibleUi->Find("CollectedAmountText");
+    _joystick = safeArea.Find("Joystick");
 
     levelRow_.Build(*this);
     levelProgress_.Build(*this);
@@ -475,12 +476,14 @@ void GUIManager::EndLevelUI(const EndLevelRequest& request) {
     if (!endLevelUIPrefab) throw engine::MissingReference("the interface has no end-level screen template");
     SceneObject& screen = Scene().Instantiate(*endLevelUIPrefab, &Object());
     endLevelUi = &ComponentOf<EndLevelUIController>(screen, "end-level screen");
+    if (_joystick) _joystick->SetActive(false);
     endLevelUi->InitEndLevelUI(request);
 }
 
 void GUIManager::KillEndLevelUI() {
     if (endLevelUi) Scene().Destroy(endLevelUi->Object());
     endLevelUi = nullptr;
+    if (_joystick) _joystick->SetActive(true);
 }
 
 void GUIManager::RewardedAdCompleted(RewardedContext context, bool isWin) {

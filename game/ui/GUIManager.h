@@ -120,6 +120,9 @@ public:
     std::vector<std::string> islandNames{"Meadow", "Dunes", "Frost", "Ember"};
     // The transition card on screen, or none.
     engine::Ref<game::UITransition> transitionCard;
+    // The on-screen joystick (the object tagged "Joystick" under "SafeArea"), when the
+    // interface has one; hidden while an end-level screen is open.
+    engine::Ref<engine::SceneObject> _joystick;
 
     // Registers in RootManager; fixes the frame rate (60, no vertical sync) and a render
     // resolution 720 pixels wide; finds the sections and builds their classes. A

@@ -415,3 +415,22 @@ TEST(EndLevelScreen, TheFillTextRoundsHalvesToEven) {
     EXPECT_EQ(EndLevelUIController::FillPercentText(0.0f), "<size=50>% </size>0");
     EXPECT_EQ(EndLevelUIController::FillPercentText(1.0f), "<size=50>% </size>100");
 }
+
+// The joystick shows in play and is hidden while either end-level screen is open; the
+// next main menu has it back.
+TEST(EndLevelScreen, TheJoystickIsHiddenUnderBothScreens) {
+    for (const bool win : {true, false}) {
+        SCOPED_TRACE(win ? "success" : "failure");
+        MainGame m;
+        SceneObject* stick = m.Scene().FindWithTag("Joystick");
+        ASSERT_NE(stick, nullptr);
+        m.StartPlaying();
+        EXPECT_TRUE(stick->ActiveInHierarchy()) << "in play";
+        win ? m.Gameplay().Win() : m.Gameplay().Lose();
+        ASSERT_TRUE(m.game.StepUntil([&] { return bool(m.Ui().endLevelUi); }, 60 * 3));
+        EXPECT_FALSE(stick->ActiveInHierarchy()) << "under the screen";
+        ASSERT_TRUE(m.TapEndScreenButton());
+        ASSERT_TRUE(m.WaitForMainMenu(60 * 3));
+        EXPECT_TRUE(stick->ActiveInHierarchy()) << "back on the main menu";
+    }
+}
