@@ -474,8 +474,10 @@ void EndLevelUIController::EndCurrentLevel() {
     const int32_t next = PlayerPreferences::Instance().GetLevel();
     if (won && next > 1 && ui.ReachesNewIsland(next - 1) && ui.UIModules.contains("UITransition")) {
         const std::optional<std::string> island = ui.IslandOf(levelManager()->GetPrefabLevelToPlay(next));
-        ui.UITransition(nullptr, std::nullopt,
-                        island ? std::optional<std::string>("Traveling to " + *island + "...") : std::nullopt);
+        UITransition& card =
+            ui.UITransition(nullptr, std::nullopt,
+                            island ? std::optional<std::string>("Traveling to " + *island + "...") : std::nullopt);
+        card.island = island;
     }
 }
 

@@ -37,6 +37,8 @@ public:
     // The transparent backdrop under the card that takes every press while it is up
     // (made by GUIManager::UITransition); destroyed with the card.
     engine::Ref<engine::SceneObject> backdrop;
+    // The island the card takes the player to, when it shows one (for reports of the run).
+    std::optional<std::string> island;
 
     void Awake() override;
     // Keeps the card over everything the interface adds while it is up (coins still

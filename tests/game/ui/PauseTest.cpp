@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/Player.h"
+#include "game/core/StateSnapshot.h"
 #include "game/economy/ShopManager.h"
 #include "game/ui/PauseController.h"
 #include "game/ui/PopUpController.h"
@@ -68,6 +69,9 @@ TEST(Pause, EscapeHoldsTheGameClockUntilEscapeAgain) {
     EXPECT_EQ(d.positiveButtonText->GetText(), "RESUME") << "the prominent action";
     EXPECT_EQ(d.negativeButtonText->GetText(), "QUIT");
     EXPECT_FALSE(d.priceText->Object().ActiveSelf()) << "no price on the pause";
+    EXPECT_EQ(game::StateSnapshot(m.game.Prefs())["popUp"],
+              nlohmann::json({{"title", "PAUSED"}, {"buttons", {"RESUME", "QUIT"}}}))
+        << "reported by --state-out";
     m.game.Step(60);
     EXPECT_EQ(m.Scene().Time().timeScale, 0.0f);
     EXPECT_NEAR(m.Scene().Time().time, clock + testing_support::TestGame::FRAME, 1e-6)

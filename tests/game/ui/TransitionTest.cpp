@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/StateSnapshot.h"
 #include "game/economy/ShopManager.h"
 #include "game/ui/UITransition.h"
 #include "support/MainGame.h"
@@ -151,7 +152,11 @@ TEST(Transition, AWinThatReachesANewIslandShowsTheCard) {
         ASSERT_TRUE(m.TapEndScreenButton());
         ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().guiActiveState == game::UIState::MainMenu; }, 400));
         ASSERT_EQ(CardsShown(m), c.island ? 1 : 0);
-        if (c.island) {
+        const nlohmann::json state = game::StateSnapshot(m.game.Prefs());
+        if (!c.island) {
+            EXPECT_TRUE(state["transitionCard"].is_null());
+        } else {
+            EXPECT_EQ(state["transitionCard"], nlohmann::json({{"island", c.island}})) << "reported by --state-out";
             ASSERT_TRUE(m.Ui().TransitionCardUp());
             EXPECT_EQ(m.Ui().transitionCard->headerText->GetText(), "LEVEL COMPLETED");
             EXPECT_EQ(m.Ui().transitionCard->middleText->GetText(), std::string("Traveling to ") + c.island + "...");
