@@ -220,6 +220,8 @@ void GUIManager::MainMenuModules(bool init) {
         }
         enterPlayerName->SetActive(init);
     }
+    UpdateMusicStateFromSave();
+    UpdateLeftHandedStateFromSave();
     ShopManager& shop = *shopManager();
     if (shop.shopActive && shop.shopButton) shop.shopButton->Object().SetActive(init);
 }
@@ -242,6 +244,7 @@ void GUIManager::MuteToggle() {
 
 void GUIManager::UpdateHapticState(bool isActive) {
     if (hapticButton) ShowOnOff(*hapticButton, isActive);
+    ShowSwitchViews(Setting::Vibration, isActive);
     isHapticOn = isActive;
     gameplayManager()->isHapticsEnabled = isActive;
     PlayerPreferences::Instance().SaveHapticState(!isActive);
@@ -249,6 +252,7 @@ void GUIManager::UpdateHapticState(bool isActive) {
 
 void GUIManager::UpdateAudioState(bool isActive) {
     if (muteButton) ShowOnOff(*muteButton, isActive);
+    ShowSwitchViews(Setting::Sound, isActive);
     isAudioOn = isActive;
     Scene().Audio().SetListenerVolume(isActive ? 1.0f : 0.0f);
     PlayerPreferences::Instance().SaveSoundState(!isActive);
@@ -260,6 +264,113 @@ void GUIManager::UpdateHapticStateFromSave() {
 
 void GUIManager::UpdateAudioStateFromSave() {
     UpdateAudioState(!PlayerPreferences::Instance().IsSoundMuted());
+}
+
+void GUIManager::MusicToggle() {
+    UpdateMusicState(!isMusicOn);
+    audioManager()->PlaySfx("Button", 1.0f, false, 0.5f);
+}
+
+void GUIManager::LeftHandedToggle() {
+    UpdateLeftHandedState(!isLeftHanded);
+    audioManager()->PlaySfx("Button", 1.0f, false, 0.5f);
+}
+
+void GUIManager::UpdateMusicState(bool isActive) {
+    ShowSwitchViews(Setting::Music, isActive);
+    isMusicOn = isActive;
+    audioManager()->SetMusicOn(isActive);
+    PlayerPreferences::Instance().SaveMusicState(!isActive);
+}
+
+void GUIManager::UpdateLeftHandedState(bool left) {
+    ShowSwitchViews(Setting::LeftHanded, left);
+    isLeftHanded = left;
+    PlayerPreferences::Instance().SaveLeftHanded(left);
+    LateUpdate();  // moved at once, not a frame later
+}
+
+void GUIManager::UpdateMusicStateFromSave() {
+    UpdateMusicState(!PlayerPreferences::Instance().IsMusicMuted());
+}
+
+void GUIManager::UpdateLeftHandedStateFromSave() {
+    UpdateLeftHandedState(PlayerPreferences::Instance().IsLeftHanded());
+}
+
+bool GUIManager::SettingOn(Setting setting) const {
+    switch (setting) {
+        case Setting::Sound:
+            return isAudioOn;
+        case Setting::Music:
+            return isMusicOn;
+        case Setting::Vibration:
+            return isHapticOn;
+        case Setting::LeftHanded:
+            return isLeftHanded;
+    }
+    return false;
+}
+
+void GUIManager::ToggleSetting(Setting setting) {
+    switch (setting) {
+        case Setting::Sound:
+            return MuteToggle();
+        case Setting::Music:
+            return MusicToggle();
+        case Setting::Vibration:
+            return HapticToggle();
+        case Setting::LeftHanded:
+            return LeftHandedToggle();
+    }
+}
+
+void GUIManager::AddSwitchView(Setting setting, engine::ui::Button& button) {
+    auto& views = switchViews_[setting];
+    std::erase_if(views, [](const engine::Ref<engine::ui::Button>& b) { return !b; });
+    views.emplace_back(&button);
+    ShowOnOff(button, SettingOn(setting));
+}
+
+void GUIManager::ShowSwitchViews(Setting setting, bool on) {
+    auto found = switchViews_.find(setting);
+    if (found == switchViews_.end()) return;
+    for (const engine::Ref<engine::ui::Button>& b : found->second)
+        if (b && !b->Object().Destroyed()) ShowOnOff(*b, on);
+}
+
+void GUIManager::PlaceHanded(Placement& placement, engine::ui::RectTransform* rect) {
+    if (!rect) return;
+    if (placement.rect.Get() != rect) {
+        // First seen: its place as the scene made it is the right-handed one.
+        placement = Placement{rect, rect->anchorMin, rect->anchorMax, rect->pivot, rect->AnchoredPosition()};
+    }
+    engine::Vec2 anchorMin = placement.anchorMin, anchorMax = placement.anchorMax, pivot = placement.pivot,
+                 position = placement.anchoredPosition;
+    if (isLeftHanded) {
+        // Mirrored across the middle of its parent.
+        anchorMin.x = 1.0f - placement.anchorMax.x;
+        anchorMax.x = 1.0f - placement.anchorMin.x;
+        pivot.x = 1.0f - placement.pivot.x;
+        position.x = -placement.anchoredPosition.x;
+    }
+    rect->pivot = pivot;
+    rect->SetAnchors(anchorMin, anchorMax);
+    rect->SetAnchoredPosition(position);
+}
+
+void GUIManager::LateUpdate() {
+    engine::ui::RectTransform* stick =
+        _joystick ? _joystick->GetComponent<engine::ui::RectTransform>() : nullptr;
+    const ShopManager* shop = RootManager::shopManager.Get();
+    engine::ui::RectTransform* shopRect =
+        shop && shop->shopButton ? shop->shopButton->GetComponent<engine::ui::RectTransform>() : nullptr;
+    const bool changed = placedLeftHanded_ != isLeftHanded || joystickPlace_.rect.Get() != stick ||
+                         shopButtonPlace_.rect.Get() != shopRect;
+    if (!changed) return;
+    placedLeftHanded_ = isLeftHanded;
+    PlaceHanded(joystickPlace_, stick);
+    PlaceHanded(shopButtonPlace_, shopRect);
 }
 
 // ---- the sections -----------------------------------------------------------------------------

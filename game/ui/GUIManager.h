@@ -29,6 +29,7 @@
 #include "engine/core/Template.h"
 #include "engine/tween/Sequence.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
@@ -115,6 +116,8 @@ public:
     float extraMultiplierAmount = 0.0f;
     bool isHapticOn = false;
     bool isAudioOn = false;
+    bool isMusicOn = true;
+    bool isLeftHanded = false;
     engine::Ref<engine::ui::Button> hapticButton, muteButton;
     // The islands' names, one for every LevelCount level templates in order (scene data).
     std::vector<std::string> islandNames{"Meadow", "Dunes", "Frost", "Ember"};
@@ -130,6 +133,9 @@ public:
     void Awake() override;
     // Loads the modules, enters the main menu and shows the saved coin balance.
     void Start() override;
+    // Keeps the joystick and the shop button on the side the left-handed switch asks for
+    // (the shop button is made in the shop's first frame, which may come after ours).
+    void LateUpdate() override;
 
     // ---- the state machine -----------------------------------------------------------------
     // Switches the interface to `uiState`. Only the state matters except for the two
@@ -161,6 +167,24 @@ public:
     void UpdateAudioState(bool isActive);
     void UpdateHapticStateFromSave();
     void UpdateAudioStateFromSave();
+    // The music switch ("music_muted"): off mutes the tracks and keeps the effects; the
+    // sound switch silences both. The left-handed switch ("left_handed") puts the
+    // joystick at the bottom left and the shop button at the right. Each is saved and
+    // takes effect at once.
+    void MusicToggle();
+    void LeftHandedToggle();
+    void UpdateMusicState(bool isActive);
+    void UpdateLeftHandedState(bool isLeftHanded);
+    void UpdateMusicStateFromSave();
+    void UpdateLeftHandedStateFromSave();
+    // The settings a switch stands for, wherever it is shown.
+    enum class Setting { Sound, Music, Vibration, LeftHanded };
+    bool SettingOn(Setting setting) const;
+    // A tap on a switch of `setting` (plays "Button" as the main menu's switches do).
+    void ToggleSetting(Setting setting);
+    // Another switch of `setting` (the pause dialog's), a button with children "On" and
+    // "Off": it shows the setting now and follows every change, like the main menu's.
+    void AddSwitchView(Setting setting, engine::ui::Button& button);
 
     // ---- sections ------------------------------------------------------------------------------
     // The level row (main menu) and the level progress section (play). Each entry and exit
@@ -274,6 +298,8 @@ public:
             .Add("islandNames", &GUIManager::islandNames)
             .Method("HapticToggle", &GUIManager::HapticToggle)
             .Method("MuteToggle", &GUIManager::MuteToggle)
+            .Method("MusicToggle", &GUIManager::MusicToggle)
+            .Method("LeftHandedToggle", &GUIManager::LeftHandedToggle)
             .Method("InitCollectibleSection", &GUIManager::InitCollectibleSection)
             .Method("KillCollectibleSection", &GUIManager::KillCollectibleSection)
             .Method("CollectibleUpdatedAnim", &GUIManager::CollectibleUpdatedAnim)
@@ -323,6 +349,18 @@ private:
     // to `alpha` over DimDuration on real time.
     engine::SceneObject& Backdrop(const char* name, float alpha);
     static void ShowOnOff(engine::ui::Button& button, bool on);
+
+    // Where a control stands in its parent, as the scene made it (the right-handed
+    // layout), and the rectangle it was read from.
+    struct Placement {
+        engine::Ref<engine::ui::RectTransform> rect;
+        engine::Vec2 anchorMin{0.0f}, anchorMax{0.0f}, pivot{0.0f}, anchoredPosition{0.0f};
+    };
+    void PlaceHanded(Placement& placement, engine::ui::RectTransform* rect);
+    void ShowSwitchViews(Setting setting, bool on);
+    Placement joystickPlace_, shopButtonPlace_;
+    std::optional<bool> placedLeftHanded_;  // the layout last applied
+    std::map<Setting, std::vector<engine::Ref<engine::ui::Button>>> switchViews_;
 
     Part<LevelRowSection> levelRow_;
     Part<LevelProgressSection> levelProgress_;

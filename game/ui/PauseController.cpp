@@ -43,10 +43,24 @@ void PauseController::Pause() {
     // secondary one.
     ui.PopUp(
         Title, Question, Info, 0, [this] { Resume(); }, [this] { quit(); }, "RESUME", "QUIT");
-    // No price on this dialog.
+    // No price on this dialog: the settings stand there.
     if (auto* dialog = ui.activePopUp->GetComponent<PopUpController>()) {
         if (dialog->priceText) dialog->priceText->Object().SetActive(false);
         if (dialog->myCoinIcon) dialog->myCoinIcon->Object().SetActive(false);
+    }
+    if (settingsPrefab) {
+        engine::SceneObject& row = Scene().Instantiate(*settingsPrefab, ui.activePopUp.Get());
+        settings_ = &row;
+        using Setting = GUIManager::Setting;
+        const std::pair<const char*, Setting> switches[] = {{"Sound", Setting::Sound},
+                                                            {"Music", Setting::Music},
+                                                            {"Vibration", Setting::Vibration},
+                                                            {"LeftHanded", Setting::LeftHanded}};
+        for (const auto& [name, setting] : switches) {
+            auto& button = ComponentOf<engine::ui::Button>(Child(row, name), "button");
+            ui.AddSwitchView(setting, button);
+            button.onClick.AddListener([setting = setting] { uiManager()->ToggleSetting(setting); });
+        }
     }
     heldTimeScale_ = Scene().Time().timeScale;
     Scene().SetTimeScale(0.0f);

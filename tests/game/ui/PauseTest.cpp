@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Signals.h"
@@ -208,4 +209,100 @@ TEST(Pause, EscapeClosesAnOpenShopFirst) {
     EXPECT_FALSE(Pause(m).Paused());
     Escape(m);
     EXPECT_TRUE(Pause(m).Paused());
+}
+
+namespace {
+bool ShowsOn(const engine::SceneObject& button) {
+    return button.Find("On")->ActiveSelf() && !button.Find("Off")->ActiveSelf();
+}
+engine::Vec2 CenterOf(const engine::SceneObject& o) {
+    return o.GetComponent<engine::ui::RectTransform>()->ScreenRect().Center();
+}
+}  // namespace
+
+// The pause dialog holds the four settings. Each tap saves its key at once and is heard
+// (or seen) at once: sound off silences everything, music off only the tracks, vibration
+// off stops the pulses, left-handed puts the joystick at the bottom left and the shop
+// button at the right. The main menu's switches show the same states, and a new run
+// starts with what was saved.
+TEST(Pause, TheDialogsSwitchesSaveAndApplyAtOnce) {
+    struct Case {
+        const char* button;
+        const char* key;
+        std::function<void(MainGame&, bool changed)> check;
+    };
+    auto musicMuted = [] {
+        bool all = true;
+        for (const auto& entry : game::audioManager()->mainSounds) all &= entry.mySource->mute;
+        return all;
+    };
+    const Case cases[] = {
+        {"Sound", "sound_muted",
+         [](MainGame& m, bool off) {
+             EXPECT_EQ(m.Scene().Audio().ListenerVolume(), off ? 0.0f : 1.0f);
+             EXPECT_EQ(ShowsOn(m.Ui().muteButton->Object()), !off) << "the main menu's switch agrees";
+         }},
+        {"Music", "music_muted",
+         [&](MainGame& m, bool off) {
+             EXPECT_EQ(musicMuted(), off);
+             EXPECT_FALSE(game::audioManager()->_mainSfxSource->mute) << "effects play on";
+             EXPECT_EQ(m.Scene().Audio().ListenerVolume(), 1.0f);
+         }},
+        {"Vibration", "haptic_muted",
+         [](MainGame& m, bool off) {
+             EXPECT_EQ(m.Gameplay().isHapticsEnabled, !off);
+             EXPECT_EQ(ShowsOn(m.Ui().hapticButton->Object()), !off) << "the main menu's switch agrees";
+         }},
+        {"LeftHanded", "left_handed",
+         [](MainGame& m, bool left) {
+             m.game.Step();
+             const float stick = CenterOf(*m.Scene().FindWithTag("Joystick")).x;
+             const float shop = CenterOf(game::shopManager()->shopButton->Object()).x;
+             EXPECT_EQ(stick < 360.0f, left) << stick;
+             EXPECT_EQ(shop > 360.0f, left) << shop;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        int64_t saved = -1;
+        {
+            MainGame m;
+            ASSERT_TRUE(m.WaitForMainMenu());
+            c.check(m, false);
+            Escape(m);
+            m.game.StepSeconds(0.3f);
+            ASSERT_NE(Pause(m).Settings(), nullptr);
+            engine::SceneObject& button = *Pause(m).Settings()->Find(c.button);
+            EXPECT_EQ(ShowsOn(button), std::string(c.button) != "LeftHanded") << "the defaults";
+            EXPECT_EQ(m.game.Prefs().GetInt(c.key, 0), 0);
+            TapOn(m, button);
+            saved = m.game.Prefs().GetInt(c.key, -1);
+            EXPECT_EQ(saved, 1) << "saved at the tap";
+            EXPECT_EQ(ShowsOn(button), std::string(c.button) == "LeftHanded");
+            c.check(m, true);
+            Escape(m);
+            ASSERT_FALSE(m.Ui().PopUpOpen());
+            c.check(m, true);
+        }
+        MainGame again([&](engine::PrefsStore& p) { p.SetInt(c.key, saved); });
+        ASSERT_TRUE(again.WaitForMainMenu());
+        c.check(again, true);
+        Escape(again);
+        EXPECT_EQ(ShowsOn(*Pause(again).Settings()->Find(c.button)), std::string(c.button) == "LeftHanded")
+            << "the dialog shows the saved state";
+    }
+}
+
+// A switch changed on the main menu shows its new state on the next pause dialog.
+TEST(Pause, TheDialogAndTheMainMenuSwitchesAgree) {
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    TapOn(m, m.Ui().muteButton->Object());
+    ASSERT_FALSE(m.Ui().isAudioOn);
+    Escape(m);
+    EXPECT_FALSE(ShowsOn(*Pause(m).Settings()->Find("Sound")));
+    TapOn(m, *Pause(m).Settings()->Find("Sound"));
+    EXPECT_TRUE(m.Ui().isAudioOn);
+    EXPECT_TRUE(ShowsOn(m.Ui().muteButton->Object()));
+    EXPECT_EQ(m.game.Prefs().GetInt("sound_muted", -1), 0);
 }
