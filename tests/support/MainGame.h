@@ -45,10 +45,14 @@ public:
     }
     // A tap on the start control, clear of every main-menu widget.
     void TapToStart() { Tap({360.0f, 600.0f}); }
-    // Steps until the main menu has been recorded and its entry is over.
-    bool WaitForMainMenu(int maxFrames = 120) {
+    // Steps until the main menu has been recorded, its entry is over and no island card
+    // covers it (the card takes every press for its 2.9 s).
+    bool WaitForMainMenu(int maxFrames = 240) {
         return game.StepUntil(
-            [this] { return Ui().guiActiveState == game::UIState::MainMenu && !Ui()._isTransition; },
+            [this] {
+                return Ui().guiActiveState == game::UIState::MainMenu && !Ui()._isTransition &&
+                       !Ui().TransitionCardUp();
+            },
             maxFrames);
     }
     // Waits for the end-level screen and for its button to stand still on screen (after
