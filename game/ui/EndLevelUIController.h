@@ -7,8 +7,9 @@
 // multiplier slider whose arrow swings over red, yellow and green zones (x2, x3, x5 by
 // default) and the reward item's fill. After a loss it shows "TRY AGAIN", the rewarded
 // button "SKIP LEVEL?" (the saved level moves on, the loss is counted, nothing is won)
-// and, scaling in after 3 s, "RETRY" (the same level again); a decay bar under the
-// skip empties over 10 s and then retries, never skips. The buttons hand the
+// and, scaling in after 3 s, "RETRY" (the same level again) with a decay bar under it
+// that empties over 10 s from the opening and then retries: the screen never skips by
+// itself. The buttons hand the
 // choice to the reward flow (BestAdManager), which grants the reward at once and a
 // moment later has GUIManager report the result and call EndCurrentLevel here.
 //
