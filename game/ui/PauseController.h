@@ -44,7 +44,9 @@ public:
     bool CanPause() const;
     // Opens the dialog and stops the clock; does nothing when it cannot.
     void Pause();
-    // Closes the dialog (as "RESUME" does) and lets the clock run again.
+    // Closes the dialog (as "RESUME" does) and lets the clock run again. Close the pause
+    // with this, not GUIManager::PopUpClose: that presses the dialog's negative button,
+    // which is "QUIT".
     void Resume();
     bool Paused() const { return paused_; }
     // The open dialog's settings row, or nullptr.
