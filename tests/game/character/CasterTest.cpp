@@ -179,7 +179,7 @@ TEST_F(Caster, CaughtEnemiesArePulledInThenFlungOutAndUp) {
     const engine::Vec3 hipsPulled = e.snapTarget->Position();
     EXPECT_LT(glm::distance(hipsPulled, centre), glm::distance(hipsBefore, centre) * 0.6f)
         << "pulled towards the centre";
-    // Thrown at 0.6 s: the parts fly out of the centre and up (12 up, 10 out of it).
+    // Thrown at 0.6 s: the parts fly up and out to the side they were caught on (8 up, 2 out).
     game->StepUntil([&e] { return e.movement->charHp->currentHp < 100; }, 30);
     game->Step(2);
     engine::Vec3 mean(0.0f);
