@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include <stb_truetype.h>
 
@@ -13,6 +15,7 @@ namespace engine {
 namespace {
 constexpr int ATLAS_WIDTH = 512;
 constexpr int PADDING = 5;  // pixels of distance band around each glyph
+constexpr size_t BAKE_THREADS = 4;  // the most threads that share an atlas's baking
 
 struct FontHolder {
     std::string bytes;
@@ -229,16 +232,27 @@ const std::shared_ptr<const Texture>& Font::Atlas() const {
     if (atlas_) return atlas_;
     const auto& info = static_cast<const FontHolder*>(impl_.get())->info;
     std::vector<uint8_t> atlas(size_t(ATLAS_WIDTH) * size_t(atlasHeight_), 0);
-    std::vector<uint8_t> px;
-    for (const PendingGlyph& b : pending_) {
-        SdfBox box;
-        GlyphSdfBox(info, b.glyphIndex, scale_, box);
-        GlyphSdf(info, b.glyphIndex, scale_, box, px);
-        for (int row = 0; row < b.h; ++row) {
-            // The atlas's first row is its bottom; glyph bitmaps come top row first.
-            uint8_t* dst = &atlas[size_t(b.y + b.h - 1 - row) * ATLAS_WIDTH + size_t(b.x)];
-            std::copy_n(&px[size_t(row) * size_t(b.w)], b.w, dst);
+    // Glyphs are measured independently into places of their own: a few threads share
+    // them (every n-th glyph each), and the atlas is the same whichever thread drew what.
+    auto bake = [&](size_t first, size_t step) {
+        std::vector<uint8_t> px;
+        for (size_t i = first; i < pending_.size(); i += step) {
+            const PendingGlyph& b = pending_[i];
+            SdfBox box;
+            GlyphSdfBox(info, b.glyphIndex, scale_, box);
+            GlyphSdf(info, b.glyphIndex, scale_, box, px);
+            for (int row = 0; row < b.h; ++row) {
+                // The atlas's first row is its bottom; glyph bitmaps come top row first.
+                uint8_t* dst = &atlas[size_t(b.y + b.h - 1 - row) * ATLAS_WIDTH + size_t(b.x)];
+                std::copy_n(&px[size_t(row) * size_t(b.w)], b.w, dst);
+            }
         }
+    };
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, BAKE_THREADS);
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t t = 1; t < threads; ++t) helpers.emplace_back(bake, t, threads);
+        bake(0, threads);
     }
     atlas_ = std::make_shared<Texture>(Texture::SingleChannel(ATLAS_WIDTH, atlasHeight_, std::move(atlas)));
     pending_.clear();

@@ -55,8 +55,9 @@ TEST(Font, LaysOutLinesWithKerningAndFallbacks) {
     EXPECT_NEAR(top.boundsMax.y - top.boundsMin.y, two.boundsMax.y - two.boundsMin.y, 1e-4f);
 }
 
-// The atlas is baked after the glyphs are placed in it: each glyph's area must hold that
-// glyph's distance field (inside the stroke above the middle value, outside below it).
+// The atlas is baked after the glyphs are placed in it, by a few threads: each glyph's area
+// must hold that glyph's distance field (inside the stroke above the middle value, outside
+// below it), and the atlas must come out the same every time.
 TEST(Font, EachGlyphsAtlasAreaHoldsItsShape) {
     engine::Resources store(testing_support::AssetsDir());
     auto font = store.Load<engine::Font>("Fonts/Default");
@@ -79,6 +80,9 @@ TEST(Font, EachGlyphsAtlasAreaHoldsItsShape) {
         EXPECT_GT(at(g, 0.5f, 0.93f), 128) << c << ": the top of the ring";
         EXPECT_LT(at(g, 0.02f, 0.02f), 100) << c << ": the corner of its box";
     }
+    // Baked by several threads, the atlas is the same every time.
+    engine::Resources again(testing_support::AssetsDir());
+    EXPECT_EQ(again.Load<engine::Font>("Fonts/Default")->Atlas()->Pixels(), atlas.Pixels());
 }
 
 TEST(Font, BrokenFontFilesAreReported) {
