@@ -17,7 +17,8 @@ FramePacer::Clock::time_point FramePacer::Next(Clock::time_point frameStart, Clo
     }
     // Ticks are counted from the grid's start, so a period's rounding does not add up.
     auto tick = [&](int64_t k) {
-        return gridStart_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(k) / fps));
+        return gridStart_ +
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(k) / fps));
     };
     Clock::time_point next = tick(++ticks_);
     if (now - next > tick(1) - gridStart_) {

@@ -14,7 +14,7 @@ namespace engine {
 
 namespace {
 constexpr int ATLAS_WIDTH = 512;
-constexpr int PADDING = 5;  // pixels of distance band around each glyph
+constexpr int PADDING = 5;          // pixels of distance band around each glyph
 constexpr size_t BAKE_THREADS = 4;  // the most threads that share an atlas's baking
 
 struct FontHolder {
@@ -86,7 +86,8 @@ bool GlyphSdfBox(const stbtt_fontinfo& info, int glyph, float scale, SdfBox& b) 
 // outline, higher inside, PADDING pixels of distance from 128 to 0 or 255. Rasterised at
 // twice the size and measured there, which is far quicker than measuring from the
 // outline curves.
-void GlyphSdf(const stbtt_fontinfo& info, int glyph, float scale, const SdfBox& b, std::vector<uint8_t>& out) {
+void GlyphSdf(const stbtt_fontinfo& info, int glyph, float scale, const SdfBox& b,
+              std::vector<uint8_t>& out) {
     const float s2 = scale * 2.0f;
     const int w2 = b.w2, h2 = b.h2;
     std::vector<uint8_t> cover(size_t(w2) * size_t(h2), 0);

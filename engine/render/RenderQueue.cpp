@@ -50,7 +50,8 @@ void RenderQueue::AddMesh(const Mesh& mesh, int subMesh, const Material& m, cons
     // Pixels one of the mesh's units spans on screen (along its most stretched axis).
     float pixelsPerUnit = 0.0f;
     if (frame.focalPixels > 0.0f && depth > 1e-3f && !mesh.CoarserLevels().empty()) {
-        float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+        float scale =
+            std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
         pixelsPerUnit = frame.focalPixels * scale / depth;
     }
     auto detail = [&](DrawItem& it, float tolerance) {

@@ -179,7 +179,8 @@ void RenderWorld::BuildFrame(int width, int height) {
     queue_.Build();
     stats_.drawCalls = int(queue_.batches.size()) + 1;  // and the sky
     stats_.instances = int(queue_.sortedInstances.size());
-    for (const DrawBatch& b : queue_.batches) stats_.triangles += long(b.indexCount / 3) * long(b.instanceCount);
+    for (const DrawBatch& b : queue_.batches)
+        stats_.triangles += long(b.indexCount / 3) * long(b.instanceCount);
 }
 
 void RenderWorld::Draw(GraphicsDevice& device, int width, int height) {

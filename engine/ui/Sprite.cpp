@@ -96,8 +96,9 @@ std::shared_ptr<Sprite> LoadSpriteFile(Resources& resources, const std::string& 
         sprite = std::make_shared<Sprite>();
         sprite->width = int(std::lround(desc.size.x));
         sprite->height = int(std::lround(desc.size.y));
-        sprite->SetPixelSource(
-            [shared = std::make_shared<const detail::SpriteDesc>(desc)] { return detail::DrawSprite(*shared); });
+        sprite->SetPixelSource([shared = std::make_shared<const detail::SpriteDesc>(desc)] {
+            return detail::DrawSprite(*shared);
+        });
     }
     sprite->name = path;
     sprite->border = desc.border;

@@ -46,7 +46,8 @@ TEST(FramePacer, FramesStartOnTheirTicks) {
     for (const Case& c : cases) {
         std::vector<double> got = Starts(c.work, 60);
         ASSERT_EQ(got.size(), c.starts.size()) << c.what;
-        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.starts[i], 1e-3) << c.what << ", frame " << i;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.starts[i], 1e-3) << c.what << ", frame " << i;
     }
 }
 

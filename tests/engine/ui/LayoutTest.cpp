@@ -234,7 +234,8 @@ TEST(Layout, TheStartOfFramePassRunsOnlyAfterAChange) {
     auto& canvas = w.Spawn(uitest::CanvasJson(
         R"({"name": "Grid", "components": [{"type": "RectTransform", "sizeDelta": [300, 400]},
             {"type": "GridLayout", "cellSize": [100, 80], "spacing": [10, 20], "columns": 2}],
-            "children": [)" + cells + "]}"));
+            "children": [)" +
+        cells + "]}"));
     w.Step(2);
     auto& ui = w.Ui();
     // Runs one frame; gives how many passes ran and how many were left out in it.

@@ -108,7 +108,8 @@ TEST_F(Sprites, FillsStrokesGradientsStripesAndErasing) {
 // A procedural sprite is checked when it loads but drawn when its pixels are first asked
 // for: the same pixels as drawing it at once, from its own description.
 TEST_F(Sprites, LoadedSpritesDrawTheirOwnShapesWhenFirstAsked) {
-    const std::string ring = R"({"size": [40, 24], "shapes": [{"shape": "Ring", "radius": 10, "width": 4, "fill": "#FF8000"}]})";
+    const std::string ring =
+        R"({"size": [40, 24], "shapes": [{"shape": "Ring", "radius": 10, "width": 4, "fill": "#FF8000"}]})";
     auto a = Load(ring);
     auto b = Load(R"({"size": [40, 24], "shapes": [{"shape": "Circle", "radius": 11, "fill": "#0080FF"}]})");
     EXPECT_EQ(a->width, 40);
