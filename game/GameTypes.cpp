@@ -28,6 +28,7 @@
 #include "game/core/GameSettings.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/LevelManager.h"
+#include "game/core/LevelRules.h"
 #include "game/core/Rotate.h"
 #include "game/economy/BestAdManager.h"
 #include "game/enemies/DamageZoneController.h"
@@ -72,6 +73,7 @@ void RegisterGameTypes() {
     engine::Types().Register<AnimationEventController>("AnimationEventController");
     engine::Types().Register<GameplayManager>("GameplayManager");
     engine::Types().Register<LevelManager>("LevelManager");
+    engine::Types().Register<LevelRules>("LevelRules");
     engine::Types().Register<GUIManager>("GUIManager");
     engine::Types().Register<ShopManager>("ShopManager");
     engine::Types().Register<BestAdManager>("BestAdManager");

@@ -1,6 +1,7 @@
 #include "game/character/CharCaster.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/AudioTweens.h"
 #include "engine/core/Scene.h"
@@ -291,6 +292,8 @@ void CharCaster::DoFreezeAndSuckTargets() {
     }
     for (Enemy* enemy : caught_) {
         enemy->GetHit();
+        enemy->heldBySphere = true;
+        const float side = ThrowSide(enemy->Node().Position().x, centre.x, Node().Position().x);
         Scene().Tweens().Kill(enemy->Node());
         if (enemy->animator && enemy->animator->animator)
             enemy->animator->animator->speed = CAUGHT_ANIMATOR_SPEED;
@@ -308,20 +311,29 @@ void CharCaster::DoFreezeAndSuckTargets() {
             }
         }
         animManager()->CallAfter(
-            [self = engine::Ref<CharCaster>(this), target = engine::Ref<Enemy>(enemy), attackScale, centre] {
-                if (self) self->ReleaseAndDamageTarget(target, attackScale, centre);
+            [self = engine::Ref<CharCaster>(this), target = engine::Ref<Enemy>(enemy), attackScale, side] {
+                if (target) target->heldBySphere = false;
+                if (self) self->ReleaseAndDamageTarget(target, attackScale, side);
             },
             RELEASE_DELAY);
     }
 }
 
-void CharCaster::ReleaseAndDamageTarget(engine::Ref<Enemy> enemy, float attackScale,
-                                        engine::Vec3 burstCentre) {
+float CharCaster::ThrowSide(float enemyX, float centreX, float casterX) {
+    const float off = enemyX - centreX;
+    if (std::abs(off) > MIN_DISTANCE) return off > 0.0f ? 1.0f : -1.0f;
+    // Caught right over or under the centre: away from the caster.
+    return enemyX >= casterX ? 1.0f : -1.0f;
+}
+
+void CharCaster::ReleaseAndDamageTarget(engine::Ref<Enemy> enemy, float attackScale, float side) {
     if (!enemy) return;
     enemy->TakeDamage(SphereDamage(attackScale));
-    // The sphere is still there at the release; should it be gone, its burst's centre.
-    const engine::SceneObject* sphere = activeKirbyAttack.Get();
-    const engine::Vec3 centre = sphere ? sphere->Node().Position() : burstCentre;
+    // Every part is flung alike, out to the side the enemy was caught on and up: the pull
+    // gathers the parts at (or, pulled down by their weight, below) the centre, so a throw
+    // out of the centre to each part would mostly point down and barely lift a body
+    // caught under a sphere. This way a throw carries as far from any side.
+    const engine::Vec3 fling(side * FLING_OUT, FLING_UP, 0.0f);
     if (enemy && enemy->ragdoll) {
         for (const engine::Muscle& m : enemy->ragdoll->muscles) {
             engine::Rigidbody* body = PartBody(m);
@@ -329,9 +341,7 @@ void CharCaster::ReleaseAndDamageTarget(engine::Ref<Enemy> enemy, float attackSc
             body->drag = 0.0f;
             body->SetVelocity(engine::Vec3(0.0f));
             body->SetAngularVelocity(engine::Vec3(0.0f));
-            const engine::Vec3 out = Towards(centre, body->Position());
-            body->AddForce(out * FLING_OUT + engine::Vec3(0.0f, FLING_UP, 0.0f),
-                           engine::ForceMode::VelocityChange);
+            body->AddForce(fling, engine::ForceMode::VelocityChange);
         }
     }
     if (enemy && enemy->animator && enemy->animator->animator) enemy->animator->animator->speed = 1.0f;

@@ -6,6 +6,7 @@
 
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Screen.h"
 #include "engine/render/WorldText.h"
 #include "engine/tween/TweenManager.h"
 #include "game/audio/AudioManager.h"
@@ -100,7 +101,46 @@ void GameplayManager::SetupGame(int repeatingLevelPrefabNumber) {
     CreatePlayer();
     HandlePlayerNames();
     HandleRadialProgress();
-    cameraManager()->BindAllCameras(player->transform, CameraState::Default);
+    CameraManager& cameras = *cameraManager();
+    if (!framingTaken_) {
+        // The regular play framing, before anything could have widened it.
+        for (const CameraClass& c : cameras.cameras) {
+            if (c.state != CameraState::Default || !c.camera) continue;
+            playFraming = {c.camera->followOffset, c.camera->screenPosition, c.camera->fieldOfView};
+            framingTaken_ = true;
+            break;
+        }
+    }
+    playSeconds = 0.0f;
+    attackToken.Reset();
+    cameras.BindAllCameras(player->transform, CameraState::Default);
+}
+
+void GameplayManager::Update() {
+    if (gameState == GameState::InGame) playSeconds += Time().deltaTime;
+}
+
+bool GameplayManager::InPlayView(engine::Vec3 point) const {
+    if (!player || !player->transform) return false;
+    const engine::Screen& screen = Scene().Service<engine::Screen>();
+    const float aspect = screen.Height() > 0 ? float(screen.Width()) / float(screen.Height()) : 9.0f / 16.0f;
+    return game::InPlayView(playFraming, player->transform->Position(), aspect, point);
+}
+
+bool GameplayManager::MayBeginLeap(const Enemy& enemy) const {
+    if (playSeconds < START_GRACE) return false;
+    const Enemy* holder = attackToken.Get();
+    if (holder && holder != &enemy && holder->state == EnemyState::JumpAttack) return false;
+    const engine::SceneNode* middle = enemy.centerPosition ? enemy.centerPosition.Get() : &enemy.Node();
+    return InPlayView(middle->Position());
+}
+
+void GameplayManager::TakeAttackToken(Enemy& enemy) {
+    attackToken = &enemy;
+}
+
+void GameplayManager::ReleaseAttackToken(const Enemy& enemy) {
+    if (attackToken.Get() == &enemy) attackToken.Reset();
 }
 
 void GameplayManager::CreateWorld(int levelPrefabNumber) {
@@ -236,6 +276,8 @@ void GameplayManager::EndSession() {
     if (world) Scene().Destroy(*world);
     world.Reset();
     enemies.clear();
+    attackToken.Reset();
+    playSeconds = 0.0f;
     if (player) {
         if (player->gameObject) Scene().Destroy(*player->gameObject);
         player.Reset();

@@ -22,6 +22,7 @@
 #include "game/core/GameSettings.h"
 #include "game/core/GameState.h"
 #include "game/core/Player.h"
+#include "game/enemies/PlayView.h"
 
 namespace game {
 
@@ -60,6 +61,28 @@ public:
     std::vector<engine::Ref<Enemy>> enemies;
     // A hint text of the interface, assigned in the scene.
     engine::Ref<engine::ui::Text> useAbilityWarning;
+
+    // ---- a fair start ----------------------------------------------------------------
+    // No enemy leaps at the character in the first START_GRACE seconds of a level's play.
+    static constexpr float START_GRACE = 3.0f;
+    // Game time the current level has been in play (InGame); 0 when it is built.
+    float playSeconds = 0.0f;
+    // The attack token: the one enemy between the start of its jump attack and its landing
+    // (or its catch, death or reset); none when no enemy is leaping. The others wait.
+    engine::Ref<Enemy> attackToken;
+    // The play camera's regular framing, taken from the "Default" camera when the first
+    // level is built (before any cast can widen it).
+    PlayFraming playFraming;
+    // Whether `enemy` may begin a leap now: the level past its start grace, the enemy's
+    // middle inside the play view around the character, and the token free (or its own).
+    bool MayBeginLeap(const Enemy& enemy) const;
+    // Whether `point` is on screen in the regular play framing around the character.
+    bool InPlayView(engine::Vec3 point) const;
+    void TakeAttackToken(Enemy& enemy);
+    // Frees the token if `enemy` holds it.
+    void ReleaseAttackToken(const Enemy& enemy);
+    // The level's play clock.
+    void Update() override;
 
     // Registers in RootManager, takes the vibration switch from the settings and loads the templates
     // and settings (a missing one throws the not-found error there).
@@ -133,6 +156,7 @@ private:
     void HandlePlayerNames();
     void HandleRadialProgress();
     engine::Routine BuildFirstLevel();
+    bool framingTaken_ = false;
 };
 
 }  // namespace game

@@ -4,6 +4,8 @@
 
 #include "engine/prefs/PrefsStore.h"
 #include "game/character/CharEquipment.h"
+#include "game/character/CharMovement.h"
+#include "game/character/HPBarController.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/core/LevelManager.h"
@@ -42,6 +44,10 @@ nlohmann::json StateSnapshot(const engine::PrefsStore& prefs) {
         const engine::Vec3 p = gm->player->transform->Position();
         out["playerPosition"] = {p.x, p.y, p.z};
     }
+    // The character's health (its bar's hit points), null between levels.
+    out["playerHealth"] = nullptr;
+    if (gm && gm->player && gm->player->movement && gm->player->movement->charHp)
+        out["playerHealth"] = gm->player->movement->charHp->currentHp;
     // The uids of the hat and the skin the character wears (null for a type it wears none of).
     out["equipped"] = nullptr;
     if (gm && gm->player && gm->player->equipment) {
