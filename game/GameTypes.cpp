@@ -11,6 +11,7 @@
 #include "game/arena/Slicer.h"
 #include "game/audio/AudioManager.h"
 #include "game/camera/CameraManager.h"
+#include "game/camera/CastingView.h"
 #include "game/character/AnimationEventController.h"
 #include "game/character/CharAnimator.h"
 #include "game/character/CharCaster.h"
@@ -65,6 +66,7 @@ void RegisterGameTypes() {
     // Each subsystem adds its component types here.
     engine::Types().Register<AnimationManager>("AnimationManager");
     engine::Types().Register<CameraManager>("CameraManager");
+    engine::Types().Register<CastingView>("CastingView");
     engine::Types().Register<AudioManager>("AudioManager");
     engine::RegisterRecordType<GameSettings>("GameSettings");
     engine::RegisterRecordType<EnemySO>("EnemySO");

@@ -10,6 +10,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiTweens.h"
 #include "game/audio/AudioManager.h"
+#include "game/camera/CastingView.h"
 #include "game/character/CharAnimator.h"
 #include "game/character/KirbySphereController.h"
 #include "game/core/AnimationManager.h"
@@ -130,10 +131,14 @@ void CharCaster::CastTowards(float xAxis, float yAxis) {
     }
     if (engine::SceneObject* sphere = activeKirbyAttack.Get()) {
         engine::SceneNode& node = sphere->Node();
-        engine::Vec3 p = node.Position();
+        const engine::Vec3 from = node.Position();
+        engine::Vec3 p = from;
         const float dt = Time().deltaTime;
         p.x += dt * xAxis * moveSpeed;
         p.y = std::max(SPHERE_MIN_Y, p.y + dt * yAxis * moveSpeed);
+        // No further than the casting view can show it beside the character.
+        if (const CastingView* view = CastingView::active.Get())
+            p = view->KeepSphereInView(from, p, Node().Position(), node.LocalScale().x);
         node.SetPosition(p);
     }
 }

@@ -46,6 +46,7 @@ TEST(StateOut, AHeadlessRunWritesTheGameStateAndEverySavedKey) {
     EXPECT_NEAR(s["playerPosition"][0].get<double>(), 0.0, 0.01);
     EXPECT_NEAR(s["playerPosition"][1].get<double>(), 0.0, 0.05) << "standing on the ground";
     EXPECT_TRUE(s["endLevelScreen"].is_null());
+    EXPECT_TRUE(s.contains("sphere") && s["sphere"].is_null()) << "no cast on the main menu";
     EXPECT_EQ(s["saved"]["level"], 12);
     EXPECT_EQ(s["saved"]["coin"], 40);
     EXPECT_EQ(s["saved"]["player_name"], "Ada");
