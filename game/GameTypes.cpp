@@ -44,6 +44,8 @@
 #include "game/ui/FaceCamera.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/LabelSpacing.h"
+#include "game/core/HitStop.h"
+#include "game/ui/HurtFeedback.h"
 #include "game/ui/PointerArrow.h"
 #include "game/ui/PointerPanel.h"
 #include "game/ui/CoinPositioner.h"
@@ -90,6 +92,8 @@ void RegisterGameTypes() {
     engine::Types().Register<EyeBlink>("EyeBlink");
     engine::Types().Register<FaceCamera>("FaceCamera");
     engine::Types().Register<LabelSpacing>("LabelSpacing");
+    engine::Types().Register<HitStop>("HitStop");
+    engine::Types().Register<HurtFeedback>("HurtFeedback");
     engine::Types().Register<CoinAnimationController>("CoinAnimationController");
     engine::Types().Register<TapTapController>("TapTapController");
     engine::Types().Register<HexagonField>("HexagonField");

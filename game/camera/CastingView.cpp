@@ -104,7 +104,7 @@ void CastingView::Reset() {
 }
 
 engine::Vec3 CastingView::KeepSphereInView(engine::Vec3 from, engine::Vec3 wanted, engine::Vec3 character,
-                                           float reach) const {
+                                           float radius) const {
     const engine::VirtualCamera* camera = PlayCamera();
     const float fov = camera ? camera->fieldOfView : 50.0f;
     const float widest = PlayDistance() * maxDistanceScale;
@@ -112,15 +112,15 @@ engine::Vec3 CastingView::KeepSphereInView(engine::Vec3 from, engine::Vec3 wante
     const float width = 2.0f * widest * tanV * Aspect() / steerMargin;
     const float height = 2.0f * widest * tanV / steerMargin;
     const ViewBox body = CharacterBox(character, 1.0f);
-    // The sphere's reach and the character's box together no wider or taller than the
+    // The sphere and the character's box together no wider or taller than the
     // view; a coordinate already past its bound may only come back.
     const auto bound = [](float from, float wanted, float lo, float hi, float middle) {
         if (lo > hi) lo = hi = middle;
         return std::clamp(wanted, std::min(lo, from), std::max(hi, from));
     };
     engine::Vec3 out = wanted;
-    out.x = bound(from.x, wanted.x, body.right - width + reach, body.left + width - reach, character.x);
-    out.y = bound(from.y, wanted.y, body.top - height + reach, body.bottom + height - reach,
+    out.x = bound(from.x, wanted.x, body.right - width + radius, body.left + width - radius, character.x);
+    out.y = bound(from.y, wanted.y, body.top - height + radius, body.bottom + height - radius,
                   0.5f * (body.bottom + body.top));
     return out;
 }
@@ -160,7 +160,7 @@ void CastingView::LateUpdate() {
     if (sphere) {
         const engine::Vec3 centre = sphere->Node().Position();
         const float reach = sphere->Node().LocalScale().x;
-        const float shown = std::max(0.3f, 0.55f * reach);
+        const float shown = ShownRadius(reach);
         box.Add({centre.x - shown, centre.x + shown, centre.y - shown, centre.y + shown});
         // The sphere has burst: its catch is what the throw will fling.
         const bool burst = !caster->isCasting;

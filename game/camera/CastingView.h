@@ -13,6 +13,7 @@
 // no longer show the character and the sphere's reach together (KeepSphereInView).
 //
 // On the CameraManager's object; works in LateUpdate, after the sphere has moved.
+#include <algorithm>
 #include <vector>
 
 #include "engine/camera/VirtualCamera.h"
@@ -45,9 +46,9 @@ public:
     static constexpr float CHARACTER_TOP = 3.1f;
     static constexpr float CHARACTER_HALF_WIDTH = 0.9f;
 
-    float maxDistanceScale = 2.0f;  // the widest view backs off this many times the play distance
+    float maxDistanceScale = 2.2f;  // the widest view backs off this many times the play distance
     float margin = 1.15f;           // room left around the framed box
-    float steerMargin = 1.25f;      // the steering's box is kept this much inside the widest view
+    float steerMargin = 1.2f;       // the steering's box is kept this much inside the widest view
     float reachMargin = 2.0f;       // enemies this far beyond the sphere's reach are framed too
     float followDamping = 0.35f;    // seconds for 99 % of a change of the framing to be caught up
     float easeIn = 0.3f;            // seconds to blend into the casting view
@@ -58,12 +59,14 @@ public:
     void OnDestroy() override;
     void LateUpdate() override;
 
+    // The radius of the sphere as the view frames it, for a sphere of `scale`.
+    static float ShownRadius(float scale) { return std::max(0.3f, 0.55f * scale); }
     // Where the sphere may go when steered from `from` towards `wanted`: the character
-    // (feet at `character`) and a reach of `reach` around the sphere's centre always fit
-    // the widest casting view together. Unchanged when there is room; a sphere already
+    // (feet at `character`) and the sphere (`radius` about its centre) always fit the
+    // widest casting view together. Unchanged when there is room; a sphere already
     // past the edge (the character moved) is not pulled back, only kept from going on.
     engine::Vec3 KeepSphereInView(engine::Vec3 from, engine::Vec3 wanted, engine::Vec3 character,
-                                  float reach) const;
+                                  float radius) const;
     // The share of the casting view in what the Default camera shows, 0 to 1.
     float Weight() const { return weight_; }
     // The framing mixed into the Default camera's (valid while Weight() > 0).

@@ -15,6 +15,7 @@
 #include "game/character/KirbySphereController.h"
 #include "game/core/AnimationManager.h"
 #include "game/core/GameplayManager.h"
+#include "game/core/HitStop.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyPointer.h"
@@ -138,7 +139,7 @@ void CharCaster::CastTowards(float xAxis, float yAxis) {
         p.y = std::max(SPHERE_MIN_Y, p.y + dt * yAxis * moveSpeed);
         // No further than the casting view can show it beside the character.
         if (const CastingView* view = CastingView::active.Get())
-            p = view->KeepSphereInView(from, p, Node().Position(), node.LocalScale().x);
+            p = view->KeepSphereInView(from, p, Node().Position(), CastingView::ShownRadius(node.LocalScale().x));
         node.SetPosition(p);
     }
 }
@@ -294,6 +295,9 @@ void CharCaster::DoFreezeAndSuckTargets() {
         if (std::find(caught_.begin(), caught_.end(), enemy) != caught_.end()) continue;
         caught_.push_back(enemy);
     }
+    // A catch lands with weight: a few frames of slowed time.
+    if (!caught_.empty())
+        if (HitStop* stop = HitStop::active.Get()) stop->Begin();
     for (Enemy* enemy : caught_) {
         enemy->GetHit();
         Scene().Tweens().Kill(enemy->Node());
@@ -323,7 +327,9 @@ void CharCaster::DoFreezeAndSuckTargets() {
 void CharCaster::ReleaseAndDamageTarget(engine::Ref<Enemy> enemy, float attackScale,
                                         engine::Vec3 burstCentre) {
     if (!enemy) return;
-    enemy->TakeDamage(SphereDamage(attackScale));
+    const int32_t damage = SphereDamage(attackScale);
+    if (const engine::Ref<GameplayManager> gm = gameplayManager()) gm->ShowDamage(*enemy, damage);
+    enemy->TakeDamage(damage);
     // The sphere is still there at the release; should it be gone, its burst's centre.
     const engine::SceneObject* sphere = activeKirbyAttack.Get();
     const engine::Vec3 centre = sphere ? sphere->Node().Position() : burstCentre;

@@ -52,6 +52,7 @@ void GameplayManager::LoadResources() {
     LoadPrefab("DamageZone", "Prefabs/Entities/DamageZone");
     LoadPrefab("MagicExplo", "vfx/MagicExplo");
     LoadPrefab("GroundHitEffect", "vfx/GroundHitEffect");
+    LoadPrefab("KnockOutBurst", "vfx/KnockOutBurst");
     LoadPrefab("HpBar", "Mats-Shader/NewHpBar/HealthBar");
     LoadPrefab("FloatingText", "Prefabs/UtilPrefabs/FloatingText");
     LoadPrefab("KirbyAttack", "Prefabs/Player/KirbyAttack");
@@ -243,8 +244,42 @@ void GameplayManager::EndSession() {
     if (winCameraConfettiVfx) winCameraConfettiVfx->Stop();
 }
 
+namespace {
+constexpr float DAMAGE_TEXT_HEIGHT = 3.0f;  // above an enemy's feet, at its scale
+constexpr float KO_TEXT_HEIGHT = 3.6f;
+const engine::Color DAMAGE_COLOR{1.0f, 0.9f, 0.25f, 1.0f};
+const engine::Color KO_COLOR{1.0f, 0.45f, 0.2f, 1.0f};
+
+// A still point under `world` for a text that should stay where something happened.
+engine::SceneNode& Anchor(engine::Scene& scene, engine::SceneObject& world, engine::Vec3 at, float life) {
+    engine::SceneObject& anchor = scene.CreateObject("TextAnchor", &world);
+    anchor.Node().SetPosition(at);
+    scene.Destroy(anchor, life);
+    return anchor.Node();
+}
+}  // namespace
+
+void GameplayManager::ShowDamage(const Enemy& enemy, int damage) {
+    if (!world) return;
+    const float scale = enemy.Node().LossyScale().y;
+    engine::SceneNode& at = Anchor(Scene(), *world, enemy.Node().Position(), 2.5f);
+    FloatingText(std::to_string(damage), DAMAGE_COLOR, 1, 0.4f, 0.0f, DAMAGE_TEXT_HEIGHT * scale, &at);
+}
+
 void GameplayManager::HandleEnemyDeath(Enemy* enemy) {
     std::erase_if(enemies, [enemy](const engine::Ref<Enemy>& e) { return e.Raw() == enemy; });
+    if (enemy && world) {
+        const float scale = enemy->Node().LossyScale().y;
+        const engine::Vec3 feet = enemy->Node().Position();
+        engine::SceneObject& burst =
+            Scene().Instantiate(Prefab("KnockOutBurst"), feet + engine::Vec3(0.0f, scale, 0.0f),
+                                engine::QuatIdentity(), world.Get());
+        burst.Node().SetLocalScale(engine::Vec3(scale));
+        Scene().Destroy(burst, 1.5f);
+        engine::SceneNode& at = Anchor(Scene(), *world, feet, 2.5f);
+        FloatingText("KO!", KO_COLOR, 1, 0.5f, 0.15f, KO_TEXT_HEIGHT * scale, &at);
+        audioManager()->PlaySfx("KnockOut", 1.0f, false, 0.5f);
+    }
     GainCoin(1);
     if (enemies.empty()) Win();
 }

@@ -85,7 +85,12 @@ public:
     // Pays the level's bonus coins, destroys the world and the character, back to MainMenu.
     void EndSession();
     // An enemy died: it leaves `enemies`, pays a coin, and the last one wins the level.
+    // The knock-out reads: "vfx/KnockOutBurst" at its middle, "KO!" over it and the
+    // "KnockOut" sound.
     void HandleEnemyDeath(Enemy* enemy);
+    // A throw's damage shown over the enemy it hit: a yellow number that rises and fades
+    // where the hit was (it does not fly off with the body).
+    void ShowDamage(const Enemy& enemy, int damage);
     // One enemy of `desiredType` at `targetPosition` under `world`, with its settings, a
     // light-red off-screen arrow, a red health bar 2.25 above it and its place in
     // `enemies`. Nothing while enemies are switched off. Returns the enemy, or nullptr.

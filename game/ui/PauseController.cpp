@@ -5,6 +5,7 @@
 #include "engine/platform/Signals.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameplayManager.h"
+#include "game/core/HitStop.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/PopUpController.h"
@@ -44,6 +45,8 @@ void PauseController::Pause() {
         if (dialog->priceText) dialog->priceText->Object().SetActive(false);
         if (dialog->myCoinIcon) dialog->myCoinIcon->Object().SetActive(false);
     }
+    // A hit-stop ends here: the game comes back at normal speed, not slowed.
+    if (HitStop* stop = HitStop::active.Get()) stop->End();
     heldTimeScale_ = Scene().Time().timeScale;
     Scene().SetTimeScale(0.0f);
     audioManager()->StopFootSteps();  // the run resumes them when it goes on

@@ -123,7 +123,7 @@ TEST_F(Caster, TheBurstCatchesWithinTheScaleAndNotBeyond) {
     caster->EndCasting();
     EXPECT_EQ(near.state, EnemyState::Explode) << "caught";
     EXPECT_NE(far.state, EnemyState::Explode) << "out of reach";
-    game->StepSeconds(0.7f);
+    game->StepSeconds(0.8f);  // the throw, 0.6 s of game time on (the hit-stop slows a few frames)
     EXPECT_EQ(Hp(near), 100 - CharCaster::SphereDamage(scale));
     EXPECT_EQ(Hp(far), 100);
 }
@@ -221,7 +221,7 @@ TEST_F(Caster, AnEnemyWithTwoTaggedCollidersIsCaughtOnce) {
     const float scale = SphereScale();
     Sphere()->Node().SetPosition(e.Node().Position() + engine::Vec3(0.5f, 1.0f, 0.0f));
     caster->EndCasting();
-    game->StepSeconds(0.7f);
+    game->StepSeconds(0.8f);  // the throw, past the hit-stop
     EXPECT_EQ(Hp(e), 100 - CharCaster::SphereDamage(scale)) << "one throw, one damage";
 }
 
