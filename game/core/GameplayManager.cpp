@@ -246,7 +246,7 @@ void GameplayManager::EndSession() {
 
 namespace {
 constexpr float DAMAGE_TEXT_HEIGHT = 3.0f;  // above an enemy's feet, at its scale
-constexpr float KO_TEXT_HEIGHT = 3.6f;
+constexpr float KO_TEXT_HEIGHT = 4.5f;
 const engine::Color DAMAGE_COLOR{1.0f, 0.9f, 0.25f, 1.0f};
 const engine::Color KO_COLOR{1.0f, 0.45f, 0.2f, 1.0f};
 
@@ -259,10 +259,27 @@ engine::SceneNode& Anchor(engine::Scene& scene, engine::SceneObject& world, engi
 }
 }  // namespace
 
+engine::Vec3 GameplayManager::ClearTextSpot(engine::Vec3 at) {
+    // Texts of the last moment close by: this one goes above them instead of over them.
+    const double now = Scene().Time().time;
+    std::erase_if(recentTexts_, [now](const auto& t) { return now - t.second > 0.6; });
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const auto& [spot, when] : recentTexts_)
+            if (std::abs(spot.x - at.x) < 1.6f && std::abs(spot.y - at.y) < 0.9f) {
+                at.y = spot.y + 0.9f;
+                moved = true;
+            }
+    }
+    recentTexts_.emplace_back(at, now);
+    return at;
+}
+
 void GameplayManager::ShowDamage(const Enemy& enemy, int damage) {
     if (!world) return;
     const float scale = enemy.Node().LossyScale().y;
-    engine::SceneNode& at = Anchor(Scene(), *world, enemy.Node().Position(), 2.5f);
+    const engine::Vec3 spot = ClearTextSpot(enemy.Node().Position() + engine::Vec3(0.0f, DAMAGE_TEXT_HEIGHT * scale, 0.0f));
+    engine::SceneNode& at = Anchor(Scene(), *world, spot - engine::Vec3(0.0f, DAMAGE_TEXT_HEIGHT * scale, 0.0f), 2.5f);
     FloatingText(std::to_string(damage), DAMAGE_COLOR, 1, 0.4f, 0.0f, DAMAGE_TEXT_HEIGHT * scale, &at);
 }
 
@@ -276,8 +293,9 @@ void GameplayManager::HandleEnemyDeath(Enemy* enemy) {
                                 engine::QuatIdentity(), world.Get());
         burst.Node().SetLocalScale(engine::Vec3(scale));
         Scene().Destroy(burst, 1.5f);
-        engine::SceneNode& at = Anchor(Scene(), *world, feet, 2.5f);
-        FloatingText("KO!", KO_COLOR, 1, 0.5f, 0.15f, KO_TEXT_HEIGHT * scale, &at);
+        const engine::Vec3 spot = ClearTextSpot(feet + engine::Vec3(0.0f, KO_TEXT_HEIGHT * scale, 0.0f));
+        engine::SceneNode& at = Anchor(Scene(), *world, spot - engine::Vec3(0.0f, KO_TEXT_HEIGHT * scale, 0.0f), 2.5f);
+        FloatingText("KO!", KO_COLOR, 1, 0.5f, 0.0f, KO_TEXT_HEIGHT * scale, &at);
         audioManager()->PlaySfx("KnockOut", 1.0f, false, 0.5f);
     }
     GainCoin(1);

@@ -133,6 +133,9 @@ private:
     // Loads one template into `prefabs`; a failure is remembered for Prefab's message.
     void LoadPrefab(const std::string& key, const std::string& path);
     std::pair<std::string, std::string> failedPrefab_;  // key and path of the template whose load failed
+    // Where a feedback text wanted at `at` goes: above any shown close by just before.
+    engine::Vec3 ClearTextSpot(engine::Vec3 at);
+    std::vector<std::pair<engine::Vec3, double>> recentTexts_;
     void CreateWorld(int levelPrefabNumber);
     void CreatePlayer();
     void HandlePlayerNames();

@@ -72,8 +72,12 @@ TEST(FitFraming, ShowsEveryCornerOfTheBoxTightlyWithinItsDistances) {
         const engine::CameraPose pose = game::FitFraming(c.box, pitched, 50.0f, 0.5625f, 1.1f, 14.0f, 28.0f);
         const engine::Vec3 centre(0.5f * (c.box.left + c.box.right), 0.5f * (c.box.bottom + c.box.top), 0);
         const float distance = glm::length(pose.position - centre);
-        if (c.fit == Nearest) EXPECT_NEAR(distance, 14.0f, 1e-3f);
-        if (c.fit == Widest) EXPECT_NEAR(distance, 28.0f, 1e-3f);
+        if (c.fit == Nearest) {
+            EXPECT_NEAR(distance, 14.0f, 1e-3f);
+        }
+        if (c.fit == Widest) {
+            EXPECT_NEAR(distance, 28.0f, 1e-3f);
+        }
         if (c.fit == Widest) continue;  // too big to show whole
         float reach = 0.0f;  // how far out the farthest corner lies, 1 at the view's edge
         for (float x : {c.box.left, c.box.right})
@@ -83,7 +87,9 @@ TEST(FitFraming, ShowsEveryCornerOfTheBoxTightlyWithinItsDistances) {
                 reach = std::max({reach, std::abs(v.x - 0.5f) * 2.0f, std::abs(v.y - 0.5f) * 2.0f});
             }
         EXPECT_LE(reach, 1.0f / 1.1f + 1e-3f) << "the margin is kept";
-        if (c.fit == Tight) EXPECT_NEAR(reach, 1.0f / 1.1f, 1e-3f) << "and no more";
+        if (c.fit == Tight) {
+            EXPECT_NEAR(reach, 1.0f / 1.1f, 1e-3f) << "and no more";
+        }
     }
 }
 

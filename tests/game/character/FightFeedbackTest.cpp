@@ -3,6 +3,8 @@
 // sound of a kill, and the player's hurt flash, sound and low-health warning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -84,6 +86,11 @@ TEST_F(FightFeedback, ACatchSlowsTimeForAFewFramesThenTheDamageShowsOverTheEnemy
     game->StepSeconds(0.7f);  // the throw
     const std::string shown = std::to_string(e.movement->charHp->maxHp - e.movement->charHp->currentHp);
     EXPECT_EQ(Texts(shown), 1) << "the number over the caught enemy: " << shown;
+    for (engine::WorldText* t : Scene().FindComponents<engine::WorldText>())
+        if (t->text == shown) {
+            EXPECT_GT(t->color.r, 0.9f) << "yellow";
+            EXPECT_LT(t->color.b, 0.5f) << "yellow";
+        }
     game->StepSeconds(2.5f);
     EXPECT_EQ(Texts(shown), 0) << "and it goes";
 
@@ -108,6 +115,27 @@ TEST_F(FightFeedback, AKillEndsInAKnockOutBurstWithItsTextAndSound) {
     game->StepSeconds(3.0f);
     EXPECT_EQ(Bursts(), 0) << "gone once its stars are";
     EXPECT_EQ(Texts("KO!"), 0);
+}
+
+TEST_F(FightFeedback, TwoKillsSideBySideShowTheirTextsOneAboveTheOther) {
+    Keeper();
+    game::Enemy& a = Spawn({0.0f, 0.0f, 0.0f});
+    game::Enemy& b = Spawn({0.6f, 0.0f, 0.0f});
+    for (game::Enemy* e : {&a, &b}) {
+        e->state = game::EnemyState::Win;
+        e->movement->charHp->currentHp = 1;
+    }
+    BurstOn(a);
+    ASSERT_TRUE(game->StepUntil([&] { return a.isDead && b.isDead; }, 90));
+    game->StepSeconds(0.3f);
+    std::vector<float> heights;
+    for (engine::WorldText* t : Scene().FindComponents<engine::WorldText>())
+        if (!t->Object().Destroyed() && !t->text.empty() &&
+            (t->text == "KO!" || std::all_of(t->text.begin(), t->text.end(), ::isdigit)))
+            heights.push_back(t->Node().Position().y);
+    ASSERT_EQ(heights.size(), 4u) << "two numbers and two knock-outs";
+    std::sort(heights.begin(), heights.end());
+    for (size_t i = 1; i < heights.size(); ++i) EXPECT_GT(heights[i] - heights[i - 1], 0.5f) << "none over another";
 }
 
 TEST_F(FightFeedback, HitsFlashTheScreensEdgesAtMostThreeTimesASecondAndLowHealthPulses) {
