@@ -259,18 +259,27 @@ engine::SceneNode& Anchor(engine::Scene& scene, engine::SceneObject& world, engi
 }
 }  // namespace
 
+engine::Vec3 GameplayManager::StackTextSpot(engine::Vec3 at, std::span<const engine::Vec3> shown) {
+    // Each move is upwards past one of them, so this ends within that many rounds.
+    for (size_t round = 0; round <= shown.size(); ++round) {
+        bool moved = false;
+        for (const engine::Vec3& spot : shown)
+            if (std::abs(spot.x - at.x) < 1.6f && std::abs(spot.y - at.y) < 0.89f && spot.y + 0.9f > at.y) {
+                at.y = spot.y + 0.9f;
+                moved = true;
+            }
+        if (!moved) break;
+    }
+    return at;
+}
+
 engine::Vec3 GameplayManager::ClearTextSpot(engine::Vec3 at) {
     // Texts of the last moment close by: this one goes above them instead of over them.
     const double now = Scene().Time().time;
     std::erase_if(recentTexts_, [now](const auto& t) { return now - t.second > 0.6; });
-    for (bool moved = true; moved;) {
-        moved = false;
-        for (const auto& [spot, when] : recentTexts_)
-            if (std::abs(spot.x - at.x) < 1.6f && std::abs(spot.y - at.y) < 0.9f) {
-                at.y = spot.y + 0.9f;
-                moved = true;
-            }
-    }
+    recentSpots_.clear();
+    for (const auto& [spot, when] : recentTexts_) recentSpots_.push_back(spot);
+    at = StackTextSpot(at, recentSpots_);
     recentTexts_.emplace_back(at, now);
     return at;
 }

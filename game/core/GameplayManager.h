@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,11 @@ public:
     // above it.
     void AddHpBar(int maxHp, engine::Color barColor, CharMovement& movement, float offsetY);
 
+    // Where a feedback text wanted at `at` goes so as not to cover those `shown` just
+    // before: above any within 1.6 sideways and 0.9 up or down, 0.9 over the highest it
+    // meets.
+    static engine::Vec3 StackTextSpot(engine::Vec3 at, std::span<const engine::Vec3> shown);
+
     // The level's bonus: collected × max(0, multiplier − 1) in single precision,
     // truncated toward zero (and kept inside the 32-bit range).
     static int32_t BonusCoins(int32_t collected, float winBonusCoinMultiplier);
@@ -136,6 +142,7 @@ private:
     // Where a feedback text wanted at `at` goes: above any shown close by just before.
     engine::Vec3 ClearTextSpot(engine::Vec3 at);
     std::vector<std::pair<engine::Vec3, double>> recentTexts_;
+    std::vector<engine::Vec3> recentSpots_;
     void CreateWorld(int levelPrefabNumber);
     void CreatePlayer();
     void HandlePlayerNames();

@@ -138,6 +138,28 @@ TEST_F(FightFeedback, TwoKillsSideBySideShowTheirTextsOneAboveTheOther) {
     for (size_t i = 1; i < heights.size(); ++i) EXPECT_GT(heights[i] - heights[i - 1], 0.5f) << "none over another";
 }
 
+TEST(FeedbackTexts, ATextStacksAboveThoseItWouldCoverAndTheSearchAlwaysEnds) {
+    using game::GameplayManager;
+    const engine::Vec3 far{10.0f, 3.0f, 0.0f};
+    EXPECT_EQ(GameplayManager::StackTextSpot({0, 3, 0}, std::vector<engine::Vec3>{far}), engine::Vec3(0, 3, 0));
+    const engine::Vec3 one = GameplayManager::StackTextSpot({0, 3, 0}, std::vector<engine::Vec3>{{0.5f, 3.2f, 0}});
+    EXPECT_NEAR(one.y, 4.1f, 1e-5f);
+    const engine::Vec3 two =
+        GameplayManager::StackTextSpot({0, 3, 0}, std::vector<engine::Vec3>{{0, 3, 0}, {0.3f, 3.9f, 0}});
+    EXPECT_NEAR(two.y, 4.8f, 1e-5f);
+    // Heights where y + 0.9 - y rounds a hair under 0.9: one such text above another
+    // still counts as clear, and the search does not go round for ever.
+    int rounded = 0;
+    for (float y = 1.0f; y < 400.0f && rounded < 5; y += 0.37f) {
+        if ((y + 0.9f) - y >= 0.9f) continue;
+        ++rounded;
+        const std::vector<engine::Vec3> shown{{0, y, 0}, {0, y + 0.9f, 0}};
+        const engine::Vec3 at = GameplayManager::StackTextSpot({0, y, 0}, shown);
+        EXPECT_GE(at.y, y + 1.7f) << "above both, from " << y;
+    }
+    EXPECT_GT(rounded, 0) << "the heights that round were tried";
+}
+
 TEST_F(FightFeedback, HitsFlashTheScreensEdgesAtMostThreeTimesASecondAndLowHealthPulses) {
     auto* feedback = Scene().FindComponents<game::HurtFeedback>().front();
     auto* flash = feedback->GetComponent<engine::ui::Image>();
