@@ -11,6 +11,7 @@
 #include "game/arena/Slicer.h"
 #include "game/audio/AudioManager.h"
 #include "game/camera/CameraManager.h"
+#include "game/camera/CastingView.h"
 #include "game/character/AnimationEventController.h"
 #include "game/character/CharAnimator.h"
 #include "game/character/CharCaster.h"
@@ -44,6 +45,8 @@
 #include "game/ui/FaceCamera.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/LabelSpacing.h"
+#include "game/core/HitStop.h"
+#include "game/ui/HurtFeedback.h"
 #include "game/ui/PointerArrow.h"
 #include "game/ui/PointerPanel.h"
 #include "game/ui/CoinPositioner.h"
@@ -66,6 +69,7 @@ void RegisterGameTypes() {
     // Each subsystem adds its component types here.
     engine::Types().Register<AnimationManager>("AnimationManager");
     engine::Types().Register<CameraManager>("CameraManager");
+    engine::Types().Register<CastingView>("CastingView");
     engine::Types().Register<AudioManager>("AudioManager");
     engine::RegisterRecordType<GameSettings>("GameSettings");
     engine::RegisterRecordType<EnemySO>("EnemySO");
@@ -90,6 +94,8 @@ void RegisterGameTypes() {
     engine::Types().Register<EyeBlink>("EyeBlink");
     engine::Types().Register<FaceCamera>("FaceCamera");
     engine::Types().Register<LabelSpacing>("LabelSpacing");
+    engine::Types().Register<HitStop>("HitStop");
+    engine::Types().Register<HurtFeedback>("HurtFeedback");
     engine::Types().Register<CoinAnimationController>("CoinAnimationController");
     engine::Types().Register<TapTapController>("TapTapController");
     engine::Types().Register<HexagonField>("HexagonField");

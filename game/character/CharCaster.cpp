@@ -11,10 +11,12 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiTweens.h"
 #include "game/audio/AudioManager.h"
+#include "game/camera/CastingView.h"
 #include "game/character/CharAnimator.h"
 #include "game/character/KirbySphereController.h"
 #include "game/core/AnimationManager.h"
 #include "game/core/GameplayManager.h"
+#include "game/core/HitStop.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyPointer.h"
@@ -131,10 +133,14 @@ void CharCaster::CastTowards(float xAxis, float yAxis) {
     }
     if (engine::SceneObject* sphere = activeKirbyAttack.Get()) {
         engine::SceneNode& node = sphere->Node();
-        engine::Vec3 p = node.Position();
+        const engine::Vec3 from = node.Position();
+        engine::Vec3 p = from;
         const float dt = Time().deltaTime;
         p.x += dt * xAxis * moveSpeed;
         p.y = std::max(SPHERE_MIN_Y, p.y + dt * yAxis * moveSpeed);
+        // No further than the casting view can show it beside the character.
+        if (const CastingView* view = CastingView::active.Get())
+            p = view->KeepSphereInView(from, p, Node().Position(), CastingView::ShownRadius(node.LocalScale().x));
         node.SetPosition(p);
     }
 }
@@ -290,6 +296,9 @@ void CharCaster::DoFreezeAndSuckTargets() {
         if (std::find(caught_.begin(), caught_.end(), enemy) != caught_.end()) continue;
         caught_.push_back(enemy);
     }
+    // A catch lands with weight: a few frames of slowed time.
+    if (!caught_.empty())
+        if (HitStop* stop = HitStop::active.Get()) stop->Begin();
     for (Enemy* enemy : caught_) {
         enemy->GetHit();
         enemy->heldBySphere = true;
@@ -328,7 +337,9 @@ float CharCaster::ThrowSide(float enemyX, float centreX, float casterX) {
 
 void CharCaster::ReleaseAndDamageTarget(engine::Ref<Enemy> enemy, float attackScale, float side) {
     if (!enemy) return;
-    enemy->TakeDamage(SphereDamage(attackScale));
+    const int32_t damage = SphereDamage(attackScale);
+    if (const engine::Ref<GameplayManager> gm = gameplayManager()) gm->ShowDamage(*enemy, damage);
+    enemy->TakeDamage(damage);
     // Every part is flung alike, out to the side the enemy was caught on and up: the pull
     // gathers the parts at (or, pulled down by their weight, below) the centre, so a throw
     // out of the centre to each part would mostly point down and barely lift a body

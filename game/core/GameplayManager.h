@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,12 @@ public:
     // Pays the level's bonus coins, destroys the world and the character, back to MainMenu.
     void EndSession();
     // An enemy died: it leaves `enemies`, pays a coin, and the last one wins the level.
+    // The knock-out reads: "vfx/KnockOutBurst" at its middle, "KO!" over it and the
+    // "KnockOut" sound.
     void HandleEnemyDeath(Enemy* enemy);
+    // A throw's damage shown over the enemy it hit: a yellow number that rises and fades
+    // where the hit was (it does not fly off with the body).
+    void ShowDamage(const Enemy& enemy, int damage);
     // One enemy of `desiredType` at `targetPosition` under `world`, with its settings, a
     // light-red off-screen arrow, a red health bar 2.25 above it and its place in
     // `enemies`. Nothing while enemies are switched off. Returns the enemy, or nullptr.
@@ -133,6 +139,11 @@ public:
     // above it.
     void AddHpBar(int maxHp, engine::Color barColor, CharMovement& movement, float offsetY);
 
+    // Where a feedback text wanted at `at` goes so as not to cover those `shown` just
+    // before: above any within 1.6 sideways and 0.9 up or down, 0.9 over the highest it
+    // meets.
+    static engine::Vec3 StackTextSpot(engine::Vec3 at, std::span<const engine::Vec3> shown);
+
     // The level's bonus: collected × max(0, multiplier − 1) in single precision,
     // truncated toward zero (and kept inside the 32-bit range).
     static int32_t BonusCoins(int32_t collected, float winBonusCoinMultiplier);
@@ -151,6 +162,10 @@ private:
     // Loads one template into `prefabs`; a failure is remembered for Prefab's message.
     void LoadPrefab(const std::string& key, const std::string& path);
     std::pair<std::string, std::string> failedPrefab_;  // key and path of the template whose load failed
+    // Where a feedback text wanted at `at` goes: above any shown close by just before.
+    engine::Vec3 ClearTextSpot(engine::Vec3 at);
+    std::vector<std::pair<engine::Vec3, double>> recentTexts_;
+    std::vector<engine::Vec3> recentSpots_;
     void CreateWorld(int levelPrefabNumber);
     void CreatePlayer();
     void HandlePlayerNames();

@@ -76,7 +76,11 @@ void Enemy::SetupEnemy() {
     if (!enemySettings) enemySettings = gm.enemySettings.at("DefaultEnemy");
     const EnemySO& settings = *enemySettings;
     if (gm.GameSettings->UsingEnemyNames) {
-        const std::string name = NameGenerator::Instance().GetRandomEnemyName(Scene().Random());
+        // No two enemies of a level share a name.
+        std::vector<std::string> taken;
+        for (const engine::Ref<Enemy>& other : gm.enemies)
+            if (other && other.Raw() != this) taken.push_back(other->enemyName);
+        const std::string name = NameGenerator::Instance().GetRandomEnemyName(Scene().Random(), taken);
         engine::SceneObject& label = Scene().Instantiate(*gm.prefabs.at("NameController"), &Object());
         if (auto* controller = label.GetComponent<NameController>()) controller->SetName(name, false);
         enemyName = name;

@@ -47,6 +47,7 @@ TEST(StateOut, AHeadlessRunWritesTheGameStateAndEverySavedKey) {
     EXPECT_NEAR(s["playerPosition"][1].get<double>(), 0.0, 0.05) << "standing on the ground";
     EXPECT_EQ(s["playerHealth"], 250) << "unhurt on the main menu";
     EXPECT_TRUE(s["endLevelScreen"].is_null());
+    EXPECT_TRUE(s.contains("sphere") && s["sphere"].is_null()) << "no cast on the main menu";
     EXPECT_TRUE(s.contains("popUp") && s["popUp"].is_null());
     EXPECT_TRUE(s.contains("transitionCard") && s["transitionCard"].is_null());
     EXPECT_EQ(s["saved"]["level"], 12);

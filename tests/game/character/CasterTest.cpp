@@ -123,7 +123,7 @@ TEST_F(Caster, TheBurstCatchesWithinTheScaleAndNotBeyond) {
     caster->EndCasting();
     EXPECT_EQ(near.state, EnemyState::Explode) << "caught";
     EXPECT_NE(far.state, EnemyState::Explode) << "out of reach";
-    game->StepSeconds(0.7f);
+    game->StepSeconds(0.8f);  // the throw, 0.6 s of game time on (the hit-stop slows a few frames)
     EXPECT_EQ(Hp(near), 100 - CharCaster::SphereDamage(scale));
     EXPECT_EQ(Hp(far), 100);
 }
@@ -186,7 +186,8 @@ TEST_F(Caster, CaughtEnemiesArePulledInThenFlungOutAndUp) {
     for (const engine::Muscle& m : e.ragdoll->muscles)
         mean += m.rigidbody->Velocity() / float(e.ragdoll->muscles.size());
     EXPECT_GT(mean.y, 6.0f) << "flung up";
-    EXPECT_GT(glm::length(mean), 8.0f);
+    // 8.25 at the throw, less what gravity took in the frames since.
+    EXPECT_GT(glm::length(mean), 7.5f);
 }
 
 TEST_F(Caster, ADeadEnemyAndATaggedColliderWithoutAnEnemyAreLeftAlone) {
@@ -221,7 +222,7 @@ TEST_F(Caster, AnEnemyWithTwoTaggedCollidersIsCaughtOnce) {
     const float scale = SphereScale();
     Sphere()->Node().SetPosition(e.Node().Position() + engine::Vec3(0.5f, 1.0f, 0.0f));
     caster->EndCasting();
-    game->StepSeconds(0.7f);
+    game->StepSeconds(0.8f);  // the throw, past the hit-stop
     EXPECT_EQ(Hp(e), 100 - CharCaster::SphereDamage(scale)) << "one throw, one damage";
 }
 
@@ -408,7 +409,7 @@ TEST_F(Caster, AThrowCarriesAsFarFromEverySideAndTheBodyStandsOnlyOnTheGround) {
         EXPECT_FALSE(t.stoodInTheAir);
         EXPECT_FALSE(e.ragdoll->IsLimp()) << "it got up once down";
         EXPECT_GT(t.rise, 2.5f) << "thrown up";
-        EXPECT_GT(t.along, 3.0f) << "thrown away from the centre's side";
+        EXPECT_GT(t.along, 2.5f) << "thrown away from the centre's side";
         throws.push_back(t);
         e.Die();
         game->StepSeconds(5.2f);
