@@ -98,8 +98,7 @@ bool Tapped(const engine::ui::Button* b) {
 }  // namespace
 
 Autoplay::Autoplay(uint64_t seed, Style style) : style_(style), random_(seed ^ 0x9E3779B97F4A7C15ull) {
-    std::uniform_real_distribution<float> release(4.5f, 4.95f);
-    releaseScale_ = release(random_);
+    releaseScale_ = random_.Range(4.5f, 4.95f);
 }
 
 void Autoplay::Down(Vec2 at) {
@@ -207,8 +206,9 @@ void Autoplay::AfterFrame(engine::Application& application) {
             if (ui->guiActiveState == game::UIState::MainMenu && !ui->_isTransition && !ui->TransitionCardUp() &&
                 gm->player &&
                 tapCooldown_ == 0) {
-                std::uniform_real_distribution<float> jitter(-20.0f, 20.0f);
-                Down(Vec2(360.0f + jitter(random_), 600.0f + jitter(random_)));
+                const float x = 360.0f + random_.Range(-20.0f, 20.0f);  // drawn in this order
+                const float y = 600.0f + random_.Range(-20.0f, 20.0f);
+                Down(Vec2(x, y));
                 tapDown_ = true;
                 tapCooldown_ = 30;
             }
@@ -524,8 +524,7 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     Down(rect->ScreenRect().Center());
     hold_ = Hold::Stick;
     castStart_ = now;
-    std::uniform_real_distribution<float> release(4.5f, 4.95f);
-    releaseScale_ = release(random_);
+    releaseScale_ = random_.Range(4.5f, 4.95f);
 }
 
 }  // namespace app

@@ -14,15 +14,16 @@
 //     loss "RETRY" (it never skips a level).
 // The runner style (--autoplay-runner) plays the menus the same way but in play only
 // holds right: the measure of a level that a player who ignores its enemies wins.
-// Its few choices draw from a generator seeded with the run's seed, so a seed plays
-// the same game. One info line a level: its number, result (and what lost it), seconds
+// Its few choices draw from a stream of its own, the engine's generator seeded from the
+// run's seed (never the scene's, so the bot's draws leave the game's as they are), so a
+// seed plays the same game on any standard library. One info line a level: its number, result (and what lost it), seconds
 // and coins.
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
@@ -72,7 +73,7 @@ private:
     void TrackLevel(engine::Scene& scene, game::GameplayManager& gm);
 
     Style style_;
-    std::mt19937_64 random_;
+    engine::RandomGenerator random_;
     engine::Input* input_ = nullptr;
     Hold hold_ = Hold::None;
     engine::Vec2 at_{0.0f};
