@@ -38,11 +38,28 @@
 
 namespace app {
 
-std::filesystem::path ResolveAssets(const Options& options) {
+bool BuiltToBeInstalled() {
+#ifdef ORB_PACKAGED
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::filesystem::path ResolveAssets(const Options& options, const std::filesystem::path& self) {
     if (!options.assetsDir.empty()) return options.assetsDir;
     std::error_code ec;
+    const std::filesystem::path installed =
+        (self.parent_path() / ".." / "share" / "games" / "orbcast").lexically_normal();
+    if (BuiltToBeInstalled() || std::filesystem::is_directory(installed / "Scenes", ec)) return installed;
     if (std::filesystem::is_directory("assets/Scenes", ec)) return std::filesystem::absolute("assets");
     return std::filesystem::path(ORB_SOURCE_DIR) / "assets";
+}
+
+std::filesystem::path ResolveAssets(const Options& options) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ResolveAssets(options, ec ? std::filesystem::path() : self);
 }
 
 std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs,

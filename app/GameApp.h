@@ -11,8 +11,15 @@ class Scene;
 
 namespace app {
 
-// Finds the resource store: --assets, else ./assets, else the source tree's.
+// Finds the resource store: --assets; else the installed one beside the game's own program
+// (`self`, <prefix>/games/orbcast, reads <prefix>/share/games/orbcast); a game built to be
+// installed stops there. A game run from its build folder then takes ./assets, else the
+// source tree's.
+std::filesystem::path ResolveAssets(const Options& options, const std::filesystem::path& self);
+// The same for this very program (/proc/self/exe).
 std::filesystem::path ResolveAssets(const Options& options);
+// Whether this program was built to be installed, reading only the resources beside it.
+bool BuiltToBeInstalled();
 // Writes the game's state (see game/core/StateSnapshot.h) and the world's hash as
 // "worldHash" (see app/WorldHash.h) to `file`; returns an error text, empty on success.
 std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs,
