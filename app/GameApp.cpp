@@ -62,6 +62,16 @@ std::filesystem::path ResolveAssets(const Options& options) {
     return ResolveAssets(options, ec ? std::filesystem::path() : self);
 }
 
+void OnLifeEvent(engine::Scene& scene, engine::PrefsStore& prefs, engine::LifeEvent event) {
+    if (event == engine::LifeEvent::Foreground) return;
+    if (event == engine::LifeEvent::Background) {
+        const game::GameplayManager* gm = game::RootManager::gameplayManager.Get();
+        auto* pause = scene.FindComponent<game::PauseController>(true);
+        if (gm && gm->gameState == game::GameState::InGame && pause && !pause->Paused()) pause->Pause();
+    }
+    prefs.Checkpoint();
+}
+
 std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs,
                                const engine::Scene& scene) {
     nlohmann::json snapshot = game::StateSnapshot(prefs);
@@ -306,6 +316,9 @@ public:
                 quit = true;
                 engine::RequestStop();
             };
+        application.AddLifeCycleHook([&application, &store = *prefs_.store](engine::LifeEvent event) {
+            OnLifeEvent(application.GetScene(), store, event);
+        });
         if (options_.autoplay) {
             autoplay_.emplace(config_.seed, options_.autoplayRunner ? Autoplay::Style::Runner : Autoplay::Style::Caster);
             application.AddAfterFrame([&bot = *autoplay_](engine::Application& a) { bot.AfterFrame(a); });

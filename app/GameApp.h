@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "engine/platform/Window.h"
 
 namespace engine {
 class PrefsStore;
@@ -24,6 +25,11 @@ bool BuiltToBeInstalled();
 // "worldHash" (see app/WorldHash.h) to `file`; returns an error text, empty on success.
 std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs,
                                const engine::Scene& scene);
+// What the game does when the system sends it away or ends it: sent to the background in
+// play, it opens the pause (as the pause button does) so the player comes back to a
+// stopped game; sent away or ended, it folds the store's journal into its file so the
+// file alone holds everything (each value is committed the moment it changes already).
+void OnLifeEvent(engine::Scene& scene, engine::PrefsStore& prefs, engine::LifeEvent event);
 // Runs the game as the options say; returns the process exit code.
 int RunGame(const Options& options);
 

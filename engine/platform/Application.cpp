@@ -83,7 +83,11 @@ bool Application::SaveScreenshot(const std::filesystem::path& file) {
 bool Application::Step(float seconds) {
     bool open = true;
     const bool windowed = window_ && window_->GetMode() == Window::Mode::Windowed;
-    if (windowed) open = window_->Poll(&scene_->Service<Input>(), &scene_->Service<Screen>());
+    if (windowed) {
+        open = window_->Poll(&scene_->Service<Input>(), &scene_->Service<Screen>());
+        for (LifeEvent event : window_->TakeLifeEvents()) open = OnLifeEvent(event) && open;
+        if (!open || window_->Hidden()) return open;
+    }
     scene_->Frame(seconds);
     ++frame_;
     for (const ScreenshotRequest& s : config_.screenshots)
@@ -97,6 +101,17 @@ bool Application::Step(float seconds) {
     // By index up to the count before the first: a hook may add another.
     for (size_t i = 0, n = afterFrame_.size(); i < n; ++i) afterFrame_[i](*this);
     return open;
+}
+
+void Application::AddLifeCycleHook(LifeCycleHook hook) {
+    if (hook) lifeCycle_.push_back(std::move(hook));
+}
+
+bool Application::OnLifeEvent(LifeEvent event) {
+    static constexpr const char* names[] = {"to the background", "back to the foreground", "ended by the system"};
+    Log::Info("the game went {}", names[int(event)]);
+    for (const LifeCycleHook& hook : lifeCycle_) hook(event);
+    return event != LifeEvent::Terminating;
 }
 
 void Application::AddAfterFrame(AfterFrame hook) {
@@ -115,6 +130,14 @@ int Application::Run() {
         uint64_t last = SDL_GetPerformanceCounter();
         const double freq = double(SDL_GetPerformanceFrequency());
         while (!StopRequested() && (limit < 0 || frame_ < limit)) {
+            if (window_ && window_->Hidden()) {
+                // Nothing to show: sleep until the system has news (a quarter second at
+                // most, so a stop signal is still seen), then take the time afresh.
+                SDL_WaitEventTimeout(nullptr, 250);
+                if (!Step(0.0f)) break;
+                last = SDL_GetPerformanceCounter();
+                continue;
+            }
             uint64_t now = SDL_GetPerformanceCounter();
             float dt = float(double(now - last) / freq);
             last = now;

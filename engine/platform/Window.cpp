@@ -121,6 +121,8 @@ std::string Window::Open(const std::string& title, int width, int height, Mode m
         if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
 #endif
+    // A phone holds the game upright where its system lets the game choose.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
     // Touch and mouse stay apart: the first finger is the pointer on phones, the mouse on desktops.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -232,9 +234,48 @@ bool Window::Poll(Input* input, Screen* screen) {
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && input) input->ReleaseAll();
-                // The pointer events after a resize in this same batch map with the new size.
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowSize(screen);
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        if (input) input->ReleaseAll();
+                        SetBackground(true);
+                        break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        if (input) input->ReleaseAll();
+                        hidden_ = true;
+                        SetBackground(true);
+                        break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        hidden_ = false;
+                        SetBackground(false);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        if (!hidden_) SetBackground(false);
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        // The pointer events after a resize in this same batch map with the new size.
+                        FollowSize(screen);
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                if (input) input->ReleaseAll();
+                SetBackground(true);
+                break;
+            case SDL_APP_DIDENTERBACKGROUND:
+                hidden_ = true;
+                SetBackground(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                hidden_ = false;
+                SetBackground(false);
+                break;
+            case SDL_APP_TERMINATING:
+                lifeEvents_.push_back(LifeEvent::Terminating);
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullScreen();
@@ -291,6 +332,18 @@ bool Window::Poll(Input* input, Screen* screen) {
     }
     FollowSize(screen);
     return open;
+}
+
+void Window::SetBackground(bool background) {
+    if (background == background_) return;
+    background_ = background;
+    lifeEvents_.push_back(background ? LifeEvent::Background : LifeEvent::Foreground);
+}
+
+std::vector<LifeEvent> Window::TakeLifeEvents() {
+    std::vector<LifeEvent> taken;
+    taken.swap(lifeEvents_);
+    return taken;
 }
 
 void Window::FollowSize(Screen* screen) {
