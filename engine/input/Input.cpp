@@ -28,20 +28,24 @@ bool Input::KeyUp(Key key) const {
 }
 
 void Input::Feed(const InputEvent& e) {
+    const bool pointerEvent = e.kind == InputEvent::Kind::PointerDown || e.kind == InputEvent::Kind::PointerMove ||
+                              e.kind == InputEvent::Kind::PointerUp;
+    if (pointerEvent && (e.pointer < 0 || e.pointer >= InputEvent::MAX_POINTERS)) return;
     events_.push_back(e);
+    PointerStatus& p = pointers_[pointerEvent ? e.pointer : 0];
     switch (e.kind) {
         case InputEvent::Kind::PointerDown:
-            pointerPosition_ = e.position;
-            if (!pointerHeld_) pointerDown_ = true;
-            pointerHeld_ = true;
+            p.position = e.position;
+            if (!p.held) p.down = true;
+            p.held = true;
             break;
         case InputEvent::Kind::PointerMove:
-            pointerPosition_ = e.position;
+            p.position = e.position;
             break;
         case InputEvent::Kind::PointerUp:
-            pointerPosition_ = e.position;
-            if (pointerHeld_) pointerUp_ = true;
-            pointerHeld_ = false;
+            p.position = e.position;
+            if (p.held) p.up = true;
+            p.held = false;
             break;
         case InputEvent::Kind::KeyDown:
             if (!ValidKey(e.key)) break;
@@ -60,14 +64,15 @@ void Input::Feed(const InputEvent& e) {
 }
 
 void Input::ReleaseAll() {
-    if (pointerHeld_) Feed(InputEvent::Pointer(InputEvent::Kind::PointerUp, pointerPosition_));
+    for (int i = 0; i < InputEvent::MAX_POINTERS; ++i)
+        if (pointers_[i].held) Feed(InputEvent::Pointer(InputEvent::Kind::PointerUp, pointers_[i].position, i));
     for (int k = 1; k < int(Key::Count); ++k)
         if (keys_[k] & HELD) Feed(InputEvent::KeyEvent(InputEvent::Kind::KeyUp, Key(k)));
 }
 
 void Input::RunPhase(FramePhase phase, float) {
     if (phase != FramePhase::EndOfFrame) return;
-    pointerDown_ = pointerUp_ = false;
+    for (PointerStatus& p : pointers_) p.down = p.up = false;
     for (auto& k : keys_) k &= HELD;
     text_.clear();
     events_.clear();

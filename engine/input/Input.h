@@ -1,7 +1,7 @@
 #pragma once
 // The player's input as game code reads it during a frame: the primary pointer
-// (mouse left button on desktop, first finger on phones), keyboard keys and typed
-// text. The platform feeds events between frames; tests and replays feed the same
+// (mouse left button on desktop, first finger on phones), the other fingers held beside
+// it, keyboard keys and typed text. The platform feeds events between frames; tests and replays feed the same
 // events through Feed. What was fed before a frame is what that frame sees; the
 // "this frame" edges clear at the end of the frame.
 //
@@ -101,10 +101,23 @@ struct InputEvent {
     Vec2 position{0.0f};  // render-space pixels, origin bottom-left
     Key key = Key::None;
     std::string text;
+    // Which pointer a pointer event is about: 0 the primary one (the mouse, or the first
+    // finger down), 1 to MAX_POINTERS - 1 further fingers held beside it.
+    int pointer = 0;
 
-    static InputEvent Pointer(Kind k, Vec2 p) { return {k, p, Key::None, {}}; }
-    static InputEvent KeyEvent(Kind k, Key key) { return {k, Vec2(0.0f), key, {}}; }
-    static InputEvent TextEvent(std::string t) { return {Kind::Text, Vec2(0.0f), Key::None, std::move(t)}; }
+    static constexpr int MAX_POINTERS = 4;
+
+    static InputEvent Pointer(Kind k, Vec2 p, int pointer = 0) { return {k, p, Key::None, {}, pointer}; }
+    static InputEvent KeyEvent(Kind k, Key key) { return {k, Vec2(0.0f), key, {}, 0}; }
+    static InputEvent TextEvent(std::string t) { return {Kind::Text, Vec2(0.0f), Key::None, std::move(t), 0}; }
+};
+
+// One pointer as a frame sees it.
+struct PointerStatus {
+    bool down = false;  // went down since the last frame (also when it went down and up again)
+    bool held = false;
+    bool up = false;  // lifted since the last frame
+    Vec2 position{0.0f};
 };
 
 class Input final : public SceneService {
@@ -114,12 +127,14 @@ public:
 
     // ---- the primary pointer -------------------------------------------------------
     // Went down since the last frame (also when it went down and up again in between).
-    bool PointerDown() const { return pointerDown_; }
-    bool PointerHeld() const { return pointerHeld_; }
+    bool PointerDown() const { return pointers_[0].down; }
+    bool PointerHeld() const { return pointers_[0].held; }
     // Lifted since the last frame.
-    bool PointerUp() const { return pointerUp_; }
+    bool PointerUp() const { return pointers_[0].up; }
     // Last known position, render-space pixels, origin bottom-left.
-    Vec2 PointerPosition() const { return pointerPosition_; }
+    Vec2 PointerPosition() const { return pointers_[0].position; }
+    // ---- every pointer (0 is the primary one) ------------------------------------------
+    const PointerStatus& Pointer(int index) const { return pointers_[index]; }
 
     // ---- keyboard -------------------------------------------------------------------
     bool KeyHeld(Key key) const;
@@ -135,15 +150,14 @@ public:
     void Feed(const InputEvent& event);
     // Events fed for the coming (or current) frame, in order: what a recorder stores.
     const std::vector<InputEvent>& FrameEvents() const { return events_; }
-    // Lifts the pointer and every key (window focus lost).
+    // Lifts every pointer and every key (window focus lost).
     void ReleaseAll();
 
     void RunPhase(FramePhase phase, float dt) override;
 
 private:
     Scene& scene_;
-    bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false;
-    Vec2 pointerPosition_{0.0f};
+    PointerStatus pointers_[InputEvent::MAX_POINTERS];
     uint8_t keys_[int(Key::Count)] = {};  // bit 0 held, bit 1 down, bit 2 up
     std::string text_;
     bool textInputActive_ = false;

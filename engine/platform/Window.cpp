@@ -223,10 +223,15 @@ void Window::ToggleFullScreen() {
 bool Window::Poll(Input* input, Screen* screen) {
     SDL_Event e;
     bool open = true;
-    auto pointer = [&](InputEvent::Kind kind, Vec2 windowPoint) {
+    auto pointer = [&](InputEvent::Kind kind, Vec2 windowPoint, int slot = 0) {
         if (!input) return;
         Vec2 p = screen ? screen->WindowToRender(windowPoint) : windowPoint;
-        input->Feed(InputEvent::Pointer(kind, p));
+        input->Feed(InputEvent::Pointer(kind, p, slot));
+    };
+    // The game no longer sees the fingers and keys held (focus lost, sent away).
+    auto liftAll = [&] {
+        if (input) input->ReleaseAll();
+        std::fill(std::begin(fingers_), std::end(fingers_), -1LL);
     };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -236,12 +241,12 @@ bool Window::Poll(Input* input, Screen* screen) {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                        if (input) input->ReleaseAll();
+                        liftAll();
                         SetBackground(true);
                         break;
                     case SDL_WINDOWEVENT_HIDDEN:
                     case SDL_WINDOWEVENT_MINIMIZED:
-                        if (input) input->ReleaseAll();
+                        liftAll();
                         hidden_ = true;
                         SetBackground(true);
                         break;
@@ -263,7 +268,7 @@ bool Window::Poll(Input* input, Screen* screen) {
                 }
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
-                if (input) input->ReleaseAll();
+                liftAll();
                 SetBackground(true);
                 break;
             case SDL_APP_DIDENTERBACKGROUND:
@@ -304,18 +309,26 @@ bool Window::Poll(Input* input, Screen* screen) {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                // Touch positions come as 0..1 of the window.
+                // Touch positions come as 0..1 of the window. The first finger down is the
+                // primary pointer (0) while it stays; the others held beside it take the
+                // next free pointers, so each finger reaches what it pressed.
                 Vec2 p(e.tfinger.x * float(width_), e.tfinger.y * float(height_));
-                long long id = (long long)e.tfinger.fingerId;
-                if (e.type == SDL_FINGERDOWN && primaryFinger_ < 0) {
-                    primaryFinger_ = id;
-                    pointer(InputEvent::Kind::PointerDown, p);
-                } else if (id == primaryFinger_) {
+                const long long id = (long long)e.tfinger.fingerId;
+                int slot = -1;
+                for (int i = 0; i < InputEvent::MAX_POINTERS; ++i)
+                    if (fingers_[i] == id) slot = i;
+                if (e.type == SDL_FINGERDOWN && slot < 0) {
+                    for (int i = 0; i < InputEvent::MAX_POINTERS && slot < 0; ++i)
+                        if (fingers_[i] < 0) slot = i;
+                    if (slot < 0) break;  // more fingers than pointers: this one does nothing
+                    fingers_[slot] = id;
+                    pointer(InputEvent::Kind::PointerDown, p, slot);
+                } else if (slot >= 0) {
                     if (e.type == SDL_FINGERUP) {
-                        primaryFinger_ = -1;
-                        pointer(InputEvent::Kind::PointerUp, p);
+                        fingers_[slot] = -1;
+                        pointer(InputEvent::Kind::PointerUp, p, slot);
                     } else {
-                        pointer(InputEvent::Kind::PointerMove, p);
+                        pointer(InputEvent::Kind::PointerMove, p, slot);
                     }
                 }
                 break;

@@ -76,7 +76,8 @@ private:
     void SetBackground(bool background);
     bool background_ = false, hidden_ = false;
     std::vector<LifeEvent> lifeEvents_;
-    long long primaryFinger_ = -1;  // the finger that acts as the pointer, -1 none
+    // The finger behind each pointer (0 the primary one), -1 none.
+    long long fingers_[4] = {-1, -1, -1, -1};  // InputEvent::MAX_POINTERS
     int swapInterval_ = -1;
 };
 

@@ -25,8 +25,11 @@ namespace {
 class PlatformInput final : public UiInputSource {
 public:
     PlatformInput(engine::Input& input, Screen& screen) : input_(input), screen_(screen) {}
-    PointerState Pointer() const override {
-        return {input_.PointerDown(), input_.PointerHeld(), input_.PointerUp(), input_.PointerPosition()};
+    PointerState Pointer() const override { return PointerAt(0); }
+    int PointerCount() const override { return engine::InputEvent::MAX_POINTERS; }
+    PointerState PointerAt(int index) const override {
+        const engine::PointerStatus& p = input_.Pointer(index);
+        return {p.down, p.held, p.up, p.position};
     }
     Vec2 ScreenSize() const override { return Vec2(float(screen_.Width()), float(screen_.Height())); }
     std::string_view TypedText() const override { return input_.TextTyped(); }
@@ -137,7 +140,8 @@ void UiSystem::RunPhase(FramePhase phase, float) {
     if (phase == FramePhase::Input) {
         UpdateLayout();
         if (UiInputSource* in = Input()) {
-            RoutePointer(in->Pointer());
+            const int pointers = std::min(in->PointerCount(), MAX_POINTERS);
+            for (int i = 0; i < pointers; ++i) RoutePointer(i == 0 ? in->Pointer() : in->PointerAt(i), i);
             RouteText();
             in->EndFrame();
         }
@@ -317,33 +321,35 @@ void UiSystem::SetFocus(Component* control) {
             scene_.SafeCall(*control, "OnFocus", [&] { h->OnFocus(); });
 }
 
-void UiSystem::RoutePointer(const PointerState& p) {
+void UiSystem::RoutePointer(const PointerState& p, int index) {
+    if (index < 0 || index >= MAX_POINTERS) return;
+    Track& t = tracks_[index];
     auto send = [&](Component* c, const char* what, auto fn) {
         if (!c || c->Dead()) return;
         if (PointerHandler* h = AsHandler(c)) scene_.SafeCall(*c, what, [&] { fn(*h); });
     };
-    PointerEvent e{p.position, pressPosition_, p.position - lastPosition_};
+    PointerEvent e{p.position, t.pressPosition, p.position - t.lastPosition};
     if (p.down) {
-        pressPosition_ = e.pressPosition = p.position;
+        t.pressPosition = e.pressPosition = p.position;
         Graphic* hit = Raycast(p.position);
         Component* press = HandlerFor(hit, false);
         Component* drag = HandlerFor(hit, true);
         PointerHandler* ph = press ? AsHandler(press) : nullptr;
         SetFocus(ph && ph->TakesFocus() ? press : nullptr);
-        pressed_ = Ref<Component>(press);
-        dragged_ = Ref<Component>(drag);
-        pressedInside_ = true;
-        held_ = true;
+        t.pressed = Ref<Component>(press);
+        t.dragged = Ref<Component>(drag);
+        t.pressedInside = true;
+        t.held = true;
         send(press, "OnPointerDown", [&](PointerHandler& h) { h.OnPointerDown(e); });
         if (drag && drag != press)
             send(drag, "OnPointerDown", [&](PointerHandler& h) { h.OnPointerDown(e); });
-    } else if (held_ && p.held) {
-        if (p.position != lastPosition_)
-            send(dragged_.Get(), "OnDrag", [&](PointerHandler& h) { h.OnDrag(e); });
-        if (Component* press = pressed_.Get()) {
+    } else if (t.held && p.held) {
+        if (p.position != t.lastPosition)
+            send(t.dragged.Get(), "OnDrag", [&](PointerHandler& h) { h.OnDrag(e); });
+        if (Component* press = t.pressed.Get()) {
             bool inside = HandlerFor(Raycast(p.position), false) == press;
-            if (inside != pressedInside_) {
-                pressedInside_ = inside;
+            if (inside != t.pressedInside) {
+                t.pressedInside = inside;
                 send(press, inside ? "OnPointerEnter" : "OnPointerExit", [&](PointerHandler& h) {
                     if (inside)
                         h.OnPointerEnter(e);
@@ -353,21 +359,21 @@ void UiSystem::RoutePointer(const PointerState& p) {
             }
         }
     }
-    if (held_ && (p.up || !p.held)) {
-        Component* press = pressed_.Get();
-        Component* drag = dragged_.Get();
-        if (p.position != lastPosition_ && !p.down)
+    if (t.held && (p.up || !p.held)) {
+        Component* press = t.pressed.Get();
+        Component* drag = t.dragged.Get();
+        if (p.position != t.lastPosition && !p.down)
             send(drag, "OnDrag", [&](PointerHandler& h) { h.OnDrag(e); });
         send(press, "OnPointerUp", [&](PointerHandler& h) { h.OnPointerUp(e); });
         if (drag) send(drag, "OnEndDrag", [&](PointerHandler& h) { h.OnEndDrag(e); });
         // A click is a press and a release on the same control.
         if (press && !press->Dead() && HandlerFor(Raycast(p.position), false) == press)
             send(press, "OnPointerClick", [&](PointerHandler& h) { h.OnPointerClick(e); });
-        pressed_.Reset();
-        dragged_.Reset();
-        held_ = false;
+        t.pressed.Reset();
+        t.dragged.Reset();
+        t.held = false;
     }
-    lastPosition_ = p.position;
+    t.lastPosition = p.position;
 }
 
 void UiSystem::RouteText() {

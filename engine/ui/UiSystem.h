@@ -57,13 +57,16 @@ public:
     // ---- pointer ------------------------------------------------------------------------
     // The topmost raycast target of a screen canvas under a screen point, or nullptr.
     Graphic* Raycast(Vec2 screen);
-    // The control holding the current press, and the one with the focus.
-    Component* Pressed() const { return pressed_.Get(); }
+    // The control holding the primary pointer's press, and the one with the focus.
+    Component* Pressed() const { return tracks_[0].pressed.Get(); }
     Component* Focused() const { return focused_.Get(); }
     // Gives the focus to a control (nullptr: none).
     void SetFocus(Component* control);
-    // Routes one pointer state now (the Input phase does it with the input's state).
-    void RoutePointer(const PointerState& pointer);
+    // Routes one pointer's state now (the Input phase does it with the input's state of
+    // each pointer). Each pointer keeps its own press: a second finger on the joystick
+    // drags it while the first is held elsewhere.
+    void RoutePointer(const PointerState& pointer, int index = 0);
+    static constexpr int MAX_POINTERS = 4;
 
     void Register(Canvas* canvas);
     void Unregister(Canvas* canvas);
@@ -96,10 +99,15 @@ private:
     UiDrawList drawList_;
     std::vector<Graphic*> hitList_;
 
-    Ref<Component> pressed_, dragged_, focused_;
-    bool pressedInside_ = false;
-    bool held_ = false;
-    Vec2 pressPosition_{0.0f}, lastPosition_{0.0f};
+    // What each pointer pressed, and where.
+    struct Track {
+        Ref<Component> pressed, dragged;
+        bool pressedInside = false;
+        bool held = false;
+        Vec2 pressPosition{0.0f}, lastPosition{0.0f};
+    };
+    Track tracks_[MAX_POINTERS];
+    Ref<Component> focused_;
 };
 
 }  // namespace engine::ui
