@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/input/Haptics.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Signals.h"
 #include "engine/platform/Window.h"
@@ -48,6 +49,9 @@ std::string Application::Open() {
         // filter gives much the same edges for a full one. Screenshots of headless runs
         // keep multisampling, where time does not matter.
         if (device_->SoftwareRenderer()) device_->SetEdgeSmoothing(EdgeSmoothing::Filter);
+        // The game's vibration pulses go to the controller's rumble or the phone's vibrator.
+        scene_->Service<Haptics>().SetDevice(
+            [&rumble = window_->GetRumble()](float strength, int ms) { return rumble.Play(strength, ms); });
     }
     if (device_->GetEdgeSmoothing() == EdgeSmoothing::Filter)
         Log::Debug("drawing with {} (edge filter, no multisampling)", device_->Renderer());

@@ -178,6 +178,7 @@ std::string Window::Open(const std::string& title, int width, int height, Mode m
 #endif
     SetSwapInterval(0);
     RefreshSize();
+    if (mode == Mode::Windowed) rumble_.Open();
     return {};
 }
 
@@ -281,6 +282,10 @@ bool Window::Poll(Input* input, Screen* screen) {
                 break;
             case SDL_APP_TERMINATING:
                 lifeEvents_.push_back(LifeEvent::Terminating);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+                rumble_.OnEvent(e);
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullScreen();

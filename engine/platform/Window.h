@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Rumble.h"
+
 struct SDL_Window;
 
 namespace engine {
@@ -58,6 +60,8 @@ public:
     int DrawableWidth() const { return drawableWidth_; }
     int DrawableHeight() const { return drawableHeight_; }
     SDL_Window* Handle() const { return window_; }
+    // The vibration of the controller or phone this window's game runs with (windowed only).
+    engine::Rumble& GetRumble() { return rumble_; }
 
     // The portrait window for a usable display area of `usableWidth` x `usableHeight`.
     static void FitPortrait(int usableWidth, int usableHeight, int& width, int& height);
@@ -79,6 +83,7 @@ private:
     // The finger behind each pointer (0 the primary one), -1 none.
     long long fingers_[4] = {-1, -1, -1, -1};  // InputEvent::MAX_POINTERS
     int swapInterval_ = -1;
+    engine::Rumble rumble_;
 };
 
 }  // namespace engine

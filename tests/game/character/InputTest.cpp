@@ -1,4 +1,5 @@
 #include "PlayerWorld.h"
+#include "engine/input/Haptics.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 
@@ -250,4 +251,24 @@ TEST_F(JoystickSteering, ASecondFingerOnTheJoystickCastsWhileTheFirstIsHeld) {
     game->Step();
     EXPECT_FALSE(caster->isCasting);
     EXPECT_FALSE(input->isTouching);
+}
+
+// Letting go of the stick bursts the sphere, and the burst is a vibration pulse when the
+// switch is on.
+TEST_F(JoystickSteering, ABurstPulsesTheVibrationWhenItIsSwitchedOn) {
+    engine::Haptics& haptics = Scene().Service<engine::Haptics>();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "switched on" : "switched off");
+        Gameplay().isHapticsEnabled = on;
+        const int before = haptics.PulsesAsked();
+        Down(CENTRE);
+        game->Step();
+        Move(CENTRE + Vec2(0, 40));
+        game->Step(30);
+        ASSERT_TRUE(caster->activeKirbyAttack) << "a sphere to burst";
+        Up(CENTRE + Vec2(0, 40));
+        game->Step();
+        EXPECT_EQ(haptics.PulsesAsked() - before, on ? 1 : 0);
+        game->Step(90);  // the sphere gone, a new cast may start
+    }
 }

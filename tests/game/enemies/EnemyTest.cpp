@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/input/Haptics.h"
 #include "EnemyWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -463,3 +464,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A landing that hurts the character asks for a vibration pulse, only with the vibration
+// switch on; one that misses asks for none.
+TEST_F(Enemies, AHurtingLandingPulsesTheVibrationWhenItIsSwitchedOn) {
+    Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+    engine::Haptics& haptics = Scene().Service<engine::Haptics>();
+    struct Case {
+        bool switchedOn;
+        float dx;
+        int pulses;
+    };
+    for (const Case c : {Case{true, 1.0f, 1}, Case{true, 3.0f, 0}, Case{false, 1.0f, 0}}) {
+        SCOPED_TRACE(std::string(c.switchedOn ? "on" : "off") + ", player at " + std::to_string(c.dx));
+        game::gameplayManager()->isHapticsEnabled = c.switchedOn;
+        e.Node().SetPosition({0.0f, e.Node().Position().y, 0.0f});
+        PlayerAt(e, c.dx);
+        e.state = EnemyState::JumpAttack;
+        const int before = haptics.PulsesAsked();
+        e.JumpAttackEnded();
+        EXPECT_EQ(haptics.PulsesAsked() - before, c.pulses);
+        PlacePlayer({20.0f, 0.0f, 0.0f});
+        game->StepSeconds(1.05f);
+    }
+}
