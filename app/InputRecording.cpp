@@ -28,6 +28,12 @@ const char* KindName(Kind k) {
             return "key_up";
         case Kind::Text:
             return "text";
+        case Kind::PadDown:
+            return "pad_down";
+        case Kind::PadUp:
+            return "pad_up";
+        case Kind::PadAxis:
+            return "pad_axis";
     }
     return "?";
 }
@@ -110,6 +116,21 @@ InputEvent ReadEvent(const nlohmann::json& e, int version, const std::filesystem
             Fail(file, line, "no key numbered " + e[1].dump());
         return InputEvent::KeyEvent(k, engine::Key(e[1].get<int>()));
     }
+    if (version >= 2) {
+        for (Kind k : {Kind::PadDown, Kind::PadUp}) {
+            if (kind != KindName(k)) continue;
+            if (e.size() != 2 || !IntegerIn(e[1], 1, int64_t(engine::PadButton::Count) - 1))
+                Fail(file, line, "a \"" + kind + "\" event takes a controller button number: " + e.dump());
+            return InputEvent::PadButtonEvent(k, engine::PadButton(e[1].get<int>()));
+        }
+        if (kind == KindName(Kind::PadAxis)) {
+            if (e.size() != 3 || !IntegerIn(e[1], 0, int64_t(engine::PadAxis::Count) - 1))
+                Fail(file, line, "a \"pad_axis\" event takes a stick axis number and its value: " + e.dump());
+            const float v = Number(e[2], file, line, "the axis value");
+            if (v < -1.0f || v > 1.0f) Fail(file, line, "a stick axis value lies from -1 to 1, not " + e[2].dump());
+            return InputEvent::PadAxisEvent(engine::PadAxis(e[1].get<int>()), v);
+        }
+    }
     if (kind == KindName(Kind::Text)) {
         if (e.size() != 2 || !e[1].is_string())
             Fail(file, line, "a \"text\" event takes a text: " + e.dump());
@@ -143,6 +164,13 @@ std::string FrameLine(const RecordedFrame& frame) {
                     break;
                 case Kind::Text:
                     line += ", " + nlohmann::json(e.text).dump();
+                    break;
+                case Kind::PadDown:
+                case Kind::PadUp:
+                    line += ", " + std::to_string(e.pad);
+                    break;
+                case Kind::PadAxis:
+                    line += ", " + std::to_string(e.pad) + ", " + FloatText(e.value);
                     break;
             }
             line += "]";

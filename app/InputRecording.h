@@ -10,8 +10,10 @@
 // one line per frame after the header. Events: ["down"|"move"|"up", x, y] for the
 // primary pointer (render pixels, origin bottom-left) and ["down"|"move"|"up", x, y, n]
 // for pointer n (1 to 3: further fingers held beside it), ["key_down"|"key_up", key]
-// with the engine's stable key numbers, ["text", "typed"]. Version 1 files (the
-// primary pointer only) still play.
+// with the engine's stable key numbers, ["text", "typed"], and a game controller's
+// ["pad_down"|"pad_up", button] and ["pad_axis", axis, value] (engine::PadButton and
+// engine::PadAxis numbers, values -1 to 1). Version 1 files (the primary pointer, keys
+// and text only) still play.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>

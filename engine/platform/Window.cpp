@@ -99,6 +99,21 @@ Key MapKey(SDL_Keycode k) {
             return Key::None;
     }
 }
+PadButton MapPadButton(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
+        default: return PadButton::None;
+    }
+}
 }  // namespace
 
 Window::~Window() {
@@ -287,6 +302,27 @@ bool Window::Poll(Input* input, Screen* screen) {
             case SDL_CONTROLLERDEVICEREMOVED:
                 rumble_.OnEvent(e);
                 break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (const PadButton b = MapPadButton(e.cbutton.button); input && b != PadButton::None)
+                    input->Feed(InputEvent::PadButtonEvent(
+                        e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Kind::PadDown : InputEvent::Kind::PadUp, b));
+                break;
+            case SDL_CONTROLLERAXISMOTION: {
+                // SDL's Y axes point down; the game's up.
+                const float v = std::clamp(float(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+                PadAxis axis = PadAxis::Count;
+                float value = v;
+                switch (e.caxis.axis) {
+                    case SDL_CONTROLLER_AXIS_LEFTX: axis = PadAxis::LeftX; break;
+                    case SDL_CONTROLLER_AXIS_LEFTY: axis = PadAxis::LeftY; value = -v; break;
+                    case SDL_CONTROLLER_AXIS_RIGHTX: axis = PadAxis::RightX; break;
+                    case SDL_CONTROLLER_AXIS_RIGHTY: axis = PadAxis::RightY; value = -v; break;
+                    default: break;
+                }
+                if (input && axis != PadAxis::Count) input->Feed(InputEvent::PadAxisEvent(axis, value));
+                break;
+            }
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullScreen();
                 if (input)

@@ -145,6 +145,12 @@ void UiSystem::RunPhase(FramePhase phase, float) {
             RouteText();
             in->EndFrame();
         }
+        if (padNavigation_) {
+            NavigatePad(scene_.Service<engine::Input>());
+        } else if (Button* b = padFocus_.Get()) {
+            b->SetPadFocused(false);
+            padFocus_.Reset();
+        }
     } else if (phase == FramePhase::EndOfFrame) {
         UpdateLayout();
     }
@@ -228,11 +234,14 @@ void UiSystem::DrawTree(SceneNode& node, UiMeshBuilder& b, const Mat4& visual) {
         if (auto* g = dynamic_cast<Graphic*>(c.get())) {
             if (c->Enabled() && count < 4) graphics[count++] = g;
         } else if (auto* button = dynamic_cast<Button*>(c.get())) {
-            if (button->IsPressed() && button->pressedScale != 1.0f) {
-                // A pressed button draws smaller about its pivot, children and all.
+            const float scale = button->IsPressed() ? button->pressedScale
+                                : button->PadFocused() ? button->focusScale
+                                                       : 1.0f;
+            if (scale != 1.0f) {
+                // A pressed button draws smaller about its pivot, children and all; the one
+                // a controller's focus is on draws larger.
                 Vec3 p = node.Position();
-                v = v * glm::translate(Mat4(1.0f), p) *
-                    glm::scale(Mat4(1.0f), Vec3(button->pressedScale, button->pressedScale, 1.0f)) *
+                v = v * glm::translate(Mat4(1.0f), p) * glm::scale(Mat4(1.0f), Vec3(scale, scale, 1.0f)) *
                     glm::translate(Mat4(1.0f), -p);
             }
         }
@@ -374,6 +383,106 @@ void UiSystem::RoutePointer(const PointerState& p, int index) {
         t.held = false;
     }
     t.lastPosition = p.position;
+}
+
+Button* UiSystem::PadFocus() const {
+    return padFocus_.Get();
+}
+
+std::vector<Button*> UiSystem::PadTargets() {
+    std::vector<Button*> targets;
+    std::vector<SceneNode*> stack;
+    for (Canvas* c : CanvasesInDrawOrder())
+        if (c->renderMode == CanvasMode::ScreenSpace && c->Object().ActiveInHierarchy()) stack.push_back(&c->Node());
+    while (!stack.empty()) {
+        SceneNode* node = stack.back();
+        stack.pop_back();
+        if (!node->Object().ActiveSelf()) continue;
+        for (SceneNode* child : node->Children()) stack.push_back(child);
+        // Only what a tap at its middle would reach: a dialog over the screen leaves its own.
+        if (auto* button = node->Object().GetComponent<Button>(); button && PadReachable(*button))
+            targets.push_back(button);
+    }
+    return targets;
+}
+
+bool UiSystem::PadReachable(Button& b) {
+    auto* rect = b.GetComponent<RectTransform>();
+    return rect && b.IsActiveAndEnabled() && b.Interactable() &&
+           HandlerFor(Raycast(rect->ScreenRect().Center()), false) == &b;
+}
+
+void UiSystem::NavigatePad(const engine::Input& in) {
+    using engine::PadButton;
+    Button* focus = padFocus_.Get();
+    const bool asked = in.PadPressed(PadButton::A) || in.PadPressed(PadButton::DpadUp) ||
+                       in.PadPressed(PadButton::DpadDown) || in.PadPressed(PadButton::DpadLeft) ||
+                       in.PadPressed(PadButton::DpadRight);
+    if (!asked) {
+        // Nothing asked of the interface: only a focus that can no longer be reached goes.
+        if (focus && !PadReachable(*focus)) {
+            focus->SetPadFocused(false);
+            padFocus_.Reset();
+        }
+        return;
+    }
+    std::vector<Button*> targets = PadTargets();
+    if (focus && std::find(targets.begin(), targets.end(), focus) == targets.end()) {
+        focus->SetPadFocused(false);
+        padFocus_.Reset();
+        focus = nullptr;
+    }
+    auto centre = [](Button* b) { return b->GetComponent<RectTransform>()->ScreenRect().Center(); };
+    auto setFocus = [&](Button* b) {
+        if (focus) focus->SetPadFocused(false);
+        focus = b;
+        padFocus_ = Ref<Button>(b);
+        if (b) b->SetPadFocused(true);
+    };
+    // With nothing focused, the button nearest the middle of the screen (the main menu's
+    // start, a dialog's first choice) takes the focus.
+    auto fallback = [&]() -> Button* {
+        Button* best = nullptr;
+        float bestDistance = 0.0f;
+        const Vec2 middle = screenSize_ * 0.5f;
+        for (Button* b : targets) {
+            const float d = glm::distance(centre(b), middle);
+            if (!best || d < bestDistance) best = b, bestDistance = d;
+        }
+        return best;
+    };
+    const struct {
+        PadButton button;
+        Vec2 direction;
+    } moves[] = {{PadButton::DpadUp, {0, 1}},
+                 {PadButton::DpadDown, {0, -1}},
+                 {PadButton::DpadLeft, {-1, 0}},
+                 {PadButton::DpadRight, {1, 0}}};
+    for (const auto& m : moves) {
+        if (!in.PadPressed(m.button)) continue;
+        if (!focus) {
+            setFocus(fallback());
+            continue;
+        }
+        // The nearest button that lies that way, distance along the way counting less
+        // than distance across it.
+        Button* best = nullptr;
+        float bestScore = 0.0f;
+        for (Button* b : targets) {
+            if (b == focus) continue;
+            const Vec2 d = centre(b) - centre(focus);
+            const float along = glm::dot(d, m.direction);
+            if (along <= 1.0f) continue;
+            const float across = std::abs(glm::dot(d, Vec2(m.direction.y, -m.direction.x)));
+            const float score = along + 2.0f * across;
+            if (!best || score < bestScore) best = b, bestScore = score;
+        }
+        if (best) setFocus(best);
+    }
+    if (in.PadPressed(PadButton::A)) {
+        if (!focus) setFocus(fallback());
+        if (focus) scene_.SafeCall(*focus, "Click", [&] { focus->Click(); });
+    }
 }
 
 void UiSystem::RouteText() {

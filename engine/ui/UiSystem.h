@@ -17,8 +17,13 @@
 #include "engine/ui/UiInput.h"
 #include "engine/ui/UiMesh.h"
 
+namespace engine {
+class Input;
+}
+
 namespace engine::ui {
 
+class Button;
 class Canvas;
 class Graphic;
 class RectTransform;
@@ -68,6 +73,14 @@ public:
     void RoutePointer(const PointerState& pointer, int index = 0);
     static constexpr int MAX_POINTERS = 4;
 
+    // A game controller works the interface: the d-pad moves the focus between the
+    // buttons a tap could reach now (the first press focuses the one nearest the middle),
+    // and A clicks the focused one (or, with none, that one). Off while the game plays, when
+    // the d-pad runs the character instead; the game switches it.
+    void SetPadNavigation(bool on) { padNavigation_ = on; }
+    bool PadNavigation() const { return padNavigation_; }
+    Button* PadFocus() const;
+
     void Register(Canvas* canvas);
     void Unregister(Canvas* canvas);
 
@@ -75,6 +88,9 @@ private:
     void LayoutTree(SceneNode& node);
     void DrawTree(SceneNode& node, class UiMeshBuilder& b, const Mat4& visual);
     void RouteText();
+    std::vector<Button*> PadTargets();
+    bool PadReachable(Button& b);
+    void NavigatePad(const engine::Input& in);
     Component* HandlerFor(Graphic* hit, bool drag) const;
 
     bool CameraView(Mat4& viewProjection, Vec3& position) const;
@@ -108,6 +124,8 @@ private:
     };
     Track tracks_[MAX_POINTERS];
     Ref<Component> focused_;
+    bool padNavigation_ = false;
+    Ref<Button> padFocus_;
 };
 
 }  // namespace engine::ui

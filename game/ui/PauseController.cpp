@@ -3,9 +3,13 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Signals.h"
+#include "engine/ui/UiSystem.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
+#include "game/core/RootManager.h"
+#include "game/economy/ShopManager.h"
+#include "game/economy/ShopUIController.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/PopUpController.h"
 #include "game/ui/UiLookup.h"
@@ -66,12 +70,24 @@ void PauseController::Update() {
     GUIManager& ui = *uiManager();
     // However the dialog went, the clock does not stay stopped without it.
     if (paused_ && !ui.PopUpOpen()) RestoreClock();
-    if (Scene().Service<engine::Input>().KeyDown(engine::Key::Escape)) {
+    const engine::Input& input = Scene().Service<engine::Input>();
+    // A controller's Start or Back pauses as Escape does; its B closes the pause or the shop.
+    if (input.KeyDown(engine::Key::Escape) || input.PadPressed(engine::PadButton::Start) ||
+        input.PadPressed(engine::PadButton::Back)) {
         if (paused_)
             Resume();
         else
             Pause();
+    } else if (input.PadPressed(engine::PadButton::B)) {
+        if (paused_)
+            Resume();
+        else if (ShopManager* shop = RootManager::shopManager.Get(); shop && shop->activeUiController)
+            shop->activeUiController->CloseShop();
     }
+    // Outside play the controller's d-pad and A work the interface's buttons.
+    const bool inPlay = ui.guiActiveState == UIState::InGame && gameplayManager()->gameState == GameState::InGame &&
+                        !paused_ && !ui.PopUpOpen();
+    engine::ui::UiSystem::Of(Scene()).SetPadNavigation(!inPlay);
     if (pauseButton_) {
         const bool playing = ui.guiActiveState == UIState::InGame &&
                              gameplayManager()->gameState == GameState::InGame && !paused_;
