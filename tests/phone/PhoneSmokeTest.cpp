@@ -54,6 +54,22 @@ TEST(Phone, StartsAndEndsAndTheBotWinsLevelOneWithTheStateReadRight) {
     EXPECT_EQ(s["worldHash"].get<std::string>().size(), 16u);
 }
 
+// On one architecture the same seed and input give the same world (across architectures
+// floating point and the system's Bullet differ, so hashes need not match amd64's).
+TEST(Phone, TwoRunsOfTheSameSeedEndInTheSameWorld) {
+    testing_support::TempDir dir("orbcast-phone-same");
+    std::string hashes[2];
+    for (int run = 0; run < 2; ++run) {
+        const fs::path state = dir.Path() / ("state" + std::to_string(run) + ".json");
+        auto [code, output] = GameProcess::Run(Headless(dir.Path() / ("data" + std::to_string(run)),
+                                                        {"--autoplay", "--seed", "7", "--frames", "600",
+                                                         "--state-out", state.string()}));
+        ASSERT_EQ(code, 0) << output;
+        hashes[run] = ReadJson(state)["worldHash"].get<std::string>();
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+}
+
 TEST(Phone, AnOffscreenScreenshotDrawsTheMainMenu) {
     testing_support::TempDir dir("orbcast-phone-shot");
     const fs::path shot = dir.Path() / "menu.png";
