@@ -297,13 +297,15 @@ public:
                                        lastCpu = ThreadCpuMicroseconds()](engine::Application& a) mutable {
                 // The frame's number, then the wall time and this thread's CPU time since the
                 // last report (the whole frame: simulation, the hooks after this one in the
-                // frame before, and those before it in this one). CPU time is what the frame
-                // costs; wall time also holds whatever else the machine ran meanwhile.
+                // frame before, and those before it in this one), and the frame's own work
+                // (wall time from its start to here, without the wait for the next frame's
+                // start). CPU time is what the frame costs; wall time also holds whatever
+                // else the machine ran meanwhile.
                 const auto now = std::chrono::steady_clock::now();
                 const long long cpu = ThreadCpuMicroseconds();
                 const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
-                std::printf("frame %lld %lld us %lld cpu_us\n", static_cast<long long>(a.FrameCount()), us,
-                            cpu - lastCpu);
+                std::printf("frame %lld %lld us %lld cpu_us %lld work_us\n", static_cast<long long>(a.FrameCount()),
+                            us, cpu - lastCpu, static_cast<long long>(a.FrameWorkMicroseconds()));
                 std::fflush(stdout);
                 last = now;
                 lastCpu = cpu;
