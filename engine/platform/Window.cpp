@@ -263,13 +263,13 @@ bool Window::Poll(Input* input, Screen* screen) {
                     case SDL_WINDOWEVENT_HIDDEN:
                     case SDL_WINDOWEVENT_MINIMIZED:
                         liftAll();
-                        hidden_ = true;
+                        SetHidden(true);
                         SetBackground(true);
                         break;
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_MAXIMIZED:
-                        hidden_ = false;
+                        SetHidden(false);
                         SetBackground(false);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -288,11 +288,11 @@ bool Window::Poll(Input* input, Screen* screen) {
                 SetBackground(true);
                 break;
             case SDL_APP_DIDENTERBACKGROUND:
-                hidden_ = true;
+                SetHidden(true);
                 SetBackground(true);
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
-                hidden_ = false;
+                SetHidden(false);
                 SetBackground(false);
                 break;
             case SDL_APP_TERMINATING:
@@ -386,6 +386,12 @@ bool Window::Poll(Input* input, Screen* screen) {
     }
     FollowSize(screen);
     return open;
+}
+
+void Window::SetHidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    Log::Debug("window: {}", hidden ? "hidden, nothing is drawn" : "shown");
 }
 
 void Window::SetBackground(bool background) {

@@ -78,6 +78,7 @@ private:
     bool sdlInit_ = false;
     // Background and Hidden as the events left them, and the changes not taken yet.
     void SetBackground(bool background);
+    void SetHidden(bool hidden);
     bool background_ = false, hidden_ = false;
     std::vector<LifeEvent> lifeEvents_;
     // The finger behind each pointer (0 the primary one), -1 none.
