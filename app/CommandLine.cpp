@@ -140,7 +140,7 @@ const std::vector<Flag>& Flags() {
              return std::string();
          }},
         {"--strict", nullptr,
-         "end the run at the first error logged (exit 3), after writing --state-out; for tests and checks",
+         "end the run at the first error logged or delayed call that throws (exit 3), after writing --state-out; for tests and checks",
          [](Options& o, const std::string&) {
              o.strict = true;
              return std::string();

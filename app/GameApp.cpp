@@ -28,6 +28,7 @@
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/GameTypes.h"
+#include "game/core/AnimationManager.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
@@ -336,7 +337,7 @@ public:
             options_.replay.empty() ? application_->Run() : RunReplay(*application_, replay_, options_);
         if (quitAfterLevel_ || strictStopped_ || playerQuit_)
             engine::ClearStopRequest();  // ours, not a signal: a later run in this process goes on
-        if (strictStopped_ || (options_.strict && engine::Log::ErrorCount() > errorsBefore_)) return 3;
+        if (strictStopped_ || (options_.strict && ErrorsThisRun())) return 3;
         return code;
     }
 
@@ -386,12 +387,21 @@ private:
         return 0;
     }
 
-    // --strict: the first error line of the run stops it; Finish turns it into exit code 3.
+    // Error lines logged, or delayed calls that threw (caught and logged as information
+    // by the game's safe mode), since this run began.
+    bool ErrorsThisRun() const {
+        return engine::Log::ErrorCount() > errorsBefore_ || game::AnimationManager::CaughtCount() > caughtBefore_;
+    }
+
+    // --strict: the first error of the run stops it; Finish turns it into exit code 3.
     engine::Application::AfterFrame StopAtFirstError() {
         return [this](engine::Application& a) {
-            if (strictStopped_ || engine::Log::ErrorCount() == errorsBefore_) return;
+            if (strictStopped_ || !ErrorsThisRun()) return;
             strictStopped_ = true;
-            engine::Log::Info("--strict: an error was logged; the run ends after frame {}", a.FrameCount());
+            if (engine::Log::ErrorCount() > errorsBefore_)
+                engine::Log::Info("--strict: an error was logged; the run ends after frame {}", a.FrameCount());
+            else
+                engine::Log::Info("--strict: a delayed call threw; the run ends after frame {}", a.FrameCount());
             engine::RequestStop();
         };
     }
@@ -444,6 +454,7 @@ private:
 
     const Options& options_;
     const uint64_t errorsBefore_;  // error lines logged before this run (--strict counts from here)
+    const uint64_t caughtBefore_ = game::AnimationManager::CaughtCount();  // throwing delayed calls, likewise
     Recording replay_;
     engine::AppConfig config_;
     std::filesystem::path dataDir_;

@@ -16,7 +16,8 @@ engine::Res<engine::Texture> TextureOf(const engine::Res<engine::ui::Sprite>& sp
     auto [it, fresh] = made.try_emplace(sprite.Shared());
     if (fresh) {
         it->second = engine::Res<engine::Texture>(
-            std::make_shared<engine::Texture>(sprite->width, sprite->height, sprite->pixels), sprite.Path());
+            std::make_shared<engine::Texture>(sprite->width, sprite->height, sprite->Pixels()),
+            sprite.Path());
     }
     return it->second;
 }

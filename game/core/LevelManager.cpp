@@ -43,6 +43,13 @@ void LevelManager::OnLevelFail() {
     OnLevelEnd(prefs.GetLevel());
 }
 
+void LevelManager::OnLevelSkip() {
+    PlayerPreferences& prefs = PlayerPreferences::Instance();
+    prefs.IncreaseLoseCount();
+    prefs.IncreaseLevel();
+    OnLevelEnd(prefs.GetLevel());
+}
+
 void LevelManager::OnLevelEnd(int32_t level) {
     currentLevel_ = level;
     prefabLevel_ = GetPrefabLevelToPlay(level);

@@ -7,7 +7,6 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
-#include "game/core/RootManager.h"
 #include "game/economy/ShopManager.h"
 #include "game/economy/ShopUIController.h"
 #include "game/ui/GUIManager.h"
@@ -35,18 +34,34 @@ bool PauseController::CanPause() const {
     const GameState game = gameplayManager()->gameState;
     const bool menuOrPlay = (ui.guiActiveState == UIState::MainMenu && game == GameState::MainMenu) ||
                             (ui.guiActiveState == UIState::InGame && game == GameState::InGame);
-    return menuOrPlay && !ui._isTransition && !ui.PopUpOpen() && !paused_;
+    return menuOrPlay && !ui._isTransition && !ui.TransitionCardUp() && !ui.PopUpOpen() && !paused_;
 }
 
 void PauseController::Pause() {
     if (!CanPause()) return;
     GUIManager& ui = *uiManager();
+    // "RESUME" is the prominent (positive) action and closes the dialog; "QUIT" is the
+    // secondary one.
     ui.PopUp(
-        Title, Question, Info, 0, [this] { quit(); }, [this] { RestoreClock(); }, "QUIT", "RESUME");
-    // No price on this dialog.
+        Title, Question, Info, 0, [this] { Resume(); }, [this] { quit(); }, "RESUME", "QUIT");
+    // No price on this dialog: the settings stand there.
     if (auto* dialog = ui.activePopUp->GetComponent<PopUpController>()) {
         if (dialog->priceText) dialog->priceText->Object().SetActive(false);
         if (dialog->myCoinIcon) dialog->myCoinIcon->Object().SetActive(false);
+    }
+    if (settingsPrefab) {
+        engine::SceneObject& row = Scene().Instantiate(*settingsPrefab, ui.activePopUp.Get());
+        settings_ = &row;
+        using Setting = GUIManager::Setting;
+        const std::pair<const char*, Setting> switches[] = {{"Sound", Setting::Sound},
+                                                            {"Music", Setting::Music},
+                                                            {"Vibration", Setting::Vibration},
+                                                            {"LeftHanded", Setting::LeftHanded}};
+        for (const auto& [name, setting] : switches) {
+            auto& button = ComponentOf<engine::ui::Button>(Child(row, name), "button");
+            ui.AddSwitchView(setting, button);
+            button.onClick.AddListener([setting = setting] { uiManager()->ToggleSetting(setting); });
+        }
     }
     heldTimeScale_ = Scene().Time().timeScale;
     Scene().SetTimeScale(0.0f);
@@ -56,7 +71,12 @@ void PauseController::Pause() {
 
 void PauseController::Resume() {
     if (!paused_) return;
-    uiManager()->PopUpClose();
+    GUIManager& ui = *uiManager();
+    // Closed as its own: the negative button would quit.
+    if (ui.PopUpOpen()) {
+        if (auto* dialog = ui.activePopUp->GetComponent<PopUpController>()) dialog->ClosePopUp();
+        ui.activePopUp = nullptr;
+    }
     RestoreClock();
 }
 
@@ -71,18 +91,21 @@ void PauseController::Update() {
     // However the dialog went, the clock does not stay stopped without it.
     if (paused_ && !ui.PopUpOpen()) RestoreClock();
     const engine::Input& input = Scene().Service<engine::Input>();
-    // A controller's Start or Back pauses as Escape does; its B closes the pause or the shop.
+    // A controller's Start or Back does what Escape does; its B closes the shop or the pause.
+    ShopManager* shop = shopManager().Get();
     if (input.KeyDown(engine::Key::Escape) || input.PadPressed(engine::PadButton::Start) ||
         input.PadPressed(engine::PadButton::Back)) {
-        if (paused_)
+        if (shop && shop->activeUiController)
+            shop->activeUiController->CloseShop();  // the shop closes first
+        else if (paused_)
             Resume();
         else
             Pause();
     } else if (input.PadPressed(engine::PadButton::B)) {
-        if (paused_)
-            Resume();
-        else if (ShopManager* shop = RootManager::shopManager.Get(); shop && shop->activeUiController)
+        if (shop && shop->activeUiController)
             shop->activeUiController->CloseShop();
+        else if (paused_)
+            Resume();
     }
     // Outside play the controller's d-pad and A work the interface's buttons.
     const bool inPlay = ui.guiActiveState == UIState::InGame && gameplayManager()->gameState == GameState::InGame &&

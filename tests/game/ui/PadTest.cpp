@@ -4,8 +4,11 @@
 // the window feeds them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/character/CharCaster.h"
@@ -98,12 +101,10 @@ TEST(Pad, TheDpadMovesTheFocusOverTheDialogAndATakesTheFocusedButton) {
     EXPECT_TRUE(first->PadFocused()) << "and the button shows it";
     // The other choice lies beside or below it; one of the four ways reaches it.
     engine::ui::Button* other = nullptr;
-    PadButton reached = PadButton::None;
     for (PadButton way : {PadButton::DpadRight, PadButton::DpadLeft, PadButton::DpadDown, PadButton::DpadUp}) {
         pad.Press(way);
         if (ui.PadFocus() != first) {
             other = ui.PadFocus();
-            reached = way;
             break;
         }
     }
@@ -112,15 +113,25 @@ TEST(Pad, TheDpadMovesTheFocusOverTheDialogAndATakesTheFocusedButton) {
     EXPECT_TRUE(other->PadFocused());
     EXPECT_NE(other, Pause(m).PauseButton()) << "only the dialog's buttons: the play screen lies under it";
 
-    // To the button that reads "RESUME", and A takes it.
-    if (Label(*other) != "RESUME") {
-        const PadButton back = reached == PadButton::DpadRight ? PadButton::DpadLeft
-                               : reached == PadButton::DpadLeft ? PadButton::DpadRight
-                               : reached == PadButton::DpadDown ? PadButton::DpadUp
-                                                                : PadButton::DpadDown;
-        pad.Press(back);
+    // Step by step towards the button that reads "RESUME", and A takes it.
+    engine::ui::Button* resume = nullptr;
+    std::vector<engine::SceneNode*> nodes{&m.Ui().activePopUp->Node()};
+    while (!nodes.empty() && !resume) {
+        engine::SceneNode* n = nodes.back();
+        nodes.pop_back();
+        if (auto* b = n->Object().GetComponent<engine::ui::Button>(); b && Label(*b) == "RESUME") resume = b;
+        for (engine::SceneNode* c : n->Children()) nodes.push_back(c);
     }
-    ASSERT_EQ(Label(*ui.PadFocus()), "RESUME");
+    ASSERT_NE(resume, nullptr);
+    auto centre = [](engine::ui::Button* b) {
+        return b->GetComponent<engine::ui::RectTransform>()->ScreenRect().Center();
+    };
+    for (int i = 0; i < 10 && ui.PadFocus() != resume; ++i) {
+        const engine::Vec2 d = centre(resume) - centre(ui.PadFocus());
+        pad.Press(std::abs(d.x) > std::abs(d.y) ? (d.x > 0 ? PadButton::DpadRight : PadButton::DpadLeft)
+                                                : (d.y > 0 ? PadButton::DpadUp : PadButton::DpadDown));
+    }
+    ASSERT_EQ(ui.PadFocus(), resume) << "the d-pad reaches RESUME";
     pad.Press(PadButton::A);
     m.game.Step(30);
     EXPECT_FALSE(Pause(m).Paused()) << "A on the focused RESUME closes the pause";
