@@ -101,8 +101,8 @@ InputEvent ReadEvent(const nlohmann::json& e, int version, const std::filesystem
         const bool withPointer = version >= 2 && e.size() == 4;
         if (e.size() != 3 && !withPointer)
             Fail(file, line,
-                 "a \"" + kind + "\" event takes x and y" + (version >= 2 ? " (and a pointer number)" : "") + ": " +
-                     e.dump());
+                 "a \"" + kind + "\" event takes x and y" + (version >= 2 ? " (and a pointer number)" : "") +
+                     ": " + e.dump());
         if (withPointer && !IntegerIn(e[3], 0, engine::InputEvent::MAX_POINTERS - 1))
             Fail(file, line, "no pointer numbered " + e[3].dump());
         return InputEvent::Pointer(k, {Number(e[1], file, line, "x"), Number(e[2], file, line, "y")},
@@ -127,7 +127,8 @@ InputEvent ReadEvent(const nlohmann::json& e, int version, const std::filesystem
             if (e.size() != 3 || !IntegerIn(e[1], 0, int64_t(engine::PadAxis::Count) - 1))
                 Fail(file, line, "a \"pad_axis\" event takes a stick axis number and its value: " + e.dump());
             const float v = Number(e[2], file, line, "the axis value");
-            if (v < -1.0f || v > 1.0f) Fail(file, line, "a stick axis value lies from -1 to 1, not " + e[2].dump());
+            if (v < -1.0f || v > 1.0f)
+                Fail(file, line, "a stick axis value lies from -1 to 1, not " + e[2].dump());
             return InputEvent::PadAxisEvent(engine::PadAxis(e[1].get<int>()), v);
         }
     }
@@ -214,8 +215,9 @@ Recording LoadRecording(const std::filesystem::path& file) {
                 Fail(file, lineNumber, "the header gives no format version");
             if (!IntegerIn(j["version"], OLDEST_REPLAY_VERSION, REPLAY_VERSION))
                 Fail(file, lineNumber,
-                     "recorded with replay format version " + j["version"].dump() + "; this orbcast reads versions " +
-                         std::to_string(OLDEST_REPLAY_VERSION) + " to " + std::to_string(REPLAY_VERSION));
+                     "recorded with replay format version " + j["version"].dump() +
+                         "; this orbcast reads versions " + std::to_string(OLDEST_REPLAY_VERSION) + " to " +
+                         std::to_string(REPLAY_VERSION));
             version = j["version"].get<int>();
             if (!j.contains("seed") || !j["seed"].is_number_unsigned())
                 Fail(file, lineNumber, "the header gives no seed (a whole number of 0 or more)");

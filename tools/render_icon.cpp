@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
         cam.Node().SetPosition({0.08f, 1.3f, -3.0f});
         cam.AddComponent<engine::Camera>().fieldOfView = 24.0f;
         auto tpl = store.Load<engine::Template>("Prefabs/Characters/Humanoid");
-        auto& character = scene.Instantiate(*tpl, engine::Vec3(0.0f), engine::EulerToQuat({0.0f, 180.0f, 0.0f}));
+        auto& character =
+            scene.Instantiate(*tpl, engine::Vec3(0.0f), engine::EulerToQuat({0.0f, 180.0f, 0.0f}));
         auto* animator = character.GetComponent<engine::Animator>();
         if (!animator || !animator->controller || animator->controller->layers.empty()) {
             std::fprintf(stderr, "render_icon: the character has no animator to pose it\n");

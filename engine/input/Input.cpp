@@ -41,7 +41,8 @@ bool Input::KeyUp(Key key) const {
 }
 
 void Input::Feed(const InputEvent& e) {
-    const bool pointerEvent = e.kind == InputEvent::Kind::PointerDown || e.kind == InputEvent::Kind::PointerMove ||
+    const bool pointerEvent = e.kind == InputEvent::Kind::PointerDown ||
+                              e.kind == InputEvent::Kind::PointerMove ||
                               e.kind == InputEvent::Kind::PointerUp;
     if (pointerEvent && (e.pointer < 0 || e.pointer >= InputEvent::MAX_POINTERS)) return;
     events_.push_back(e);
@@ -88,14 +89,16 @@ void Input::Feed(const InputEvent& e) {
             break;
         }
         case InputEvent::Kind::PadAxis:
-            if (e.pad >= 0 && e.pad < int(PadAxis::Count)) pad_axes_[e.pad] = e.value < -1.0f ? -1.0f : e.value > 1.0f ? 1.0f : e.value;
+            if (e.pad >= 0 && e.pad < int(PadAxis::Count))
+                pad_axes_[e.pad] = e.value < -1.0f ? -1.0f : e.value > 1.0f ? 1.0f : e.value;
             break;
     }
 }
 
 void Input::ReleaseAll() {
     for (int i = 0; i < InputEvent::MAX_POINTERS; ++i)
-        if (pointers_[i].held) Feed(InputEvent::Pointer(InputEvent::Kind::PointerUp, pointers_[i].position, i));
+        if (pointers_[i].held)
+            Feed(InputEvent::Pointer(InputEvent::Kind::PointerUp, pointers_[i].position, i));
     for (int k = 1; k < int(Key::Count); ++k)
         if (keys_[k] & HELD) Feed(InputEvent::KeyEvent(InputEvent::Kind::KeyUp, Key(k)));
     for (int b = 1; b < int(PadButton::Count); ++b)

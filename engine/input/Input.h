@@ -112,7 +112,7 @@ struct InputEvent {
         PointerUp = 2,    // it lifts (position given)
         KeyDown = 3,
         KeyUp = 4,
-        Text = 5,  // UTF-8 text typed (keyboard or on-screen keyboard)
+        Text = 5,     // UTF-8 text typed (keyboard or on-screen keyboard)
         PadDown = 6,  // a controller button pressed (`pad`)
         PadUp = 7,    // and released
         PadAxis = 8   // a stick axis moved (`pad` the axis, `value` -1..1, up and right positive)
@@ -129,12 +129,16 @@ struct InputEvent {
 
     static constexpr int MAX_POINTERS = 4;
 
-    static InputEvent Pointer(Kind k, Vec2 p, int pointer = 0) { return {k, p, Key::None, {}, pointer, 0, 0.0f}; }
+    static InputEvent Pointer(Kind k, Vec2 p, int pointer = 0) {
+        return {k, p, Key::None, {}, pointer, 0, 0.0f};
+    }
     static InputEvent KeyEvent(Kind k, Key key) { return {k, Vec2(0.0f), key, {}, 0, 0, 0.0f}; }
     static InputEvent TextEvent(std::string t) {
         return {Kind::Text, Vec2(0.0f), Key::None, std::move(t), 0, 0, 0.0f};
     }
-    static InputEvent PadButtonEvent(Kind k, PadButton b) { return {k, Vec2(0.0f), Key::None, {}, 0, int(b), 0.0f}; }
+    static InputEvent PadButtonEvent(Kind k, PadButton b) {
+        return {k, Vec2(0.0f), Key::None, {}, 0, int(b), 0.0f};
+    }
     static InputEvent PadAxisEvent(PadAxis a, float v) {
         return {Kind::PadAxis, Vec2(0.0f), Key::None, {}, 0, int(a), v};
     }

@@ -119,7 +119,8 @@ void Application::AddLifeCycleHook(LifeCycleHook hook) {
 }
 
 bool Application::OnLifeEvent(LifeEvent event) {
-    static constexpr const char* names[] = {"to the background", "back to the foreground", "ended by the system"};
+    static constexpr const char* names[] = {"to the background", "back to the foreground",
+                                            "ended by the system"};
     Log::Info("the game went {}", names[int(event)]);
     for (const LifeCycleHook& hook : lifeCycle_) hook(event);
     return event != LifeEvent::Terminating;

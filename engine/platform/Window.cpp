@@ -101,17 +101,28 @@ Key MapKey(SDL_Keycode k) {
 }
 PadButton MapPadButton(Uint8 button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
-        case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
-        case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
-        case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
-        case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
-        case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
-        default: return PadButton::None;
+        case SDL_CONTROLLER_BUTTON_A:
+            return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadButton::DpadRight;
+        default:
+            return PadButton::None;
     }
 }
 }  // namespace
@@ -305,8 +316,10 @@ bool Window::Poll(Input* input, Screen* screen) {
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP:
                 if (const PadButton b = MapPadButton(e.cbutton.button); input && b != PadButton::None)
-                    input->Feed(InputEvent::PadButtonEvent(
-                        e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Kind::PadDown : InputEvent::Kind::PadUp, b));
+                    input->Feed(InputEvent::PadButtonEvent(e.type == SDL_CONTROLLERBUTTONDOWN
+                                                               ? InputEvent::Kind::PadDown
+                                                               : InputEvent::Kind::PadUp,
+                                                           b));
                 break;
             case SDL_CONTROLLERAXISMOTION: {
                 // SDL's Y axes point down; the game's up.
@@ -314,11 +327,22 @@ bool Window::Poll(Input* input, Screen* screen) {
                 PadAxis axis = PadAxis::Count;
                 float value = v;
                 switch (e.caxis.axis) {
-                    case SDL_CONTROLLER_AXIS_LEFTX: axis = PadAxis::LeftX; break;
-                    case SDL_CONTROLLER_AXIS_LEFTY: axis = PadAxis::LeftY; value = -v; break;
-                    case SDL_CONTROLLER_AXIS_RIGHTX: axis = PadAxis::RightX; break;
-                    case SDL_CONTROLLER_AXIS_RIGHTY: axis = PadAxis::RightY; value = -v; break;
-                    default: break;
+                    case SDL_CONTROLLER_AXIS_LEFTX:
+                        axis = PadAxis::LeftX;
+                        break;
+                    case SDL_CONTROLLER_AXIS_LEFTY:
+                        axis = PadAxis::LeftY;
+                        value = -v;
+                        break;
+                    case SDL_CONTROLLER_AXIS_RIGHTX:
+                        axis = PadAxis::RightX;
+                        break;
+                    case SDL_CONTROLLER_AXIS_RIGHTY:
+                        axis = PadAxis::RightY;
+                        value = -v;
+                        break;
+                    default:
+                        break;
                 }
                 if (input && axis != PadAxis::Count) input->Feed(InputEvent::PadAxisEvent(axis, value));
                 break;

@@ -245,7 +245,7 @@ void UiSystem::DrawTree(SceneNode& node, UiMeshBuilder& b, const Mat4& visual) {
         if (auto* g = dynamic_cast<Graphic*>(c.get())) {
             if (c->Enabled() && count < 4) graphics[count++] = g;
         } else if (auto* button = dynamic_cast<Button*>(c.get())) {
-            const float scale = button->IsPressed() ? button->pressedScale
+            const float scale = button->IsPressed()    ? button->pressedScale
                                 : button->PadFocused() ? button->focusScale
                                                        : 1.0f;
             if (scale != 1.0f) {
@@ -404,7 +404,8 @@ std::vector<Button*> UiSystem::PadTargets() {
     std::vector<Button*> targets;
     std::vector<SceneNode*> stack;
     for (Canvas* c : CanvasesInDrawOrder())
-        if (c->renderMode == CanvasMode::ScreenSpace && c->Object().ActiveInHierarchy()) stack.push_back(&c->Node());
+        if (c->renderMode == CanvasMode::ScreenSpace && c->Object().ActiveInHierarchy())
+            stack.push_back(&c->Node());
     while (!stack.empty()) {
         SceneNode* node = stack.back();
         stack.pop_back();

@@ -22,7 +22,8 @@ engine::Vec2 CharInputController::JoystickAxes() const {
     // A controller's right stick held out casts and steers the sphere as the on-screen
     // joystick does; back in the middle it lets go.
     const engine::Input& input = Scene().Service<engine::Input>();
-    const engine::Vec2 right(input.PadAxisValue(engine::PadAxis::RightX), input.PadAxisValue(engine::PadAxis::RightY));
+    const engine::Vec2 right(input.PadAxisValue(engine::PadAxis::RightX),
+                             input.PadAxisValue(engine::PadAxis::RightY));
     if (glm::length(right) > PAD_DEAD_ZONE) return right;
     const engine::ui::Joystick* stick = joystick.Get();
     return stick ? engine::Vec2(stick->Horizontal(), stick->Vertical()) : engine::Vec2(0.0f);

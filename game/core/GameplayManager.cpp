@@ -25,8 +25,8 @@
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
 #include "game/enemies/Enemy.h"
-#include "game/ui/PointerPanel.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/PointerPanel.h"
 
 namespace game {
 

@@ -108,8 +108,8 @@ void PauseController::Update() {
             Resume();
     }
     // Outside play the controller's d-pad and A work the interface's buttons.
-    const bool inPlay = ui.guiActiveState == UIState::InGame && gameplayManager()->gameState == GameState::InGame &&
-                        !paused_ && !ui.PopUpOpen();
+    const bool inPlay = ui.guiActiveState == UIState::InGame &&
+                        gameplayManager()->gameState == GameState::InGame && !paused_ && !ui.PopUpOpen();
     engine::ui::UiSystem::Of(Scene()).SetPadNavigation(!inPlay);
     if (pauseButton_) {
         const bool playing = ui.guiActiveState == UIState::InGame &&

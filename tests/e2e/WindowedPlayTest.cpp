@@ -435,6 +435,7 @@ TEST(WindowedPlay, AWindowTakenOffTheScreenInPlayPausesAndRunsNoFrameUntilItIsBa
     EXPECT_NE(log.All().find("the game went to the background"), std::string::npos) << log.All();
     // Frames run again once it is back, the first of them shows the pause.
     ASSERT_TRUE(log.ReadUntil("interface LevelMenu")) << "the pause opened\n" << log.All();
-    EXPECT_EQ(log.All().find("state: game InGame", log.All().find("went to the background")), std::string::npos)
+    EXPECT_EQ(log.All().find("state: game InGame", log.All().find("went to the background")),
+              std::string::npos)
         << "the game waits in the pause";
 }

@@ -4,11 +4,11 @@
 // offscreen, hold its data folder against a second game and survive being killed.
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <stb_image.h>
 
 #include <nlohmann/json.hpp>
 
@@ -61,9 +61,9 @@ TEST(Phone, TwoRunsOfTheSameSeedEndInTheSameWorld) {
     std::string hashes[2];
     for (int run = 0; run < 2; ++run) {
         const fs::path state = dir.Path() / ("state" + std::to_string(run) + ".json");
-        auto [code, output] = GameProcess::Run(Headless(dir.Path() / ("data" + std::to_string(run)),
-                                                        {"--autoplay", "--seed", "7", "--frames", "600",
-                                                         "--state-out", state.string()}));
+        auto [code, output] = GameProcess::Run(
+            Headless(dir.Path() / ("data" + std::to_string(run)),
+                     {"--autoplay", "--seed", "7", "--frames", "600", "--state-out", state.string()}));
         ASSERT_EQ(code, 0) << output;
         hashes[run] = ReadJson(state)["worldHash"].get<std::string>();
     }
@@ -73,8 +73,8 @@ TEST(Phone, TwoRunsOfTheSameSeedEndInTheSameWorld) {
 TEST(Phone, AnOffscreenScreenshotDrawsTheMainMenu) {
     testing_support::TempDir dir("orbcast-phone-shot");
     const fs::path shot = dir.Path() / "menu.png";
-    auto [code, output] =
-        GameProcess::Run(Headless(dir.Path() / "data", {"--frames", "20", "--screenshot", "19:" + shot.string()}));
+    auto [code, output] = GameProcess::Run(
+        Headless(dir.Path() / "data", {"--frames", "20", "--screenshot", "19:" + shot.string()}));
     ASSERT_EQ(code, 0) << output;
     int w = 0, h = 0, channels = 0;
     unsigned char* pixels = stbi_load(shot.string().c_str(), &w, &h, &channels, 3);

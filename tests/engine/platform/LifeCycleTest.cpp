@@ -97,8 +97,10 @@ TEST(LifeCycle, TheApplicationRunsItsHooksInOrderAndStopsWhenTheSystemEndsTheGam
     app.AddLifeCycleHook([&](LifeEvent e) { calls.emplace_back(2, e); });
     EXPECT_TRUE(app.OnLifeEvent(LifeEvent::Background));
     EXPECT_FALSE(app.OnLifeEvent(LifeEvent::Terminating)) << "the loop stops";
-    const std::vector<std::pair<int, LifeEvent>> expected{
-        {1, LifeEvent::Background}, {2, LifeEvent::Background}, {1, LifeEvent::Terminating}, {2, LifeEvent::Terminating}};
+    const std::vector<std::pair<int, LifeEvent>> expected{{1, LifeEvent::Background},
+                                                          {2, LifeEvent::Background},
+                                                          {1, LifeEvent::Terminating},
+                                                          {2, LifeEvent::Terminating}};
     EXPECT_EQ(calls, expected);
 }
 

@@ -26,7 +26,8 @@ using engine::Vec2;
 class TouchPlay : public testing::Test {
 protected:
     void SetUp() override {
-        if (std::string error = window.Open("touch", 360, 640, engine::Window::Mode::Offscreen); !error.empty())
+        if (std::string error = window.Open("touch", 360, 640, engine::Window::Mode::Offscreen);
+            !error.empty())
             GTEST_SKIP() << "no offscreen window here: " << error;
         game.emplace("");
         game->Scene().Service<engine::Screen>().SetWindowSize(window.Width(), window.Height());
@@ -74,8 +75,10 @@ protected:
 
 TEST_F(TouchPlay, ASwipeRunsAFingerOnTheJoystickCastsBesideItAndLiftingBothEndsBoth) {
     ASSERT_TRUE(game->StepUntil(
-        [] { return game::uiManager() && game::uiManager()->guiActiveState == game::UIState::MainMenu &&
-                    !game::uiManager()->_isTransition; },
+        [] {
+            return game::uiManager() && game::uiManager()->guiActiveState == game::UIState::MainMenu &&
+                   !game::uiManager()->_isTransition;
+        },
         120));
     // A tap on the start control.
     Finger(SDL_FINGERDOWN, 1, {360, 600});

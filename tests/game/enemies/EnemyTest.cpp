@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "engine/input/Haptics.h"
 #include "EnemyWorld.h"
+#include "engine/input/Haptics.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/tween/TweenManager.h"

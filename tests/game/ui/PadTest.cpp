@@ -101,7 +101,8 @@ TEST(Pad, TheDpadMovesTheFocusOverTheDialogAndATakesTheFocusedButton) {
     EXPECT_TRUE(first->PadFocused()) << "and the button shows it";
     // The other choice lies beside or below it; one of the four ways reaches it.
     engine::ui::Button* other = nullptr;
-    for (PadButton way : {PadButton::DpadRight, PadButton::DpadLeft, PadButton::DpadDown, PadButton::DpadUp}) {
+    for (PadButton way :
+         {PadButton::DpadRight, PadButton::DpadLeft, PadButton::DpadDown, PadButton::DpadUp}) {
         pad.Press(way);
         if (ui.PadFocus() != first) {
             other = ui.PadFocus();
