@@ -50,7 +50,10 @@ void Input::Feed(const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::Kind::PointerDown:
             p.position = e.position;
-            if (!p.held) p.down = true;
+            if (!p.held) {
+                p.down = true;
+                p.downPosition = e.position;
+            }
             p.held = true;
             break;
         case InputEvent::Kind::PointerMove:

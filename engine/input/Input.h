@@ -150,6 +150,7 @@ struct PointerStatus {
     bool held = false;
     bool up = false;  // lifted since the last frame
     Vec2 position{0.0f};
+    Vec2 downPosition{0.0f};  // where it last went down
 };
 
 class Input final : public SceneService {
@@ -165,6 +166,10 @@ public:
     bool PointerUp() const { return pointers_[0].up; }
     // Last known position, render-space pixels, origin bottom-left.
     Vec2 PointerPosition() const { return pointers_[0].position; }
+    // Where the pointer went down (the last press, kept until the next one): a press and
+    // a slide fed for the same frame leave PointerPosition at the slid end, this at the
+    // press.
+    Vec2 PointerDownPosition() const { return pointers_[0].downPosition; }
     // ---- every pointer (0 is the primary one) ------------------------------------------
     const PointerStatus& Pointer(int index) const { return pointers_[index]; }
 

@@ -1,5 +1,7 @@
 #include "game/character/NameController.h"
 
+#include <algorithm>
+
 #include <map>
 
 #include "engine/core/Scene.h"
@@ -32,11 +34,15 @@ void NameController::SetName(const std::string& name, bool isPlayer) {
     if (engine::WorldText* text = textName.Get()) {
         text->SetText(name);
         text->ForceMeshUpdate();
+        const engine::Bounds bounds = text->TextBounds();
+        float left = bounds.Min().x, right = bounds.Max().x;
         if (engine::SpriteRenderer* flag = flagIcon.Get()) {
             engine::Vec3 p = flag->Node().LocalPosition();
-            p.x = text->TextBounds().Min().x - FLAG_GAP;
+            p.x = bounds.Min().x - FLAG_GAP;
             flag->Node().SetLocalPosition(p);
+            left = std::min(left, p.x - 0.5f * flag->size.x);
         }
+        halfWidth = std::max(-left, right);
     }
     if (isPlayer) {
         PlayerPreferences::Instance().UpdatePlayerName(name);
