@@ -10,7 +10,7 @@ ARGS ?=
 FUZZ_RUNS ?= 1000000
 FUZZ_JOBS ?= 4
 
-.PHONY: all run test bench fuzz deps configure build format clean
+.PHONY: all run test bench fuzz deps configure build format clean phone test-phone package package-phone
 
 all: build
 
@@ -32,6 +32,32 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The arm64 phone build (build/phone/orbcast, release) with Debian's cross compilers and
+# arm64 libraries (deps/phone.txt, installed here when missing).
+phone:
+	@bash tools/install-deps.sh deps/debian.txt deps/phone.txt
+	@if [ ! -f build/phone/build.ninja ] || [ CMakePresets.json -nt build/phone/build.ninja ]; then \
+		cmake --preset phone -DORB_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF) >/dev/null; \
+	else \
+		cmake build/phone -DORB_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF) >/dev/null; fi
+	@cmake --build build/phone -j $(JOBS)
+
+# The phone smoke set, the arm64 game and its tests run under qemu-aarch64-static. Mesa's
+# softpipe draws there: llvmpipe's generated code crashes under the emulator.
+test-phone: phone
+	cd build/phone && GALLIUM_DRIVER=softpipe ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Debian packages: build/orbcast_<version>_amd64.deb and _arm64.deb (tools/make-deb.sh), each
+# checked by lintian; the amd64 one is then unpacked into a temporary root and run from there.
+package:
+	@bash tools/install-deps.sh deps/debian.txt deps/package.txt
+	@JOBS=$(JOBS) bash tools/make-deb.sh package amd64
+	@bash tests/package/run-installed.sh build/orbcast_*_amd64.deb
+
+package-phone:
+	@bash tools/install-deps.sh deps/debian.txt deps/phone.txt deps/package.txt
+	@JOBS=$(JOBS) bash tools/make-deb.sh package-phone arm64
 
 # Every benchmark from the release build, then the window frames and the first frame of
 # the release game;

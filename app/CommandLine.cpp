@@ -58,7 +58,7 @@ const std::vector<Flag>& Flags() {
              return std::string();
          }},
         {"--assets", "DIR",
-         "the resource store folder (default: ./assets, else the one the game was built from)",
+         "the resource store folder (default: ../share/games/orbcast beside the program when installed, else ./assets, else the one the game was built from)",
          [](Options& o, const std::string& v) {
              if (v.empty()) return std::string("--assets needs a folder");
              o.assetsDir = v;

@@ -39,11 +39,38 @@
 
 namespace app {
 
-std::filesystem::path ResolveAssets(const Options& options) {
+bool BuiltToBeInstalled() {
+#ifdef ORB_PACKAGED
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::filesystem::path ResolveAssets(const Options& options, const std::filesystem::path& self) {
     if (!options.assetsDir.empty()) return options.assetsDir;
     std::error_code ec;
+    const std::filesystem::path installed =
+        (self.parent_path() / ".." / "share" / "games" / "orbcast").lexically_normal();
+    if (BuiltToBeInstalled() || std::filesystem::is_directory(installed / "Scenes", ec)) return installed;
     if (std::filesystem::is_directory("assets/Scenes", ec)) return std::filesystem::absolute("assets");
     return std::filesystem::path(ORB_SOURCE_DIR) / "assets";
+}
+
+std::filesystem::path ResolveAssets(const Options& options) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ResolveAssets(options, ec ? std::filesystem::path() : self);
+}
+
+void OnLifeEvent(engine::Scene& scene, engine::PrefsStore& prefs, engine::LifeEvent event) {
+    if (event == engine::LifeEvent::Foreground) return;
+    if (event == engine::LifeEvent::Background) {
+        const game::GameplayManager* gm = game::RootManager::gameplayManager.Get();
+        auto* pause = scene.FindComponent<game::PauseController>(true);
+        if (gm && gm->gameState == game::GameState::InGame && pause && !pause->Paused()) pause->Pause();
+    }
+    prefs.Checkpoint();
 }
 
 std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs,
@@ -292,6 +319,9 @@ public:
                 quit = true;
                 engine::RequestStop();
             };
+        application.AddLifeCycleHook([&application, &store = *prefs_.store](engine::LifeEvent event) {
+            OnLifeEvent(application.GetScene(), store, event);
+        });
         if (options_.autoplay) {
             autoplay_.emplace(config_.seed, options_.autoplayRunner ? Autoplay::Style::Runner : Autoplay::Style::Caster);
             application.AddAfterFrame([&bot = *autoplay_](engine::Application& a) { bot.AfterFrame(a); });

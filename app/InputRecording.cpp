@@ -28,6 +28,12 @@ const char* KindName(Kind k) {
             return "key_up";
         case Kind::Text:
             return "text";
+        case Kind::PadDown:
+            return "pad_down";
+        case Kind::PadUp:
+            return "pad_up";
+        case Kind::PadAxis:
+            return "pad_axis";
     }
     return "?";
 }
@@ -86,14 +92,21 @@ bool NestingCheck(int depth, nlohmann::json::parse_event_t event, nlohmann::json
     return true;
 }
 
-InputEvent ReadEvent(const nlohmann::json& e, const std::filesystem::path& file, size_t line) {
+InputEvent ReadEvent(const nlohmann::json& e, int version, const std::filesystem::path& file, size_t line) {
     if (!e.is_array() || e.empty() || !e[0].is_string())
         Fail(file, line, "an event must be a list starting with its kind, not " + e.dump());
     const std::string kind = e[0].get<std::string>();
     for (Kind k : {Kind::PointerDown, Kind::PointerMove, Kind::PointerUp}) {
         if (kind != KindName(k)) continue;
-        if (e.size() != 3) Fail(file, line, "a \"" + kind + "\" event takes x and y: " + e.dump());
-        return InputEvent::Pointer(k, {Number(e[1], file, line, "x"), Number(e[2], file, line, "y")});
+        const bool withPointer = version >= 2 && e.size() == 4;
+        if (e.size() != 3 && !withPointer)
+            Fail(file, line,
+                 "a \"" + kind + "\" event takes x and y" + (version >= 2 ? " (and a pointer number)" : "") +
+                     ": " + e.dump());
+        if (withPointer && !IntegerIn(e[3], 0, engine::InputEvent::MAX_POINTERS - 1))
+            Fail(file, line, "no pointer numbered " + e[3].dump());
+        return InputEvent::Pointer(k, {Number(e[1], file, line, "x"), Number(e[2], file, line, "y")},
+                                   withPointer ? e[3].get<int>() : 0);
     }
     for (Kind k : {Kind::KeyDown, Kind::KeyUp}) {
         if (kind != KindName(k)) continue;
@@ -102,6 +115,22 @@ InputEvent ReadEvent(const nlohmann::json& e, const std::filesystem::path& file,
         if (!IntegerIn(e[1], 1, int64_t(engine::Key::Count) - 1))
             Fail(file, line, "no key numbered " + e[1].dump());
         return InputEvent::KeyEvent(k, engine::Key(e[1].get<int>()));
+    }
+    if (version >= 2) {
+        for (Kind k : {Kind::PadDown, Kind::PadUp}) {
+            if (kind != KindName(k)) continue;
+            if (e.size() != 2 || !IntegerIn(e[1], 1, int64_t(engine::PadButton::Count) - 1))
+                Fail(file, line, "a \"" + kind + "\" event takes a controller button number: " + e.dump());
+            return InputEvent::PadButtonEvent(k, engine::PadButton(e[1].get<int>()));
+        }
+        if (kind == KindName(Kind::PadAxis)) {
+            if (e.size() != 3 || !IntegerIn(e[1], 0, int64_t(engine::PadAxis::Count) - 1))
+                Fail(file, line, "a \"pad_axis\" event takes a stick axis number and its value: " + e.dump());
+            const float v = Number(e[2], file, line, "the axis value");
+            if (v < -1.0f || v > 1.0f)
+                Fail(file, line, "a stick axis value lies from -1 to 1, not " + e[2].dump());
+            return InputEvent::PadAxisEvent(engine::PadAxis(e[1].get<int>()), v);
+        }
     }
     if (kind == KindName(Kind::Text)) {
         if (e.size() != 2 || !e[1].is_string())
@@ -128,6 +157,7 @@ std::string FrameLine(const RecordedFrame& frame) {
                 case Kind::PointerMove:
                 case Kind::PointerUp:
                     line += ", " + FloatText(e.position.x) + ", " + FloatText(e.position.y);
+                    if (e.pointer != 0) line += ", " + std::to_string(e.pointer);
                     break;
                 case Kind::KeyDown:
                 case Kind::KeyUp:
@@ -135,6 +165,13 @@ std::string FrameLine(const RecordedFrame& frame) {
                     break;
                 case Kind::Text:
                     line += ", " + nlohmann::json(e.text).dump();
+                    break;
+                case Kind::PadDown:
+                case Kind::PadUp:
+                    line += ", " + std::to_string(e.pad);
+                    break;
+                case Kind::PadAxis:
+                    line += ", " + std::to_string(e.pad) + ", " + FloatText(e.value);
                     break;
             }
             line += "]";
@@ -155,6 +192,7 @@ Recording LoadRecording(const std::filesystem::path& file) {
     std::string text;
     size_t lineNumber = 0;
     bool header = false;
+    int version = REPLAY_VERSION;
     while (ReadLine(in, text, file, lineNumber + 1)) {
         ++lineNumber;
         if (!text.empty() && text.back() == '\r') text.pop_back();
@@ -175,11 +213,12 @@ Recording LoadRecording(const std::filesystem::path& file) {
                          REPLAY_FORMAT + "\")");
             if (!j.contains("version") || !j["version"].is_number_integer())
                 Fail(file, lineNumber, "the header gives no format version");
-            const int version = j["version"].get<int>();
-            if (version != REPLAY_VERSION)
+            if (!IntegerIn(j["version"], OLDEST_REPLAY_VERSION, REPLAY_VERSION))
                 Fail(file, lineNumber,
-                     "recorded with replay format version " + std::to_string(version) +
-                         "; this orbcast reads version " + std::to_string(REPLAY_VERSION));
+                     "recorded with replay format version " + j["version"].dump() +
+                         "; this orbcast reads versions " + std::to_string(OLDEST_REPLAY_VERSION) + " to " +
+                         std::to_string(REPLAY_VERSION));
+            version = j["version"].get<int>();
             if (!j.contains("seed") || !j["seed"].is_number_unsigned())
                 Fail(file, lineNumber, "the header gives no seed (a whole number of 0 or more)");
             rec.seed = j["seed"].get<uint64_t>();
@@ -212,7 +251,7 @@ Recording LoadRecording(const std::filesystem::path& file) {
                 Fail(file, lineNumber,
                      "a frame holds at most " + std::to_string(MAX_REPLAY_EVENTS_PER_FRAME) +
                          " events, not " + std::to_string(j["events"].size()));
-            for (const auto& e : j["events"]) frame.events.push_back(ReadEvent(e, file, lineNumber));
+            for (const auto& e : j["events"]) frame.events.push_back(ReadEvent(e, version, file, lineNumber));
         }
         rec.frames.push_back(std::move(frame));
     }

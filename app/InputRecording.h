@@ -3,13 +3,17 @@
 // the seed of the run, so that feeding them back frame by frame (--replay) plays the
 // same run again. A recording is a text file of JSON lines:
 //
-//   {"format": "orbcast-replay", "version": 1, "seed": 1, "screen": [720, 1280]}
+//   {"format": "orbcast-replay", "version": 2, "seed": 1, "screen": [720, 1280]}
 //   {"dt": 0.0166666675}
-//   {"dt": 0.0166666675, "events": [["down", 360, 640], ["key_down", 71]]}
+//   {"dt": 0.0166666675, "events": [["down", 360, 640], ["down", 600, 200, 1], ["key_down", 71]]}
 //
 // one line per frame after the header. Events: ["down"|"move"|"up", x, y] for the
-// primary pointer (render pixels, origin bottom-left), ["key_down"|"key_up", key]
-// with the engine's stable key numbers, ["text", "typed"].
+// primary pointer (render pixels, origin bottom-left) and ["down"|"move"|"up", x, y, n]
+// for pointer n (1 to 3: further fingers held beside it), ["key_down"|"key_up", key]
+// with the engine's stable key numbers, ["text", "typed"], and a game controller's
+// ["pad_down"|"pad_up", button] and ["pad_axis", axis, value] (engine::PadButton and
+// engine::PadAxis numbers, values -1 to 1). Version 1 files (the primary pointer, keys
+// and text only) still play.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +27,8 @@
 namespace app {
 
 inline constexpr const char* REPLAY_FORMAT = "orbcast-replay";
-inline constexpr int REPLAY_VERSION = 1;
+inline constexpr int REPLAY_VERSION = 2;
+inline constexpr int OLDEST_REPLAY_VERSION = 1;
 // Generous bounds on what a replay may hold, so a damaged or hostile file is an error
 // instead of gigabytes of memory.
 inline constexpr size_t MAX_REPLAY_LINE_BYTES = size_t(1) << 20;

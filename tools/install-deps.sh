@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Installs whatever Debian package of deps/debian.txt is missing.
-# Runs apt-get update once, and only when something is missing.
+# Installs whatever Debian package of the given lists (deps/debian.txt unless told) is
+# missing. Runs apt-get update once, and only when something is missing. A package named
+# with an architecture ("libsdl2-dev:arm64") adds that architecture to dpkg first.
+# Usage: install-deps.sh [LIST...]   (lists relative to the repository or absolute)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+lists=("$@")
+[ ${#lists[@]} -eq 0 ] && lists=(deps/debian.txt)
 missing=()
-while read -r pkg; do
-    pkg="${pkg%%#*}"; pkg="${pkg//[[:space:]]/}"
-    [ -z "$pkg" ] && continue
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$pkg")
-    fi
-done < "$here/deps/debian.txt"
+arches=()
+for list in "${lists[@]}"; do
+    case "$list" in /*) ;; *) list="$here/$list" ;; esac
+    while read -r pkg; do
+        pkg="${pkg%%#*}"; pkg="${pkg//[[:space:]]/}"
+        [ -z "$pkg" ] && continue
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+            case "$pkg" in *:*) arches+=("${pkg##*:}") ;; esac
+        fi
+    done < "$list"
+done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+for arch in $(printf '%s\n' "${arches[@]+"${arches[@]}"}" | sort -u); do
+    if [ "$arch" != "$(dpkg --print-architecture)" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        echo "adding the $arch architecture to dpkg"
+        $sudo dpkg --add-architecture "$arch"
+    fi
+done
 export DEBIAN_FRONTEND=noninteractive
 
 # Another package manager run (unattended upgrades on a fresh machine, a second install)

@@ -1,7 +1,7 @@
 #pragma once
 // The player's input as game code reads it during a frame: the primary pointer
-// (mouse left button on desktop, first finger on phones), keyboard keys and typed
-// text. The platform feeds events between frames; tests and replays feed the same
+// (mouse left button on desktop, first finger on phones), the other fingers held beside
+// it, keyboard keys and typed text. The platform feeds events between frames; tests and replays feed the same
 // events through Feed. What was fed before a frame is what that frame sees; the
 // "this frame" edges clear at the end of the frame.
 //
@@ -88,6 +88,23 @@ enum class Key : int {
     Count = 110
 };
 
+// A game controller's buttons and sticks. The values are stable (recorded input files).
+enum class PadButton : int {
+    None = 0,
+    A = 1,  // the bottom face button
+    B = 2,  // the right one
+    X = 3,
+    Y = 4,
+    Back = 5,
+    Start = 6,
+    DpadUp = 7,
+    DpadDown = 8,
+    DpadLeft = 9,
+    DpadRight = 10,
+    Count = 11
+};
+enum class PadAxis : int { LeftX = 0, LeftY = 1, RightX = 2, RightY = 3, Count = 4 };
+
 struct InputEvent {
     enum class Kind : uint8_t {
         PointerDown = 0,  // the primary pointer touches (position given)
@@ -95,16 +112,45 @@ struct InputEvent {
         PointerUp = 2,    // it lifts (position given)
         KeyDown = 3,
         KeyUp = 4,
-        Text = 5  // UTF-8 text typed (keyboard or on-screen keyboard)
+        Text = 5,     // UTF-8 text typed (keyboard or on-screen keyboard)
+        PadDown = 6,  // a controller button pressed (`pad`)
+        PadUp = 7,    // and released
+        PadAxis = 8   // a stick axis moved (`pad` the axis, `value` -1..1, up and right positive)
     };
     Kind kind = Kind::PointerMove;
     Vec2 position{0.0f};  // render-space pixels, origin bottom-left
     Key key = Key::None;
     std::string text;
+    // Which pointer a pointer event is about: 0 the primary one (the mouse, or the first
+    // finger down), 1 to MAX_POINTERS - 1 further fingers held beside it.
+    int pointer = 0;
+    int pad = 0;         // the PadButton or PadAxis of a controller event
+    float value = 0.0f;  // a stick axis's position
 
-    static InputEvent Pointer(Kind k, Vec2 p) { return {k, p, Key::None, {}}; }
-    static InputEvent KeyEvent(Kind k, Key key) { return {k, Vec2(0.0f), key, {}}; }
-    static InputEvent TextEvent(std::string t) { return {Kind::Text, Vec2(0.0f), Key::None, std::move(t)}; }
+    static constexpr int MAX_POINTERS = 4;
+
+    static InputEvent Pointer(Kind k, Vec2 p, int pointer = 0) {
+        return {k, p, Key::None, {}, pointer, 0, 0.0f};
+    }
+    static InputEvent KeyEvent(Kind k, Key key) { return {k, Vec2(0.0f), key, {}, 0, 0, 0.0f}; }
+    static InputEvent TextEvent(std::string t) {
+        return {Kind::Text, Vec2(0.0f), Key::None, std::move(t), 0, 0, 0.0f};
+    }
+    static InputEvent PadButtonEvent(Kind k, PadButton b) {
+        return {k, Vec2(0.0f), Key::None, {}, 0, int(b), 0.0f};
+    }
+    static InputEvent PadAxisEvent(PadAxis a, float v) {
+        return {Kind::PadAxis, Vec2(0.0f), Key::None, {}, 0, int(a), v};
+    }
+};
+
+// One pointer as a frame sees it.
+struct PointerStatus {
+    bool down = false;  // went down since the last frame (also when it went down and up again)
+    bool held = false;
+    bool up = false;  // lifted since the last frame
+    Vec2 position{0.0f};
+    Vec2 downPosition{0.0f};  // where it last went down
 };
 
 class Input final : public SceneService {
@@ -114,16 +160,18 @@ public:
 
     // ---- the primary pointer -------------------------------------------------------
     // Went down since the last frame (also when it went down and up again in between).
-    bool PointerDown() const { return pointerDown_; }
-    bool PointerHeld() const { return pointerHeld_; }
+    bool PointerDown() const { return pointers_[0].down; }
+    bool PointerHeld() const { return pointers_[0].held; }
     // Lifted since the last frame.
-    bool PointerUp() const { return pointerUp_; }
+    bool PointerUp() const { return pointers_[0].up; }
     // Last known position, render-space pixels, origin bottom-left.
-    Vec2 PointerPosition() const { return pointerPosition_; }
+    Vec2 PointerPosition() const { return pointers_[0].position; }
     // Where the pointer went down (the last press, kept until the next one): a press and
     // a slide fed for the same frame leave PointerPosition at the slid end, this at the
     // press.
-    Vec2 PointerDownPosition() const { return pointerDownPosition_; }
+    Vec2 PointerDownPosition() const { return pointers_[0].downPosition; }
+    // ---- every pointer (0 is the primary one) ------------------------------------------
+    const PointerStatus& Pointer(int index) const { return pointers_[index]; }
 
     // ---- keyboard -------------------------------------------------------------------
     bool KeyHeld(Key key) const;
@@ -135,21 +183,27 @@ public:
     void SetTextInputActive(bool active) { textInputActive_ = active; }
     bool TextInputActive() const { return textInputActive_; }
 
+    // ---- game controller ---------------------------------------------------------------
+    bool PadHeld(PadButton b) const;
+    bool PadPressed(PadButton b) const;   // pressed since the last frame
+    bool PadReleased(PadButton b) const;  // released since the last frame
+    float PadAxisValue(PadAxis a) const { return pad_axes_[int(a)]; }
+
     // ---- feeding (platform, tests, replays) ------------------------------------------
     void Feed(const InputEvent& event);
     // Events fed for the coming (or current) frame, in order: what a recorder stores.
     const std::vector<InputEvent>& FrameEvents() const { return events_; }
-    // Lifts the pointer and every key (window focus lost).
+    // Lifts every pointer and every key (window focus lost).
     void ReleaseAll();
 
     void RunPhase(FramePhase phase, float dt) override;
 
 private:
     Scene& scene_;
-    bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false;
-    Vec2 pointerPosition_{0.0f};
-    Vec2 pointerDownPosition_{0.0f};
+    PointerStatus pointers_[InputEvent::MAX_POINTERS];
     uint8_t keys_[int(Key::Count)] = {};  // bit 0 held, bit 1 down, bit 2 up
+    uint8_t pad_buttons_[int(PadButton::Count)] = {};  // the same bits
+    float pad_axes_[int(PadAxis::Count)] = {};
     std::string text_;
     bool textInputActive_ = false;
     std::vector<InputEvent> events_;

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "engine/core/Log.h"
+#include "engine/input/Haptics.h"
 #include "engine/input/Input.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/Signals.h"
@@ -50,6 +51,9 @@ std::string Application::Open() {
         // filter gives much the same edges for a full one. Screenshots of headless runs
         // keep multisampling, where time does not matter.
         if (device_->SoftwareRenderer()) device_->SetEdgeSmoothing(EdgeSmoothing::Filter);
+        // The game's vibration pulses go to the controller's rumble or the phone's vibrator.
+        scene_->Service<Haptics>().SetDevice(
+            [&rumble = window_->GetRumble()](float strength, int ms) { return rumble.Play(strength, ms); });
     }
     if (device_->GetEdgeSmoothing() == EdgeSmoothing::Filter)
         Log::Debug("drawing with {} (edge filter, no multisampling)", device_->Renderer());
@@ -90,7 +94,11 @@ bool Application::Step(float seconds) {
     frameStart_ = SDL_GetPerformanceCounter();
     bool open = true;
     const bool windowed = window_ && window_->GetMode() == Window::Mode::Windowed;
-    if (windowed) open = window_->Poll(&scene_->Service<Input>(), &scene_->Service<Screen>());
+    if (windowed) {
+        open = window_->Poll(&scene_->Service<Input>(), &scene_->Service<Screen>());
+        for (LifeEvent event : window_->TakeLifeEvents()) open = OnLifeEvent(event) && open;
+        if (!open || window_->Hidden()) return open;
+    }
     scene_->Frame(seconds);
     ++frame_;
     for (const ScreenshotRequest& s : config_.screenshots)
@@ -104,6 +112,18 @@ bool Application::Step(float seconds) {
     // By index up to the count before the first: a hook may add another.
     for (size_t i = 0, n = afterFrame_.size(); i < n; ++i) afterFrame_[i](*this);
     return open;
+}
+
+void Application::AddLifeCycleHook(LifeCycleHook hook) {
+    if (hook) lifeCycle_.push_back(std::move(hook));
+}
+
+bool Application::OnLifeEvent(LifeEvent event) {
+    static constexpr const char* names[] = {"to the background", "back to the foreground",
+                                            "ended by the system"};
+    Log::Info("the game went {}", names[int(event)]);
+    for (const LifeCycleHook& hook : lifeCycle_) hook(event);
+    return event != LifeEvent::Terminating;
 }
 
 void Application::AddAfterFrame(AfterFrame hook) {
@@ -126,6 +146,15 @@ int Application::Run() {
         FramePacer pacer;
         Clock::time_point last = Clock::now();
         while (!StopRequested() && (limit < 0 || frame_ < limit)) {
+            if (window_ && window_->Hidden()) {
+                // Nothing to show: sleep until the system has news (a quarter second at
+                // most, so a stop signal is still seen), then take the time afresh.
+                SDL_WaitEventTimeout(nullptr, 250);
+                if (!Step(0.0f)) break;
+                last = Clock::now();
+                pacer.Reset();
+                continue;
+            }
             const Clock::time_point now = Clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;

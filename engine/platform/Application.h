@@ -15,6 +15,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Screen.h"
+#include "engine/platform/Window.h"
 
 namespace engine {
 
@@ -36,7 +37,6 @@ struct AppConfig {
     int windowWidth = 0, windowHeight = 0;
 };
 
-class Window;
 class GraphicsDevice;
 
 class Application {
@@ -60,7 +60,9 @@ public:
     [[nodiscard]] std::string Open();
     // Runs frames until done; returns the process exit code.
     int Run();
-    // One frame of `seconds` (input, scene, drawing). Returns false when the window was closed.
+    // One frame of `seconds` (input, scene, drawing). Returns false when the window was
+    // closed or the system ends the game. While the window cannot be seen, only its events
+    // are handled: no frame runs and nothing is drawn.
     bool Step(float seconds);
     // Draws the scene as it is now and writes it as a PNG; false (and a logged error)
     // when there is no device or the file cannot be written.
@@ -73,6 +75,15 @@ public:
     // Adds `hook` to those run after every frame, in the order they were added. A hook
     // added while the hooks run (by one of them) first runs after the next frame.
     void AddAfterFrame(AfterFrame hook);
+
+    // Something to do when the game goes to the background, comes back, or is being ended
+    // by the system (see LifeEvent), in the order added. After a Terminating event the run
+    // stops (its hooks have saved what needs saving).
+    using LifeCycleHook = std::function<void(LifeEvent)>;
+    void AddLifeCycleHook(LifeCycleHook hook);
+    // Runs the life-cycle hooks for `event` as the window's events do; returns false for
+    // Terminating (the loop is to stop).
+    bool OnLifeEvent(LifeEvent event);
 
     static constexpr float HEADLESS_FRAME = 1.0f / 60.0f;
 
@@ -87,7 +98,8 @@ private:
     int64_t frame_ = 0;
     uint64_t frameStart_ = 0;  // performance counter at the start of the frame being run
     bool screenshotFailed_ = false;
-    std::deque<AfterFrame> afterFrame_;  // a deque: adding one keeps the running hook where it is
+    std::deque<AfterFrame> afterFrame_;
+    std::vector<LifeCycleHook> lifeCycle_;  // a deque: adding one keeps the running hook where it is
 };
 
 }  // namespace engine

@@ -99,6 +99,32 @@ Key MapKey(SDL_Keycode k) {
             return Key::None;
     }
 }
+PadButton MapPadButton(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadButton::DpadRight;
+        default:
+            return PadButton::None;
+    }
+}
 }  // namespace
 
 Window::~Window() {
@@ -121,6 +147,8 @@ std::string Window::Open(const std::string& title, int width, int height, Mode m
         if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
 #endif
+    // A phone holds the game upright where its system lets the game choose.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
     // Touch and mouse stay apart: the first finger is the pointer on phones, the mouse on desktops.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -176,6 +204,7 @@ std::string Window::Open(const std::string& title, int width, int height, Mode m
 #endif
     SetSwapInterval(0);
     RefreshSize();
+    if (mode == Mode::Windowed) rumble_.Open();
     return {};
 }
 
@@ -221,10 +250,15 @@ void Window::ToggleFullScreen() {
 bool Window::Poll(Input* input, Screen* screen) {
     SDL_Event e;
     bool open = true;
-    auto pointer = [&](InputEvent::Kind kind, Vec2 windowPoint) {
+    auto pointer = [&](InputEvent::Kind kind, Vec2 windowPoint, int slot = 0) {
         if (!input) return;
         Vec2 p = screen ? screen->WindowToRender(windowPoint) : windowPoint;
-        input->Feed(InputEvent::Pointer(kind, p));
+        input->Feed(InputEvent::Pointer(kind, p, slot));
+    };
+    // The game no longer sees the fingers and keys held (focus lost, sent away).
+    auto liftAll = [&] {
+        if (input) input->ReleaseAll();
+        std::fill(std::begin(fingers_), std::end(fingers_), -1LL);
     };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -232,10 +266,87 @@ bool Window::Poll(Input* input, Screen* screen) {
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && input) input->ReleaseAll();
-                // The pointer events after a resize in this same batch map with the new size.
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FollowSize(screen);
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        liftAll();
+                        SetBackground(true);
+                        break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        liftAll();
+                        SetHidden(true);
+                        SetBackground(true);
+                        break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        SetHidden(false);
+                        SetBackground(false);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        if (!hidden_) SetBackground(false);
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        // The pointer events after a resize in this same batch map with the new size.
+                        FollowSize(screen);
+                        break;
+                    default:
+                        break;
+                }
                 break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                liftAll();
+                SetBackground(true);
+                break;
+            case SDL_APP_DIDENTERBACKGROUND:
+                SetHidden(true);
+                SetBackground(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                SetHidden(false);
+                SetBackground(false);
+                break;
+            case SDL_APP_TERMINATING:
+                lifeEvents_.push_back(LifeEvent::Terminating);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+                rumble_.OnEvent(e);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (const PadButton b = MapPadButton(e.cbutton.button); input && b != PadButton::None)
+                    input->Feed(InputEvent::PadButtonEvent(e.type == SDL_CONTROLLERBUTTONDOWN
+                                                               ? InputEvent::Kind::PadDown
+                                                               : InputEvent::Kind::PadUp,
+                                                           b));
+                break;
+            case SDL_CONTROLLERAXISMOTION: {
+                // SDL's Y axes point down; the game's up.
+                const float v = std::clamp(float(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+                PadAxis axis = PadAxis::Count;
+                float value = v;
+                switch (e.caxis.axis) {
+                    case SDL_CONTROLLER_AXIS_LEFTX:
+                        axis = PadAxis::LeftX;
+                        break;
+                    case SDL_CONTROLLER_AXIS_LEFTY:
+                        axis = PadAxis::LeftY;
+                        value = -v;
+                        break;
+                    case SDL_CONTROLLER_AXIS_RIGHTX:
+                        axis = PadAxis::RightX;
+                        break;
+                    case SDL_CONTROLLER_AXIS_RIGHTY:
+                        axis = PadAxis::RightY;
+                        value = -v;
+                        break;
+                    default:
+                        break;
+                }
+                if (input && axis != PadAxis::Count) input->Feed(InputEvent::PadAxisEvent(axis, value));
+                break;
+            }
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullScreen();
                 if (input)
@@ -263,18 +374,26 @@ bool Window::Poll(Input* input, Screen* screen) {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                // Touch positions come as 0..1 of the window.
+                // Touch positions come as 0..1 of the window. The first finger down is the
+                // primary pointer (0) while it stays; the others held beside it take the
+                // next free pointers, so each finger reaches what it pressed.
                 Vec2 p(e.tfinger.x * float(width_), e.tfinger.y * float(height_));
-                long long id = (long long)e.tfinger.fingerId;
-                if (e.type == SDL_FINGERDOWN && primaryFinger_ < 0) {
-                    primaryFinger_ = id;
-                    pointer(InputEvent::Kind::PointerDown, p);
-                } else if (id == primaryFinger_) {
+                const long long id = (long long)e.tfinger.fingerId;
+                int slot = -1;
+                for (int i = 0; i < InputEvent::MAX_POINTERS; ++i)
+                    if (fingers_[i] == id) slot = i;
+                if (e.type == SDL_FINGERDOWN && slot < 0) {
+                    for (int i = 0; i < InputEvent::MAX_POINTERS && slot < 0; ++i)
+                        if (fingers_[i] < 0) slot = i;
+                    if (slot < 0) break;  // more fingers than pointers: this one does nothing
+                    fingers_[slot] = id;
+                    pointer(InputEvent::Kind::PointerDown, p, slot);
+                } else if (slot >= 0) {
                     if (e.type == SDL_FINGERUP) {
-                        primaryFinger_ = -1;
-                        pointer(InputEvent::Kind::PointerUp, p);
+                        fingers_[slot] = -1;
+                        pointer(InputEvent::Kind::PointerUp, p, slot);
                     } else {
-                        pointer(InputEvent::Kind::PointerMove, p);
+                        pointer(InputEvent::Kind::PointerMove, p, slot);
                     }
                 }
                 break;
@@ -291,6 +410,24 @@ bool Window::Poll(Input* input, Screen* screen) {
     }
     FollowSize(screen);
     return open;
+}
+
+void Window::SetHidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    Log::Debug("window: {}", hidden ? "hidden, nothing is drawn" : "shown");
+}
+
+void Window::SetBackground(bool background) {
+    if (background == background_) return;
+    background_ = background;
+    lifeEvents_.push_back(background ? LifeEvent::Background : LifeEvent::Foreground);
+}
+
+std::vector<LifeEvent> Window::TakeLifeEvents() {
+    std::vector<LifeEvent> taken;
+    taken.swap(lifeEvents_);
+    return taken;
 }
 
 void Window::FollowSize(Screen* screen) {

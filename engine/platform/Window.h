@@ -7,6 +7,9 @@
 // driver, EGL on Mesa): headless screenshots and the GL tests use it. Everything is
 // drawn into the graphics device's own target either way.
 #include <string>
+#include <vector>
+
+#include "engine/platform/Rumble.h"
 
 struct SDL_Window;
 
@@ -14,6 +17,14 @@ namespace engine {
 
 class Input;
 class Screen;
+
+// What the system does with the game as a whole (phones send these; desktops send the
+// window's own hide, minimise and focus events, which mean the same).
+enum class LifeEvent {
+    Background,  // the player left the game (focus lost, hidden, minimised, the app sent away)
+    Foreground,  // and came back
+    Terminating  // the system ends the game now: save, and stop
+};
 
 class Window {
 public:
@@ -34,6 +45,11 @@ public:
     // Handles window events and feeds input; returns false once the window was asked
     // to close. `input` and `screen` may be null.
     bool Poll(Input* input, Screen* screen);
+    // The life-cycle changes seen by the polls since the last call, in order.
+    std::vector<LifeEvent> TakeLifeEvents();
+    // Whether the window cannot be seen now (hidden, minimised, the app in the
+    // background): nothing needs drawing.
+    bool Hidden() const { return hidden_; }
     // Shows the frame drawn (swaps buffers).
     void Swap();
     void SetSwapInterval(int interval);
@@ -44,6 +60,8 @@ public:
     int DrawableWidth() const { return drawableWidth_; }
     int DrawableHeight() const { return drawableHeight_; }
     SDL_Window* Handle() const { return window_; }
+    // The vibration of the controller or phone this window's game runs with (windowed only).
+    engine::Rumble& GetRumble() { return rumble_; }
 
     // The portrait window for a usable display area of `usableWidth` x `usableHeight`.
     static void FitPortrait(int usableWidth, int usableHeight, int& width, int& height);
@@ -58,8 +76,15 @@ private:
     void* gl_ = nullptr;
     int width_ = 0, height_ = 0, drawableWidth_ = 0, drawableHeight_ = 0;
     bool sdlInit_ = false;
-    long long primaryFinger_ = -1;  // the finger that acts as the pointer, -1 none
+    // Background and Hidden as the events left them, and the changes not taken yet.
+    void SetBackground(bool background);
+    void SetHidden(bool hidden);
+    bool background_ = false, hidden_ = false;
+    std::vector<LifeEvent> lifeEvents_;
+    // The finger behind each pointer (0 the primary one), -1 none.
+    long long fingers_[4] = {-1, -1, -1, -1};  // InputEvent::MAX_POINTERS
     int swapInterval_ = -1;
+    engine::Rumble rumble_;
 };
 
 }  // namespace engine

@@ -361,4 +361,15 @@ void PrefsStore::SetText(std::string_view key, std::string_view value) {
     }
 }
 
+bool PrefsStore::Checkpoint() {
+    int logFrames = 0, folded = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &folded);
+    if (rc != SQLITE_OK) {
+        Log::Warning("saved data: the journal of {} could not be folded in ({})", file_.string(),
+                     Message(db_));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace engine

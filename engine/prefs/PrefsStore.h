@@ -65,6 +65,12 @@ public:
     void SetInt(std::string_view key, int64_t value);
     void SetText(std::string_view key, std::string_view value);
 
+    // Folds the write-ahead journal back into the store's file, so the file alone holds
+    // every value (the game going to the background, or the system ending it). Every
+    // value is committed already; this only makes the file whole by itself. Returns false
+    // (and logs a warning) when the journal could not be folded in now.
+    bool Checkpoint();
+
     // Number of keys readable through GetInt/GetText.
     size_t Size() const { return cache_.size(); }
     // Every key with its value (an integer or a text), in key order.

@@ -21,6 +21,7 @@ public:
     Color pressedColor{0.82f, 0.82f, 0.82f, 1};
     Color disabledColor{0.75f, 0.75f, 0.75f, 0.55f};
     float pressedScale = 0.94f;  // drawing scale while pressed (1: none)
+    float focusScale = 1.1f;     // drawing scale while a game controller's focus is on it
     // Asked at every press: a press it refuses is not the start of a click (none: every
     // press while interactable counts).
     std::function<bool()> acceptsPress;
@@ -35,6 +36,9 @@ public:
     }
     // Whether it is held down with the pointer over it.
     bool IsPressed() const { return pressed_ && inside_; }
+    // Whether a game controller's focus is on it (UiSystem moves it with the d-pad).
+    bool PadFocused() const { return padFocused_; }
+    void SetPadFocused(bool on) { padFocused_ = on; }
     // Runs the listeners as a click would (interactable or not).
     void Click() { onClick.Invoke(); }
 
@@ -59,6 +63,7 @@ private:
     bool pressed_ = false;
     bool inside_ = false;
     bool armed_ = false;  // the current press came while interactable
+    bool padFocused_ = false;
 };
 
 }  // namespace engine::ui

@@ -32,7 +32,11 @@ enum class UiKey : int {
 class UiInputSource {
 public:
     virtual ~UiInputSource() = default;
+    // The primary pointer (mouse or first finger).
     virtual PointerState Pointer() const = 0;
+    // How many pointers there are, and each (0 is Pointer(); the others further fingers).
+    virtual int PointerCount() const { return 1; }
+    virtual PointerState PointerAt(int index) const { return index == 0 ? Pointer() : PointerState{}; }
     virtual Vec2 ScreenSize() const = 0;
     // UTF-8 text typed since the last frame.
     virtual std::string_view TypedText() const { return {}; }

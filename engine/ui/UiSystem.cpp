@@ -25,8 +25,11 @@ namespace {
 class PlatformInput final : public UiInputSource {
 public:
     PlatformInput(engine::Input& input, Screen& screen) : input_(input), screen_(screen) {}
-    PointerState Pointer() const override {
-        return {input_.PointerDown(), input_.PointerHeld(), input_.PointerUp(), input_.PointerPosition()};
+    PointerState Pointer() const override { return PointerAt(0); }
+    int PointerCount() const override { return engine::InputEvent::MAX_POINTERS; }
+    PointerState PointerAt(int index) const override {
+        const engine::PointerStatus& p = input_.Pointer(index);
+        return {p.down, p.held, p.up, p.position};
     }
     Vec2 ScreenSize() const override { return Vec2(float(screen_.Width()), float(screen_.Height())); }
     std::string_view TypedText() const override { return input_.TextTyped(); }
@@ -141,9 +144,16 @@ void UiSystem::RunPhase(FramePhase phase, float) {
         else
             ++layoutSkipped_;
         if (UiInputSource* in = Input()) {
-            RoutePointer(in->Pointer());
+            const int pointers = std::min(in->PointerCount(), MAX_POINTERS);
+            for (int i = 0; i < pointers; ++i) RoutePointer(i == 0 ? in->Pointer() : in->PointerAt(i), i);
             RouteText();
             in->EndFrame();
+        }
+        if (padNavigation_) {
+            NavigatePad(scene_.Service<engine::Input>());
+        } else if (Button* b = padFocus_.Get()) {
+            b->SetPadFocused(false);
+            padFocus_.Reset();
         }
     } else if (phase == FramePhase::EndOfFrame) {
         UpdateLayout();
@@ -235,11 +245,14 @@ void UiSystem::DrawTree(SceneNode& node, UiMeshBuilder& b, const Mat4& visual) {
         if (auto* g = dynamic_cast<Graphic*>(c.get())) {
             if (c->Enabled() && count < 4) graphics[count++] = g;
         } else if (auto* button = dynamic_cast<Button*>(c.get())) {
-            if (button->IsPressed() && button->pressedScale != 1.0f) {
-                // A pressed button draws smaller about its pivot, children and all.
+            const float scale = button->IsPressed()    ? button->pressedScale
+                                : button->PadFocused() ? button->focusScale
+                                                       : 1.0f;
+            if (scale != 1.0f) {
+                // A pressed button draws smaller about its pivot, children and all; the one
+                // a controller's focus is on draws larger.
                 Vec3 p = node.Position();
-                v = v * glm::translate(Mat4(1.0f), p) *
-                    glm::scale(Mat4(1.0f), Vec3(button->pressedScale, button->pressedScale, 1.0f)) *
+                v = v * glm::translate(Mat4(1.0f), p) * glm::scale(Mat4(1.0f), Vec3(scale, scale, 1.0f)) *
                     glm::translate(Mat4(1.0f), -p);
             }
         }
@@ -328,33 +341,35 @@ void UiSystem::SetFocus(Component* control) {
             scene_.SafeCall(*control, "OnFocus", [&] { h->OnFocus(); });
 }
 
-void UiSystem::RoutePointer(const PointerState& p) {
+void UiSystem::RoutePointer(const PointerState& p, int index) {
+    if (index < 0 || index >= MAX_POINTERS) return;
+    Track& t = tracks_[index];
     auto send = [&](Component* c, const char* what, auto fn) {
         if (!c || c->Dead()) return;
         if (PointerHandler* h = AsHandler(c)) scene_.SafeCall(*c, what, [&] { fn(*h); });
     };
-    PointerEvent e{p.position, pressPosition_, p.position - lastPosition_};
+    PointerEvent e{p.position, t.pressPosition, p.position - t.lastPosition};
     if (p.down) {
-        pressPosition_ = e.pressPosition = p.position;
+        t.pressPosition = e.pressPosition = p.position;
         Graphic* hit = Raycast(p.position);
         Component* press = HandlerFor(hit, false);
         Component* drag = HandlerFor(hit, true);
         PointerHandler* ph = press ? AsHandler(press) : nullptr;
         SetFocus(ph && ph->TakesFocus() ? press : nullptr);
-        pressed_ = Ref<Component>(press);
-        dragged_ = Ref<Component>(drag);
-        pressedInside_ = true;
-        held_ = true;
+        t.pressed = Ref<Component>(press);
+        t.dragged = Ref<Component>(drag);
+        t.pressedInside = true;
+        t.held = true;
         send(press, "OnPointerDown", [&](PointerHandler& h) { h.OnPointerDown(e); });
         if (drag && drag != press)
             send(drag, "OnPointerDown", [&](PointerHandler& h) { h.OnPointerDown(e); });
-    } else if (held_ && p.held) {
-        if (p.position != lastPosition_)
-            send(dragged_.Get(), "OnDrag", [&](PointerHandler& h) { h.OnDrag(e); });
-        if (Component* press = pressed_.Get()) {
+    } else if (t.held && p.held) {
+        if (p.position != t.lastPosition)
+            send(t.dragged.Get(), "OnDrag", [&](PointerHandler& h) { h.OnDrag(e); });
+        if (Component* press = t.pressed.Get()) {
             bool inside = HandlerFor(Raycast(p.position), false) == press;
-            if (inside != pressedInside_) {
-                pressedInside_ = inside;
+            if (inside != t.pressedInside) {
+                t.pressedInside = inside;
                 send(press, inside ? "OnPointerEnter" : "OnPointerExit", [&](PointerHandler& h) {
                     if (inside)
                         h.OnPointerEnter(e);
@@ -364,21 +379,122 @@ void UiSystem::RoutePointer(const PointerState& p) {
             }
         }
     }
-    if (held_ && (p.up || !p.held)) {
-        Component* press = pressed_.Get();
-        Component* drag = dragged_.Get();
-        if (p.position != lastPosition_ && !p.down)
+    if (t.held && (p.up || !p.held)) {
+        Component* press = t.pressed.Get();
+        Component* drag = t.dragged.Get();
+        if (p.position != t.lastPosition && !p.down)
             send(drag, "OnDrag", [&](PointerHandler& h) { h.OnDrag(e); });
         send(press, "OnPointerUp", [&](PointerHandler& h) { h.OnPointerUp(e); });
         if (drag) send(drag, "OnEndDrag", [&](PointerHandler& h) { h.OnEndDrag(e); });
         // A click is a press and a release on the same control.
         if (press && !press->Dead() && HandlerFor(Raycast(p.position), false) == press)
             send(press, "OnPointerClick", [&](PointerHandler& h) { h.OnPointerClick(e); });
-        pressed_.Reset();
-        dragged_.Reset();
-        held_ = false;
+        t.pressed.Reset();
+        t.dragged.Reset();
+        t.held = false;
     }
-    lastPosition_ = p.position;
+    t.lastPosition = p.position;
+}
+
+Button* UiSystem::PadFocus() const {
+    return padFocus_.Get();
+}
+
+std::vector<Button*> UiSystem::PadTargets() {
+    std::vector<Button*> targets;
+    std::vector<SceneNode*> stack;
+    for (Canvas* c : CanvasesInDrawOrder())
+        if (c->renderMode == CanvasMode::ScreenSpace && c->Object().ActiveInHierarchy())
+            stack.push_back(&c->Node());
+    while (!stack.empty()) {
+        SceneNode* node = stack.back();
+        stack.pop_back();
+        if (!node->Object().ActiveSelf()) continue;
+        for (SceneNode* child : node->Children()) stack.push_back(child);
+        // Only what a tap at its middle would reach: a dialog over the screen leaves its own.
+        if (auto* button = node->Object().GetComponent<Button>(); button && PadReachable(*button))
+            targets.push_back(button);
+    }
+    return targets;
+}
+
+bool UiSystem::PadReachable(Button& b) {
+    auto* rect = b.GetComponent<RectTransform>();
+    return rect && b.IsActiveAndEnabled() && b.Interactable() &&
+           HandlerFor(Raycast(rect->ScreenRect().Center()), false) == &b;
+}
+
+void UiSystem::NavigatePad(const engine::Input& in) {
+    using engine::PadButton;
+    Button* focus = padFocus_.Get();
+    const bool asked = in.PadPressed(PadButton::A) || in.PadPressed(PadButton::DpadUp) ||
+                       in.PadPressed(PadButton::DpadDown) || in.PadPressed(PadButton::DpadLeft) ||
+                       in.PadPressed(PadButton::DpadRight);
+    if (!asked) {
+        // Nothing asked of the interface: only a focus that can no longer be reached goes.
+        if (focus && !PadReachable(*focus)) {
+            focus->SetPadFocused(false);
+            padFocus_.Reset();
+        }
+        return;
+    }
+    std::vector<Button*> targets = PadTargets();
+    if (focus && std::find(targets.begin(), targets.end(), focus) == targets.end()) {
+        focus->SetPadFocused(false);
+        padFocus_.Reset();
+        focus = nullptr;
+    }
+    auto centre = [](Button* b) { return b->GetComponent<RectTransform>()->ScreenRect().Center(); };
+    auto setFocus = [&](Button* b) {
+        if (focus) focus->SetPadFocused(false);
+        focus = b;
+        padFocus_ = Ref<Button>(b);
+        if (b) b->SetPadFocused(true);
+    };
+    // With nothing focused, the button nearest the middle of the screen (the main menu's
+    // start, a dialog's first choice) takes the focus.
+    auto fallback = [&]() -> Button* {
+        Button* best = nullptr;
+        float bestDistance = 0.0f;
+        const Vec2 middle = screenSize_ * 0.5f;
+        for (Button* b : targets) {
+            const float d = glm::distance(centre(b), middle);
+            if (!best || d < bestDistance) best = b, bestDistance = d;
+        }
+        return best;
+    };
+    const struct {
+        PadButton button;
+        Vec2 direction;
+    } moves[] = {{PadButton::DpadUp, {0, 1}},
+                 {PadButton::DpadDown, {0, -1}},
+                 {PadButton::DpadLeft, {-1, 0}},
+                 {PadButton::DpadRight, {1, 0}}};
+    for (const auto& m : moves) {
+        if (!in.PadPressed(m.button)) continue;
+        if (!focus) {
+            setFocus(fallback());
+            continue;
+        }
+        // The nearest button that lies that way, distance along the way counting less
+        // than distance across it.
+        Button* best = nullptr;
+        float bestScore = 0.0f;
+        for (Button* b : targets) {
+            if (b == focus) continue;
+            const Vec2 d = centre(b) - centre(focus);
+            const float along = glm::dot(d, m.direction);
+            if (along <= 1.0f) continue;
+            const float across = std::abs(glm::dot(d, Vec2(m.direction.y, -m.direction.x)));
+            const float score = along + 2.0f * across;
+            if (!best || score < bestScore) best = b, bestScore = score;
+        }
+        if (best) setFocus(best);
+    }
+    if (in.PadPressed(PadButton::A)) {
+        if (!focus) setFocus(fallback());
+        if (focus) scene_.SafeCall(*focus, "Click", [&] { focus->Click(); });
+    }
 }
 
 void UiSystem::RouteText() {

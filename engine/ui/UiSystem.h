@@ -21,8 +21,13 @@
 #include "engine/ui/UiInput.h"
 #include "engine/ui/UiMesh.h"
 
+namespace engine {
+class Input;
+}
+
 namespace engine::ui {
 
+class Button;
 class Canvas;
 class Graphic;
 class RectTransform;
@@ -64,13 +69,24 @@ public:
     // ---- pointer ------------------------------------------------------------------------
     // The topmost raycast target of a screen canvas under a screen point, or nullptr.
     Graphic* Raycast(Vec2 screen);
-    // The control holding the current press, and the one with the focus.
-    Component* Pressed() const { return pressed_.Get(); }
+    // The control holding the primary pointer's press, and the one with the focus.
+    Component* Pressed() const { return tracks_[0].pressed.Get(); }
     Component* Focused() const { return focused_.Get(); }
     // Gives the focus to a control (nullptr: none).
     void SetFocus(Component* control);
-    // Routes one pointer state now (the Input phase does it with the input's state).
-    void RoutePointer(const PointerState& pointer);
+    // Routes one pointer's state now (the Input phase does it with the input's state of
+    // each pointer). Each pointer keeps its own press: a second finger on the joystick
+    // drags it while the first is held elsewhere.
+    void RoutePointer(const PointerState& pointer, int index = 0);
+    static constexpr int MAX_POINTERS = 4;
+
+    // A game controller works the interface: the d-pad moves the focus between the
+    // buttons a tap could reach now (the first press focuses the one nearest the middle),
+    // and A clicks the focused one (or, with none, that one). Off while the game plays, when
+    // the d-pad runs the character instead; the game switches it.
+    void SetPadNavigation(bool on) { padNavigation_ = on; }
+    bool PadNavigation() const { return padNavigation_; }
+    Button* PadFocus() const;
 
     void Register(Canvas* canvas);
     void Unregister(Canvas* canvas);
@@ -79,6 +95,9 @@ private:
     void LayoutTree(SceneNode& node);
     void DrawTree(SceneNode& node, class UiMeshBuilder& b, const Mat4& visual);
     void RouteText();
+    std::vector<Button*> PadTargets();
+    bool PadReachable(Button& b);
+    void NavigatePad(const engine::Input& in);
     Component* HandlerFor(Graphic* hit, bool drag) const;
 
     bool CameraView(Mat4& viewProjection, Vec3& position) const;
@@ -116,10 +135,17 @@ private:
     UiDrawList drawList_;
     std::vector<Graphic*> hitList_;
 
-    Ref<Component> pressed_, dragged_, focused_;
-    bool pressedInside_ = false;
-    bool held_ = false;
-    Vec2 pressPosition_{0.0f}, lastPosition_{0.0f};
+    // What each pointer pressed, and where.
+    struct Track {
+        Ref<Component> pressed, dragged;
+        bool pressedInside = false;
+        bool held = false;
+        Vec2 pressPosition{0.0f}, lastPosition{0.0f};
+    };
+    Track tracks_[MAX_POINTERS];
+    Ref<Component> focused_;
+    bool padNavigation_ = false;
+    Ref<Button> padFocus_;
 };
 
 }  // namespace engine::ui

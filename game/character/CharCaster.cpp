@@ -207,6 +207,8 @@ void CharCaster::TryExplode() {
             0.5f);
         return;
     }
+    gameplayManager()->HapticPulse(GameplayManager::BURST_PULSE_STRENGTH,
+                                   GameplayManager::BURST_PULSE_SECONDS);
     engine::TweenManager& tweens = Scene().Tweens();
     tweens.Kill(sphere->Node());
     KirbySphereController* v = sphere->GetComponent<KirbySphereController>();

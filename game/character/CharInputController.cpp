@@ -19,6 +19,12 @@ bool CharInputController::LevelInPlay() {
 }
 
 engine::Vec2 CharInputController::JoystickAxes() const {
+    // A controller's right stick held out casts and steers the sphere as the on-screen
+    // joystick does; back in the middle it lets go.
+    const engine::Input& input = Scene().Service<engine::Input>();
+    const engine::Vec2 right(input.PadAxisValue(engine::PadAxis::RightX),
+                             input.PadAxisValue(engine::PadAxis::RightY));
+    if (glm::length(right) > PAD_DEAD_ZONE) return right;
     const engine::ui::Joystick* stick = joystick.Get();
     return stick ? engine::Vec2(stick->Horizontal(), stick->Vertical()) : engine::Vec2(0.0f);
 }
@@ -54,8 +60,12 @@ bool CharInputController::TouchSteering() {
     // same frame (a quick tap-and-swipe).
     if (input.PointerDown()) touchStartPosition = touchPosition = input.PointerDownPosition();
     if (!input.PointerHeld()) {
-        const bool right = input.KeyHeld(engine::Key::D) || input.KeyHeld(engine::Key::Right);
-        const bool left = input.KeyHeld(engine::Key::A) || input.KeyHeld(engine::Key::Left);
+        // Keys, a controller's d-pad and its left stick steer as a held finger would.
+        const float leftX = input.PadAxisValue(engine::PadAxis::LeftX);
+        const bool right = input.KeyHeld(engine::Key::D) || input.KeyHeld(engine::Key::Right) ||
+                           input.PadHeld(engine::PadButton::DpadRight) || leftX > PAD_DEAD_ZONE;
+        const bool left = input.KeyHeld(engine::Key::A) || input.KeyHeld(engine::Key::Left) ||
+                          input.PadHeld(engine::PadButton::DpadLeft) || leftX < -PAD_DEAD_ZONE;
         if (right != left) xAxis = right ? 1.0f : -1.0f;
         return right || left;
     }

@@ -28,6 +28,8 @@ class CharInputController final : public engine::Component {
 public:
     // Width of the virtual stick, percent of the screen width.
     float touchWidthPercent = 5.0f;
+    // How far a controller stick must lean (0..1) before it runs or casts.
+    static constexpr float PAD_DEAD_ZONE = 0.3f;
     engine::Ref<CharMovement> movement;
     engine::Ref<CharCaster> caster;
     // The interface's joystick control (on the object tagged "Joystick"), none without one.

@@ -6,6 +6,7 @@
 
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Haptics.h"
 #include "engine/input/Screen.h"
 #include "engine/render/WorldText.h"
 #include "engine/tween/TweenManager.h"
@@ -25,8 +26,8 @@
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
 #include "game/enemies/Enemy.h"
-#include "game/ui/PointerPanel.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/PointerPanel.h"
 
 namespace game {
 
@@ -239,6 +240,10 @@ void GameplayManager::Win() {
     audioManager()->OnLevelEnd();
     audioManager()->PlaySfx("LevelSuccess", 1.0f, false, 0.5f);
     animManager()->CallAfter([] { uiManager()->HandleWinInterface(); }, 2.0f);
+}
+
+void GameplayManager::HapticPulse(float strength, float seconds) {
+    if (isHapticsEnabled) Scene().Service<engine::Haptics>().Pulse(strength, seconds);
 }
 
 void GameplayManager::Lose() {

@@ -106,6 +106,11 @@ public:
     // InGame -> DeadStage: freezes the character, plays its death, switches to the lose
     // view; the failure screen opens two seconds later.
     void Lose();
+    // A short vibration pulse (a hit on the character, a burst), when the vibration
+    // switch is on: the controller's rumble or the phone's vibrator plays it.
+    void HapticPulse(float strength, float seconds);
+    static constexpr float HIT_PULSE_STRENGTH = 0.8f, HIT_PULSE_SECONDS = 0.15f;
+    static constexpr float BURST_PULSE_STRENGTH = 0.5f, BURST_PULSE_SECONDS = 0.08f;
     // Pays the level's bonus coins, destroys the world and the character, back to MainMenu.
     void EndSession();
     // An enemy died: it leaves `enemies`, pays a coin, and the last one wins the level.

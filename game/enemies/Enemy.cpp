@@ -337,6 +337,7 @@ void Enemy::TryDamagePlayer() {
     if (!target) return;
     target->justGotDamage = true;
     const int damage = Scene().Random().Range(MIN_DAMAGE, MAX_DAMAGE);
+    gameplayManager()->HapticPulse(GameplayManager::HIT_PULSE_STRENGTH, GameplayManager::HIT_PULSE_SECONDS);
     if (target->charHp && target->charHp->GetHit(damage)) {
         gameplayManager()->Lose();
         return;

@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Signals.h"
+#include "engine/ui/UiSystem.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/HitStop.h"
@@ -92,15 +93,27 @@ void PauseController::Update() {
     GUIManager& ui = *uiManager();
     // However the dialog went, the clock does not stay stopped without it.
     if (paused_ && !ui.PopUpOpen()) RestoreClock();
-    if (Scene().Service<engine::Input>().KeyDown(engine::Key::Escape)) {
-        ShopManager* shop = shopManager().Get();
+    const engine::Input& input = Scene().Service<engine::Input>();
+    // A controller's Start or Back does what Escape does; its B closes the shop or the pause.
+    ShopManager* shop = shopManager().Get();
+    if (input.KeyDown(engine::Key::Escape) || input.PadPressed(engine::PadButton::Start) ||
+        input.PadPressed(engine::PadButton::Back)) {
         if (shop && shop->activeUiController)
             shop->activeUiController->CloseShop();  // the shop closes first
         else if (paused_)
             Resume();
         else
             Pause();
+    } else if (input.PadPressed(engine::PadButton::B)) {
+        if (shop && shop->activeUiController)
+            shop->activeUiController->CloseShop();
+        else if (paused_)
+            Resume();
     }
+    // Outside play the controller's d-pad and A work the interface's buttons.
+    const bool inPlay = ui.guiActiveState == UIState::InGame &&
+                        gameplayManager()->gameState == GameState::InGame && !paused_ && !ui.PopUpOpen();
+    engine::ui::UiSystem::Of(Scene()).SetPadNavigation(!inPlay);
     if (pauseButton_) {
         const bool playing = ui.guiActiveState == UIState::InGame &&
                              gameplayManager()->gameState == GameState::InGame && !paused_;

@@ -40,6 +40,13 @@ Recording Sample() {
         if (i > 3 && i < 40)
             f.events.push_back(InputEvent::Pointer(Kind::PointerMove, {100.25f + i, 640.5f}));
         if (i == 40) f.events.push_back(InputEvent::Pointer(Kind::PointerUp, {140.25f, 640.5f}));
+        // A second finger held beside the first.
+        if (i == 20) f.events.push_back(InputEvent::Pointer(Kind::PointerDown, {600.0f, 200.0f}, 1));
+        if (i == 30) f.events.push_back(InputEvent::Pointer(Kind::PointerUp, {610.0f, 205.0f}, 1));
+        // A game controller's button and stick.
+        if (i == 45) f.events.push_back(InputEvent::PadButtonEvent(Kind::PadDown, engine::PadButton::Start));
+        if (i == 46) f.events.push_back(InputEvent::PadButtonEvent(Kind::PadUp, engine::PadButton::Start));
+        if (i == 47) f.events.push_back(InputEvent::PadAxisEvent(engine::PadAxis::RightY, -0.4375f));
         if (i == 50) f.events.push_back(InputEvent::KeyEvent(Kind::KeyDown, engine::Key::Right));
         if (i == 80) f.events.push_back(InputEvent::KeyEvent(Kind::KeyUp, engine::Key::Right));
         if (i == 60) f.events.push_back(InputEvent::TextEvent("Zoë \"Z\"\n"));
@@ -50,7 +57,7 @@ Recording Sample() {
 
 void Save(const std::filesystem::path& file, const Recording& r) {
     std::string text =
-        "{\"format\": \"orbcast-replay\", \"version\": 1, \"seed\": " + std::to_string(r.seed) +
+        "{\"format\": \"orbcast-replay\", \"version\": 2, \"seed\": " + std::to_string(r.seed) +
         ", \"screen\": [" + std::to_string(r.screenWidth) + ", " + std::to_string(r.screenHeight) + "]}\n";
     for (const auto& f : r.frames) text += app::FrameLine(f) + "\n";
     Write(file, text);
@@ -67,6 +74,9 @@ void ExpectSameFrames(const std::vector<RecordedFrame>& a, const std::vector<Rec
             EXPECT_EQ(a[i].events[k].position, b[i].events[k].position);
             EXPECT_EQ(a[i].events[k].key, b[i].events[k].key);
             EXPECT_EQ(a[i].events[k].text, b[i].events[k].text);
+            EXPECT_EQ(a[i].events[k].pointer, b[i].events[k].pointer);
+            EXPECT_EQ(a[i].events[k].pad, b[i].events[k].pad);
+            EXPECT_EQ(a[i].events[k].value, b[i].events[k].value);
         }
     }
 }
@@ -99,7 +109,19 @@ TEST(Replay, BrokenFilesAreClearErrorsNamingTheLine) {
     } cases[] = {
         {"", "empty, not an orbcast replay"},
         {"{\"format\": \"something\", \"version\": 1, \"seed\": 1}\n", ":1: not an orbcast replay"},
-        {Header(2), ":1: recorded with replay format version 2; this orbcast reads version 1"},
+        {Header(3), ":1: recorded with replay format version 3; this orbcast reads versions 1 to 2"},
+        // A further finger's number came with version 2, and only the pointers there are.
+        {Header(1) + "{\"dt\": 0.016, \"events\": [[\"down\", 1, 2, 1]]}\n",
+         ":2: a \"down\" event takes x and y: "},
+        {Header(2) + "{\"dt\": 0.016, \"events\": [[\"down\", 1, 2, 4]]}\n", ":2: no pointer numbered 4"},
+        {Header(1) + "{\"dt\": 0.016, \"events\": [[\"pad_down\", 1]]}\n",
+         ":2: unknown event kind \"pad_down\""},
+        {Header(2) + "{\"dt\": 0.016, \"events\": [[\"pad_down\", 11]]}\n",
+         ":2: a \"pad_down\" event takes a controller button number"},
+        {Header(2) + "{\"dt\": 0.016, \"events\": [[\"pad_axis\", 2, 1.5]]}\n",
+         ":2: a stick axis value lies from -1 to 1"},
+        {Header(2) + "{\"dt\": 0.016, \"events\": [[\"up\", 1, 2, 3, 4]]}\n",
+         ":2: a \"up\" event takes x and y (and a pointer number)"},
         {Header(0), "version 0"},
         {"{\"format\": \"orbcast-replay\", \"seed\": 1}\n", ":1: the header gives no format version"},
         {"{\"format\": \"orbcast-replay\", \"version\": 1}\n", ":1: the header gives no seed"},

@@ -374,3 +374,68 @@ TEST(WindowedPlay, ALandscapeWindowShowsThePortraitViewBetweenBarsAndQuitsFromTh
     EXPECT_NE(log.All().find("the player quit from the pause dialog"), std::string::npos) << log.All();
     EXPECT_TRUE(std::filesystem::exists(state)) << "--state-out written on quit";
 }
+
+// The window taken off the screen in play (as a phone does to a game sent to the
+// background): the pause opens, not one frame runs until the window is back, and the game
+// then waits in the pause for the player.
+TEST(WindowedPlay, AWindowTakenOffTheScreenInPlayPausesAndRunsNoFrameUntilItIsBack) {
+    const std::string xvfb = FindProgram("Xvfb"), xdotool = FindProgram("xdotool");
+    if (xvfb.empty() || xdotool.empty())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed (Debian packages xvfb and xdotool)";
+    const std::string game = std::string(ORB_BINARY_DIR) + "/orbcast";
+    ASSERT_EQ(access(game.c_str(), X_OK), 0) << game << " is not built";
+    testing_support::TempDir dir("orbcast-windowed");
+    PrivateDisplay screen(xvfb, dir.Path(), "1200x800");
+    ASSERT_FALSE(screen.display.empty()) << screen.failure;
+    const std::string& display = screen.display;
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string noLeakCheck =
+        "ASAN_OPTIONS=" + (sanitizer && *sanitizer ? std::string(sanitizer) + ":" : std::string()) +
+        "detect_leaks=0";
+    PipeReader log;
+    ASSERT_TRUE(log.Open());
+    Child orbcast(game,
+                  {"--seed", "1", "--frames", "3600", "--log-level", "debug", "--report-frames", "--data-dir",
+                   (dir.Path() / "data").string(), "--assets", testing_support::AssetsDir().string()},
+                  EnvironmentWith({display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                   "ALSOFT_DRIVERS=null", noLeakCheck}),
+                  log.WriteEnd(), -1, SIGKILL);
+    log.CloseWriteEnd();
+    ASSERT_TRUE(orbcast.Started());
+    ASSERT_TRUE(log.ReadUntil("state: game MainMenu, interface MainMenu")) << log.All();
+    auto person = [&](bool onlyVisible, std::vector<std::string> steps) {
+        std::vector<std::string> args{"search"};
+        if (onlyVisible) args.push_back("--onlyvisible");
+        args.insert(args.end(), {"--name", "^Orbcast$"});
+        args.insert(args.end(), steps.begin(), steps.end());
+        const int out =
+            open((dir.Path() / "xdotool.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        Child run(xdotool, args, EnvironmentWith({display}), out, -1, SIGKILL);
+        close(out);
+        const int status = run.Wait();
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    ASSERT_TRUE(person(true, {"windowsize", "%1", "1000", "500"})) << FileText(dir.Path() / "xdotool.log");
+    ASSERT_TRUE(log.ReadUntil("window: 1000x500 points")) << log.All();
+    ASSERT_TRUE(person(true, {"mousemove", "--window", "%1", "500", "250", "click", "1"}));
+    ASSERT_TRUE(log.ReadUntil("state: game InGame")) << log.All();
+
+    ASSERT_TRUE(person(true, {"windowunmap", "%1"})) << FileText(dir.Path() / "xdotool.log");
+    ASSERT_TRUE(log.ReadUntil("window: hidden, nothing is drawn")) << log.All();
+    // Back on the screen: every line the game wrote while it was off is read here.
+    ASSERT_TRUE(person(false, {"windowmap", "%1"})) << FileText(dir.Path() / "xdotool.log");
+    std::string whileHidden;
+    bool shown = false;
+    for (std::string line; !shown && log.ReadLine(line);) {
+        shown = line.find("window: shown") != std::string::npos;
+        if (!shown) whileHidden += line + "\n";
+    }
+    ASSERT_TRUE(shown) << log.All();
+    EXPECT_EQ(whileHidden.find(" cpu_us"), std::string::npos) << "frames ran while hidden:\n" << whileHidden;
+    EXPECT_NE(log.All().find("the game went to the background"), std::string::npos) << log.All();
+    // Frames run again once it is back, the first of them shows the pause.
+    ASSERT_TRUE(log.ReadUntil("interface LevelMenu")) << "the pause opened\n" << log.All();
+    EXPECT_EQ(log.All().find("state: game InGame", log.All().find("went to the background")),
+              std::string::npos)
+        << "the game waits in the pause";
+}

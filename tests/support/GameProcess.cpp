@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <sstream>
 
 extern char** environ;
 
@@ -14,8 +15,16 @@ namespace testing_support {
 
 GameProcess::GameProcess(const std::vector<std::string>& args) {
     const std::string game = std::string(ORB_BINARY_DIR) + "/orbcast";
-    std::vector<char*> argv{const_cast<char*>(game.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    // A game built for another processor runs under the emulator the build names.
+    std::vector<std::string> words;
+#ifdef ORB_GAME_EMULATOR
+    std::istringstream emulator(ORB_GAME_EMULATOR);
+    for (std::string word; emulator >> word;) words.push_back(word);
+#endif
+    words.push_back(game);
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
@@ -24,7 +33,7 @@ GameProcess::GameProcess(const std::vector<std::string>& args) {
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, game.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     out_ = pipeFds[0];

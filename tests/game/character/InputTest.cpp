@@ -1,4 +1,5 @@
 #include "PlayerWorld.h"
+#include "engine/input/Haptics.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 
@@ -238,4 +239,69 @@ TEST_F(JoystickSteering, DraggingCastsAndStandsReleasingEndsTheCastInTheSameFram
     game->Step();
     EXPECT_FALSE(caster->isCasting) << "released: the cast ends that frame";
     EXPECT_FALSE(input->isTouching);
+}
+
+// Two fingers at once, as a phone delivers them: the first steers, a second one drags
+// the joystick; each reaches what it pressed.
+TEST_F(JoystickSteering, ASecondFingerOnTheJoystickCastsWhileTheFirstIsHeld) {
+    auto finger = [&](Kind kind, Vec2 at, int pointer) { In().Feed(InputEvent::Pointer(kind, at, pointer)); };
+    finger(Kind::PointerDown, {500, 600}, 0);
+    game->Step();
+    finger(Kind::PointerMove, {540, 600}, 0);
+    game->Step(5);
+    ASSERT_TRUE(input->isTouching);
+    ASSERT_GT(RunVelocity(), 0.0f) << "a swipe right runs right";
+
+    finger(Kind::PointerDown, CENTRE, 1);
+    game->Step();
+    finger(Kind::PointerMove, CENTRE + Vec2(30, 40), 1);
+    game->Step();
+    EXPECT_TRUE(caster->isCasting) << "the second finger works the joystick";
+    EXPECT_GT(caster->castDirection.y, 0.0f);
+    EXPECT_FALSE(input->isTouching) << "the joystick stands the character still while the first is held";
+    game->Step(5);
+    EXPECT_FLOAT_EQ(RunVelocity(), 0.0f);
+
+    // The first finger steers on meanwhile and takes over again when the stick is let go.
+    finger(Kind::PointerMove, {580, 600}, 0);
+    finger(Kind::PointerUp, CENTRE + Vec2(30, 40), 1);
+    game->Step();
+    EXPECT_FALSE(caster->isCasting) << "letting go of the stick bursts the cast";
+    EXPECT_TRUE(input->isTouching);
+    game->Step(3);
+    EXPECT_GT(RunVelocity(), 0.0f);
+
+    // Both again (once the burst sphere has gone: only then can a new cast start), then
+    // every finger lifted in one frame ends both.
+    game->Step(60);
+    finger(Kind::PointerDown, CENTRE, 1);
+    game->Step();
+    finger(Kind::PointerMove, CENTRE + Vec2(-30, 40), 1);
+    game->Step();
+    ASSERT_TRUE(caster->isCasting);
+    finger(Kind::PointerUp, {580, 600}, 0);
+    finger(Kind::PointerUp, CENTRE + Vec2(-30, 40), 1);
+    game->Step();
+    EXPECT_FALSE(caster->isCasting);
+    EXPECT_FALSE(input->isTouching);
+}
+
+// Letting go of the stick bursts the sphere, and the burst is a vibration pulse when the
+// switch is on.
+TEST_F(JoystickSteering, ABurstPulsesTheVibrationWhenItIsSwitchedOn) {
+    engine::Haptics& haptics = Scene().Service<engine::Haptics>();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "switched on" : "switched off");
+        Gameplay().isHapticsEnabled = on;
+        const int before = haptics.PulsesAsked();
+        Down(CENTRE);
+        game->Step();
+        Move(CENTRE + Vec2(0, 40));
+        game->Step(30);
+        ASSERT_TRUE(caster->activeKirbyAttack) << "a sphere to burst";
+        Up(CENTRE + Vec2(0, 40));
+        game->Step();
+        EXPECT_EQ(haptics.PulsesAsked() - before, on ? 1 : 0);
+        game->Step(90);  // the sphere gone, a new cast may start
+    }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "EnemyWorld.h"
+#include "engine/input/Haptics.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/tween/TweenManager.h"
@@ -572,5 +573,29 @@ TEST_F(Enemies, ACatchCancelsTheAttacksSafetyReset) {
         if (e.ragdoll->IsLimp()) {
             EXPECT_EQ(e.state, EnemyState::Explode) << "frame " << f;
         }
+    }
+}
+
+// A landing that hurts the character asks for a vibration pulse, only with the vibration
+// switch on; one that misses asks for none.
+TEST_F(Enemies, AHurtingLandingPulsesTheVibrationWhenItIsSwitchedOn) {
+    Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+    engine::Haptics& haptics = Scene().Service<engine::Haptics>();
+    struct Case {
+        bool switchedOn;
+        float dx;
+        int pulses;
+    };
+    for (const Case c : {Case{true, 1.0f, 1}, Case{true, 3.0f, 0}, Case{false, 1.0f, 0}}) {
+        SCOPED_TRACE(std::string(c.switchedOn ? "on" : "off") + ", player at " + std::to_string(c.dx));
+        game::gameplayManager()->isHapticsEnabled = c.switchedOn;
+        e.Node().SetPosition({0.0f, e.Node().Position().y, 0.0f});
+        PlayerAt(e, c.dx);
+        e.state = EnemyState::JumpAttack;
+        const int before = haptics.PulsesAsked();
+        e.JumpAttackEnded();
+        EXPECT_EQ(haptics.PulsesAsked() - before, c.pulses);
+        PlacePlayer({20.0f, 0.0f, 0.0f});
+        game->StepSeconds(1.05f);
     }
 }
