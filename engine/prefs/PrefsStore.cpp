@@ -274,6 +274,9 @@ PrefsStore::PrefsStore(sqlite3* db, fs::path file) : db_(db), file_(std::move(fi
 PrefsStore::~PrefsStore() {
     sqlite3_finalize(setInt_);
     sqlite3_finalize(setText_);
+    sqlite3_finalize(begin_);
+    sqlite3_finalize(commit_);
+    sqlite3_finalize(rollback_);
     sqlite3_close_v2(db_);
 }
 
@@ -284,8 +287,11 @@ std::string PrefsStore::Prepare() {
     static constexpr const char* SET_TEXT =
         "INSERT INTO prefs (key, int_value, text_value) VALUES (?1, NULL, ?2) "
         "ON CONFLICT (key) DO UPDATE SET int_value = NULL, text_value = excluded.text_value";
-    if (sqlite3_prepare_v3(db_, SET_INT, -1, SQLITE_PREPARE_PERSISTENT, &setInt_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v3(db_, SET_TEXT, -1, SQLITE_PREPARE_PERSISTENT, &setText_, nullptr) != SQLITE_OK) {
+    auto prepare = [this](const char* sql, sqlite3_stmt** out) {
+        return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
+    };
+    if (!prepare(SET_INT, &setInt_) || !prepare(SET_TEXT, &setText_) || !prepare("BEGIN IMMEDIATE", &begin_) ||
+        !prepare("COMMIT", &commit_) || !prepare("ROLLBACK", &rollback_)) {
         return Message(db_);
     }
 
@@ -359,6 +365,53 @@ void PrefsStore::SetText(std::string_view key, std::string_view value) {
     } else {
         cache_.emplace(std::string(key), std::string(value));
     }
+}
+
+void PrefsStore::Bind(const Change& change) {
+    sqlite3_stmt* statement = nullptr;
+    if (const int64_t* number = std::get_if<int64_t>(&change.value)) {
+        statement = setInt_;
+        sqlite3_bind_int64(statement, 2, *number);
+    } else {
+        const std::string_view text = std::get<std::string_view>(change.value);
+        statement = setText_;
+        sqlite3_bind_text(statement, 2, Bytes(text), int(text.size()), SQLITE_STATIC);
+    }
+    sqlite3_bind_text(statement, 1, Bytes(change.key), int(change.key.size()), SQLITE_STATIC);
+    Commit(statement, change.key);
+}
+
+void PrefsStore::Cache(const Change& change) {
+    Value value;
+    if (const int64_t* number = std::get_if<int64_t>(&change.value))
+        value = *number;
+    else
+        value = std::string(std::get<std::string_view>(change.value));
+    if (auto it = cache_.find(change.key); it != cache_.end())
+        it->second = std::move(value);
+    else
+        cache_.emplace(std::string(change.key), std::move(value));
+}
+
+void PrefsStore::SetMany(std::initializer_list<Change> changes) {
+    auto step = [this](sqlite3_stmt* statement, const char* what) {
+        const int rc = sqlite3_step(statement);
+        std::string why = rc == SQLITE_DONE ? std::string() : Message(db_);
+        sqlite3_reset(statement);
+        if (rc != SQLITE_DONE) throw PrefsError(std::string("cannot ") + what + " in " + file_.string() + ": " + why);
+    };
+    step(begin_, "start a transaction");
+    try {
+        for (const Change& change : changes) Bind(change);
+        step(commit_, "commit a transaction");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db_)) {
+            sqlite3_step(rollback_);
+            sqlite3_reset(rollback_);
+        }
+        throw;
+    }
+    for (const Change& change : changes) Cache(change);
 }
 
 }  // namespace engine

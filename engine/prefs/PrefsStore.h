@@ -1,8 +1,9 @@
 #pragma once
 // The preference store: integers and texts under text keys, in one SQLite database
-// (prefs.sqlite in the data directory). Every write is its own committed transaction
-// and survives a crash or kill of the game; reads come from a copy of the whole store
-// loaded when it opens. Main thread only.
+// (prefs.sqlite in the data directory). Every write is committed before it returns (one
+// key alone, or several together in one transaction) and survives a crash or kill of
+// the game; reads come from a copy of the whole store loaded when it opens. Main thread
+// only.
 //
 // Outside tools can read a save: the table is
 //   CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)
@@ -10,6 +11,7 @@
 // and PRAGMA user_version is 1.
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -65,6 +67,14 @@ public:
     void SetInt(std::string_view key, int64_t value);
     void SetText(std::string_view key, std::string_view value);
 
+    // Several keys stored together in one transaction: a crash or a refused write leaves
+    // either all of them saved or none. Throws PrefsError when the database refuses it.
+    struct Change {
+        std::string_view key;
+        std::variant<int64_t, std::string_view> value;
+    };
+    void SetMany(std::initializer_list<Change> changes);
+
     // Number of keys readable through GetInt/GetText.
     size_t Size() const { return cache_.size(); }
     // Every key with its value (an integer or a text), in key order.
@@ -77,10 +87,15 @@ private:
     PrefsStore(sqlite3* db, std::filesystem::path file);
     [[nodiscard]] std::string Prepare();
     void Commit(sqlite3_stmt* statement, std::string_view key);
+    void Bind(const Change& change);
+    void Cache(const Change& change);
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* setInt_ = nullptr;
     sqlite3_stmt* setText_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> cache_;
 };

@@ -178,6 +178,7 @@ void GameplayManager::StartGame() {
 void GameplayManager::Win() {
     if (gameState != GameState::InGame) return;
     gameState = GameState::WinStage;
+    levelManager()->RecordWin();
     if (winCameraConfettiVfx) winCameraConfettiVfx->Play();
     if (player) {
         if (auto* caster = player->gameObject->GetComponent<CharCaster>()) caster->EndCasting();
@@ -203,6 +204,7 @@ void GameplayManager::Win() {
 void GameplayManager::Lose() {
     if (gameState != GameState::InGame) return;
     gameState = GameState::DeadStage;
+    levelManager()->RecordLoss();
     if (player) {
         if (auto* caster = player->gameObject->GetComponent<CharCaster>()) caster->EndCasting();
         if (player->rigidBody) {
@@ -231,7 +233,7 @@ int32_t GameplayManager::BonusCoins(int32_t collected, float winBonusCoinMultipl
 
 void GameplayManager::EndSession() {
     gameState = GameState::MainMenu;
-    PlayerPreferences::Instance().AddCoin(BonusCoins(collectedCoins, GameSettings->winBonusCoinMultiplier));
+    // The level's bonus coins were saved with its result (LevelManager::RecordWin/RecordLoss).
     collectedCoins = 0;
     if (world) Scene().Destroy(*world);
     world.Reset();

@@ -29,18 +29,31 @@ void LevelManager::Awake() {
     prefabLevel_ = GetPrefabLevelToPlay(currentLevel_);
 }
 
-void LevelManager::OnLevelSuccess(bool shouldIncreaseUnlockProgress) {
-    if (shouldIncreaseUnlockProgress) adManager()->IncreaseUnlockProgress();
-    PlayerPreferences& prefs = PlayerPreferences::Instance();
-    prefs.IncreaseLevel();
-    prefs.IncreaseWinCount();
-    OnLevelEnd(prefs.GetLevel());
+namespace {
+int32_t LevelBonus() {
+    const GameplayManager& gm = *gameplayManager();
+    return GameplayManager::BonusCoins(gm.collectedCoins, gm.GameSettings->winBonusCoinMultiplier);
+}
+}  // namespace
+
+void LevelManager::RecordWin() {
+    BestAdManager& ads = *adManager();
+    // The success screen fills the reward item from where it stood before this win.
+    ads.fillProgressFrom = ads.currentUnlockProgress;
+    ads.currentUnlockProgress += BestAdManager::UNLOCK_ITEM_PROGRESS;
+    PlayerPreferences::Instance().SaveLevelResult(true, LevelBonus(), ads.currentUnlockProgress);
+}
+
+void LevelManager::RecordLoss() {
+    PlayerPreferences::Instance().SaveLevelResult(false, LevelBonus(), 0);
+}
+
+void LevelManager::OnLevelSuccess() {
+    OnLevelEnd(PlayerPreferences::Instance().GetLevel());
 }
 
 void LevelManager::OnLevelFail() {
-    PlayerPreferences& prefs = PlayerPreferences::Instance();
-    prefs.IncreaseLoseCount();
-    OnLevelEnd(prefs.GetLevel());
+    OnLevelEnd(PlayerPreferences::Instance().GetLevel());
 }
 
 void LevelManager::OnLevelEnd(int32_t level) {

@@ -132,6 +132,19 @@ void PlayerPreferences::IncreaseLoseCount() {
     store_.SetInt(LOSE_COUNT, Clamp32(int64_t(GetLoseCount()) + 1));
 }
 
+void PlayerPreferences::SaveLevelResult(bool won, int32_t bonusCoins, int32_t unlockProgress) {
+    const int32_t balance = Clamp32(int64_t(coins_) + bonusCoins);
+    if (won) {
+        store_.SetMany({{COIN, int64_t(balance)},
+                        {LEVEL, int64_t(Clamp32(int64_t(GetLevel()) + 1))},
+                        {WIN_COUNT, int64_t(Clamp32(int64_t(GetWinCount()) + 1))},
+                        {UNLOCK_ITEM_PROGRESS, int64_t(std::min(unlockProgress, 100))}});
+    } else {
+        store_.SetMany({{COIN, int64_t(balance)}, {LOSE_COUNT, int64_t(Clamp32(int64_t(GetLoseCount()) + 1))}});
+    }
+    coins_ = balance;
+}
+
 std::string PlayerPreferences::GetPlayerName() const {
     return store_.GetText(PLAYER_NAME, "Player");
 }

@@ -81,6 +81,12 @@ public:
     int32_t GetLoseCount() const;
     void IncreaseLoseCount();
 
+    // The result of a level, saved in one transaction the moment it is won or lost: a
+    // win raises the level and the win count and saves the reward item's progress
+    // (`unlockProgress`, stopping at 100), a loss raises the loss count; either adds the
+    // level's `bonusCoins` to the balance.
+    void SaveLevelResult(bool won, int32_t bonusCoins, int32_t unlockProgress);
+
     std::string GetPlayerName() const;  // "Player" until one is saved
     void UpdatePlayerName(std::string_view newName);
 

@@ -416,7 +416,7 @@ EndLevelRequest GUIManager::WinRequest(const std::optional<ShopItem>& rewardItem
 void GUIManager::HandleWinInterface() {
     GameplayManager& gm = *gameplayManager();
     BestAdManager& ads = *adManager();
-    const EndLevelRequest r = WinRequest(ads.currentUnlockItem, ads.currentUnlockProgress, gm.collectedCoins,
+    const EndLevelRequest r = WinRequest(ads.currentUnlockItem, ads.fillProgressFrom, gm.collectedCoins,
                                          gm.GameSettings->winBonusCoinMultiplier);
     SetUIState(UIState::SuccessLevel, false, r.setLevelCollectedAmount, r.setLevelMultiplierAmount,
                r.optionalRewardedLoseText, r.optionalInterstitialLoseText, r.usingRewardSlider,
@@ -448,9 +448,9 @@ void GUIManager::RewardedAdCompleted(RewardedContext context, bool isWin) {
         delay = gameplayManager()->collectedCoins != 0 ? 1.8f : 0.2f;
     }
     animManager()->CallAfter(
-        [this, context, isWin] {
+        [this, isWin] {
             if (isWin)
-                levelManager()->OnLevelSuccess(context != RewardedContext::ClaimItem);
+                levelManager()->OnLevelSuccess();
             else
                 levelManager()->OnLevelFail();
             EndCurrentLevel();
@@ -462,7 +462,7 @@ void GUIManager::InterstitialAdCompleted(bool isWin) {
     animManager()->CallAfter(
         [this, isWin] {
             if (isWin)
-                levelManager()->OnLevelSuccess(true);
+                levelManager()->OnLevelSuccess();
             else
                 levelManager()->OnLevelFail();
             EndCurrentLevel();

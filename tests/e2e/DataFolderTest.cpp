@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -116,6 +117,28 @@ TEST(DataFolder, SighupEndsTheRunCleanlyAndWritesTheState) {
     std::ifstream in(state);
     ASSERT_TRUE(in) << "no state written";
     EXPECT_EQ(nlohmann::json::parse(in)["saved"]["launch_count"], 1);
+}
+
+// Swiping the game away on its end-level screen is how a phone's player stops: every
+// stop there finds the level's result saved when it was won (kills there are in the
+// kill test).
+TEST(DataFolder, AGameStoppedWhileItsWinIsOnScreenHasTheWinSaved) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        testing_support::TempDir dir("orbcast-stop-at-win");
+        const fs::path data = dir.Path() / "data";
+        GameProcess game(Headless(data, {"--autoplay", "--seed", "1", "--log-level", "debug"}));
+        ASSERT_TRUE(game.WaitForLine("state: game WinStage")) << game.Output();
+        game.Signal(signal);
+        EXPECT_EQ(game.Wait(), 0) << game.Output();
+        EXPECT_EQ(game.Output().find("state: game MainMenu, interface MainMenu",
+                                     game.Output().find("state: game WinStage")),
+                  std::string::npos)
+            << "stopped before the success screen was left";
+        EXPECT_EQ(Saved(data, "win_count"), 1);
+        EXPECT_EQ(Saved(data, "level"), 2);
+        EXPECT_EQ(Saved(data, "unlock_item_progress"), 20);
+    }
 }
 
 // A broken template the start-up needs: the first error names the file, the lookup names

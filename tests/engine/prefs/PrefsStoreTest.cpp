@@ -193,6 +193,30 @@ TEST(PrefsStore, AFailedWriteThrowsNamingTheKeyAndChangesNothing) {
     EXPECT_EQ(RawSqlite(file).Row("level"), "2|NULL");
 }
 
+// A level's result is several keys: a refusal of any one of them saves none, so the
+// store never holds a win without its level.
+TEST(PrefsStore, SeveralKeysAreSavedInOneTransactionOrNotAtAll) {
+    LogCapture log;
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.sqlite";
+    OpenStore(dir.Path())->SetInt("level", 3);
+    RawSqlite(file).Query(
+        "CREATE TRIGGER refuse_wins BEFORE INSERT ON prefs WHEN NEW.key = 'win_count' "
+        "BEGIN SELECT RAISE(ABORT, 'no wins here'); END");
+    auto store = OpenStore(dir.Path());
+    EXPECT_THROW(store->SetMany({{"level", int64_t(4)}, {"name", std::string_view("x")}, {"win_count", int64_t(1)}}),
+                 engine::PrefsError);
+    EXPECT_EQ(RawSqlite(file).Query("SELECT key, int_value FROM prefs ORDER BY key"), "level|3");
+    EXPECT_EQ(store->GetInt("level", -1), 3);
+    EXPECT_EQ(store->GetText("name", "-"), "-");
+    // And together when nothing refuses.
+    store->SetMany({{"level", int64_t(4)}, {"name", std::string_view("x")}});
+    EXPECT_EQ(RawSqlite(file).Query("SELECT key, int_value, text_value FROM prefs ORDER BY key"),
+              "level|4|NULL\nname|NULL|x");
+    EXPECT_EQ(store->GetInt("level", -1), 4);
+    EXPECT_EQ(store->GetText("name", "-"), "x");
+}
+
 // ---- the data directory -------------------------------------------------------------
 
 class ScopedEnv {

@@ -212,7 +212,7 @@ TEST(GUIManager, TheNameFieldCarriesTheSavedNameAndWhatIsTypedToTheLabel) {
     m.StartPlaying();
     m.Gameplay().Lose();
     ASSERT_TRUE(m.TapEndScreenButton());
-    ASSERT_TRUE(m.game.StepUntil([&] { return m.game.Prefs().GetInt("lose_count", 0) == 1; }, 300));
+    ASSERT_TRUE(m.game.StepUntil([&] { return !m.Gameplay().player; }, 300));
     m.game.Step();
     ASSERT_TRUE(m.Gameplay().player);
     EXPECT_EQ(field.GetText(), "ABCDEFGHIJKLMNOP");
