@@ -264,6 +264,7 @@ public:
                 std::vector<float> mixed = a.GetScene().Audio().TakeCaptured();
                 recording.Append(mixed.data(), mixed.size());
             });
+        application.AddAfterFrame(KeepSaving());
         application.AddAfterFrame(LogStateChanges());
         if (options_.reportFrames)
             application.AddAfterFrame([last = std::chrono::steady_clock::now(),
@@ -309,8 +310,13 @@ public:
     }
 
     // The state snapshot and the recordings closed; returns `code`, or 1 when it was 0
-    // and something could not be written.
+    // and something could not be written (the saved game above all).
     int Finish(int code) {
+        if (prefs_.store && prefs_.store->Unsaved() && !prefs_.store->RetryUnsaved()) {
+            const int failed = Fail("the run ends with " + std::to_string(prefs_.store->UnsavedCount()) +
+                                    " changes to the saved game not saved: " + prefs_.store->SaveError());
+            code = code ? code : failed;
+        }
         if (!options_.stateOut.empty()) {
             if (std::string error =
                     WriteStateSnapshot(options_.stateOut, *prefs_.store, application_->GetScene());
@@ -352,6 +358,29 @@ private:
                 return BadFlag(flag + " " + file + " lies in the data folder " + dataDir_.string() +
                                ", which holds the saved game: write it somewhere else");
         return 0;
+    }
+
+    // A save the store refused is retried once a frame until it goes through; on a full
+    // disk the sound cache is deleted first (it is rebuilt, the saved game is not). While
+    // anything is unsaved the player sees it on the warning line.
+    engine::Application::AfterFrame KeepSaving() {
+        return [this](engine::Application&) {
+            engine::PrefsStore& store = *prefs_.store;
+            if (store.Unsaved()) {
+                if (store.DiskFull() && !cacheCleared_) {
+                    cacheCleared_ = true;
+                    if (const uint64_t freed = engine::ClearSynthCache())
+                        engine::Log::Warning("the disk is full: the sound cache gave way ({} bytes freed)", freed);
+                }
+                if (store.RetryUnsaved()) cacheCleared_ = false;
+            }
+            if (game::GUIManager* ui = game::RootManager::uiManager.Get()) {
+                const char* warning = !store.Unsaved()   ? ""
+                                      : store.DiskFull() ? "Can't save: the disk is full"
+                                                         : "Can't save: the saved game cannot be written";
+                ui->ShowSaveWarning(warning);
+            }
+        };
     }
 
     // --strict: the first error line of the run stops it; Finish turns it into exit code 3.
@@ -426,6 +455,7 @@ private:
     bool quitAfterLevel_ = false;  // set in the frame --quit-after-level stops the run
     bool strictStopped_ = false;   // set in the frame --strict stops the run
     bool playerQuit_ = false;      // set when "QUIT" on the pause dialog stops the run
+    bool cacheCleared_ = false;    // the sound cache gave way to the store since its last save
 };
 
 }  // namespace

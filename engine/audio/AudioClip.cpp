@@ -1,5 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -205,11 +207,16 @@ std::shared_ptr<Clip> Synthesise(Resources& r, const std::filesystem::path& f, s
     if (!kept.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(g_cacheFolder, ec);
+        const std::string wav = clip->ToWav();
+        struct statvfs disk {};
+        if (::statvfs(g_cacheFolder.c_str(), &disk) == 0 &&
+            uint64_t(disk.f_bavail) * disk.f_frsize < wav.size() + SYNTH_CACHE_RESERVE)
+            return clip;  // the space is the saved game's
         std::filesystem::path part = kept;
         part += ".part";
         {
             std::ofstream out(part, std::ios::binary);
-            out << clip->ToWav();
+            out << wav;
             if (!out) ec = std::make_error_code(std::errc::io_error);
         }
         if (!ec) std::filesystem::rename(part, kept, ec);
@@ -222,6 +229,19 @@ std::shared_ptr<Clip> Synthesise(Resources& r, const std::filesystem::path& f, s
 
 void SetSynthCacheFolder(std::filesystem::path folder) {
     g_cacheFolder = std::move(folder);
+}
+
+uint64_t ClearSynthCache() {
+    if (g_cacheFolder.empty()) return 0;
+    uint64_t freed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(g_cacheFolder, ec)) {
+        std::error_code fileError;
+        if (!entry.is_regular_file(fileError)) continue;
+        const uintmax_t size = entry.file_size(fileError);
+        if (std::filesystem::remove(entry.path(), fileError)) freed += fileError ? 0 : size;
+    }
+    return freed;
 }
 
 void RegisterAudioKinds() {

@@ -63,8 +63,13 @@ void RegisterAudioKinds();
 // its descriptor's text and of this build of the synthesiser, so an edited descriptor
 // or a rebuilt synthesiser renders afresh; a kept file that does not read back is
 // rendered and written again. Writing is best effort: a folder that cannot be written
-// only costs the rendering time.
+// only costs the rendering time. The cache gives way to the saved game: a clip is not
+// kept when the disk would be left with less than SYNTH_CACHE_RESERVE bytes free.
 void SetSynthCacheFolder(std::filesystem::path folder);
+inline constexpr uint64_t SYNTH_CACHE_RESERVE = 8ull << 20;
+// Deletes every kept clip (they are rendered again when next loaded), to free the disk
+// for something that cannot be rebuilt. Returns the bytes freed.
+uint64_t ClearSynthCache();
 
 // Loads the sound at resource path `path`, whichever kind it is: "<path>.sfx.json",
 // "<path>.music.json" or "<path>.wav", in that order. Throws ResourceNotFound when

@@ -335,83 +335,105 @@ std::string PrefsStore::GetText(std::string_view key, std::string_view defaultVa
     return std::string(defaultValue);
 }
 
-void PrefsStore::Commit(sqlite3_stmt* statement, std::string_view key) {
-    int rc = sqlite3_step(statement);
-    std::string why = rc == SQLITE_DONE ? std::string() : Message(db_);
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    if (rc != SQLITE_DONE) {
-        throw PrefsError("cannot save \"" + std::string(key) + "\" in " + file_.string() + ": " + why);
-    }
-}
-
-void PrefsStore::SetInt(std::string_view key, int64_t value) {
-    sqlite3_bind_text(setInt_, 1, Bytes(key), int(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(setInt_, 2, value);
-    Commit(setInt_, key);
-    if (auto it = cache_.find(key); it != cache_.end()) {
-        it->second = value;
-    } else {
-        cache_.emplace(std::string(key), value);
-    }
-}
-
-void PrefsStore::SetText(std::string_view key, std::string_view value) {
-    sqlite3_bind_text(setText_, 1, Bytes(key), int(key.size()), SQLITE_STATIC);
-    sqlite3_bind_text(setText_, 2, Bytes(value), int(value.size()), SQLITE_STATIC);
-    Commit(setText_, key);
-    if (auto it = cache_.find(key); it != cache_.end()) {
-        it->second = std::string(value);
-    } else {
-        cache_.emplace(std::string(key), std::string(value));
-    }
-}
-
-void PrefsStore::Bind(const Change& change) {
-    sqlite3_stmt* statement = nullptr;
-    if (const int64_t* number = std::get_if<int64_t>(&change.value)) {
+int PrefsStore::Write(std::string_view key, const Value& value) {
+    sqlite3_stmt* statement = setText_;
+    if (const int64_t* number = std::get_if<int64_t>(&value)) {
         statement = setInt_;
         sqlite3_bind_int64(statement, 2, *number);
     } else {
-        const std::string_view text = std::get<std::string_view>(change.value);
-        statement = setText_;
-        sqlite3_bind_text(statement, 2, Bytes(text), int(text.size()), SQLITE_STATIC);
+        const std::string& text = std::get<std::string>(value);
+        sqlite3_bind_text(statement, 2, text.data(), int(text.size()), SQLITE_STATIC);
     }
-    sqlite3_bind_text(statement, 1, Bytes(change.key), int(change.key.size()), SQLITE_STATIC);
-    Commit(statement, change.key);
+    sqlite3_bind_text(statement, 1, Bytes(key), int(key.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return rc;
 }
 
-void PrefsStore::Cache(const Change& change) {
-    Value value;
-    if (const int64_t* number = std::get_if<int64_t>(&change.value))
-        value = *number;
+void PrefsStore::Keep(std::string_view key, Value value) {
+    if (auto it = cache_.find(key); it != cache_.end())
+        it->second = value;
     else
-        value = std::string(std::get<std::string_view>(change.value));
-    if (auto it = cache_.find(change.key); it != cache_.end())
+        cache_.emplace(std::string(key), value);
+    if (auto it = pending_.find(key); it != pending_.end())
         it->second = std::move(value);
     else
-        cache_.emplace(std::string(change.key), std::move(value));
+        pending_.emplace(std::string(key), std::move(value));
+}
+
+bool PrefsStore::Flush() {
+    if (pending_.empty()) return true;
+    auto step = [](sqlite3_stmt* statement) {
+        const int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        return rc;
+    };
+    int rc = SQLITE_DONE;
+    std::string why;
+    if (pending_.size() == 1) {
+        rc = Write(pending_.begin()->first, pending_.begin()->second);
+        if (rc != SQLITE_DONE) why = Message(db_);
+    } else {
+        rc = step(begin_);
+        for (auto it = pending_.begin(); rc == SQLITE_DONE && it != pending_.end(); ++it)
+            rc = Write(it->first, it->second);
+        if (rc == SQLITE_DONE) rc = step(commit_);
+        if (rc != SQLITE_DONE) {
+            why = Message(db_);
+            if (!sqlite3_get_autocommit(db_)) step(rollback_);
+        }
+    }
+    if (rc == SQLITE_DONE) {
+        if (!saveError_.empty())
+            Log::Info("saved data {}: the {} kept changes are saved now", file_.string(), pending_.size());
+        pending_.clear();
+        saveError_.clear();
+        diskFull_ = false;
+        return true;
+    }
+    std::string keys;
+    size_t named = 0;
+    for (const auto& [key, value] : pending_) {
+        if (named == 3) {
+            keys += " and " + std::to_string(pending_.size() - named) + " more";
+            break;
+        }
+        keys += (named ? ", \"" : "\"") + key + "\"";
+        ++named;
+    }
+    const std::string error = "cannot save " + keys + " in " + file_.string() + ": " + why;
+    // Once per kind of failure, not once per retry.
+    if (saveError_.empty() || (rc & 0xff) != lastFailure_)
+        Log::Warning("{}; kept to be saved again", error);
+    saveError_ = error;
+    lastFailure_ = rc & 0xff;
+    diskFull_ = lastFailure_ == SQLITE_FULL;
+    return false;
+}
+
+void PrefsStore::SetInt(std::string_view key, int64_t value) {
+    Keep(key, value);
+    if (saveError_.empty()) Flush();
+}
+
+void PrefsStore::SetText(std::string_view key, std::string_view value) {
+    Keep(key, std::string(value));
+    if (saveError_.empty()) Flush();
 }
 
 void PrefsStore::SetMany(std::initializer_list<Change> changes) {
-    auto step = [this](sqlite3_stmt* statement, const char* what) {
-        const int rc = sqlite3_step(statement);
-        std::string why = rc == SQLITE_DONE ? std::string() : Message(db_);
-        sqlite3_reset(statement);
-        if (rc != SQLITE_DONE) throw PrefsError(std::string("cannot ") + what + " in " + file_.string() + ": " + why);
-    };
-    step(begin_, "start a transaction");
-    try {
-        for (const Change& change : changes) Bind(change);
-        step(commit_, "commit a transaction");
-    } catch (...) {
-        if (!sqlite3_get_autocommit(db_)) {
-            sqlite3_step(rollback_);
-            sqlite3_reset(rollback_);
-        }
-        throw;
+    for (const Change& change : changes) {
+        if (const int64_t* number = std::get_if<int64_t>(&change.value))
+            Keep(change.key, *number);
+        else
+            Keep(change.key, std::string(std::get<std::string_view>(change.value)));
     }
-    for (const Change& change : changes) Cache(change);
+    if (saveError_.empty()) Flush();
+}
+
+bool PrefsStore::RetryUnsaved() {
+    return Flush();
 }
 
 }  // namespace engine

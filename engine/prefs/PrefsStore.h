@@ -24,13 +24,6 @@ struct sqlite3_stmt;
 
 namespace engine {
 
-// A write that did not reach the database (disk full, I/O error, file taken away).
-// The store's content, cached and saved, is as it was before the write.
-class PrefsError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class PrefsStore {
 public:
     static constexpr const char* FILE_NAME = "prefs.sqlite";
@@ -63,18 +56,32 @@ public:
     // The text under `key`; `defaultValue` when it is absent or holds an integer.
     std::string GetText(std::string_view key, std::string_view defaultValue) const;
     // Stores `value` under `key` (replacing a value of either type) and commits it before
-    // returning. Throws PrefsError when the database refuses the write.
+    // returning. A write the database refuses (a full disk, an I/O error, the file taken
+    // away) is never dropped: reads give the new value at once, the change is kept as
+    // unsaved and goes to the file with the next successful save (RetryUnsaved). While
+    // changes are kept, a new write joins them without trying the file again; one retry
+    // saves all of them in one transaction.
     void SetInt(std::string_view key, int64_t value);
     void SetText(std::string_view key, std::string_view value);
 
     // Several keys stored together in one transaction: a crash or a refused write leaves
-    // either all of them saved or none. Throws PrefsError when the database refuses it.
+    // either all of them saved or none (then kept as unsaved, as above).
     struct Change {
         std::string_view key;
         std::variant<int64_t, std::string_view> value;
     };
     void SetMany(std::initializer_list<Change> changes);
 
+    // Changes the database refused, kept to be saved again.
+    bool Unsaved() const { return !pending_.empty(); }
+    size_t UnsavedCount() const { return pending_.size(); }
+    // Why the last save failed (naming the keys and the file); empty once saved.
+    const std::string& SaveError() const { return saveError_; }
+    // The last save failed because the disk is full.
+    bool DiskFull() const { return diskFull_; }
+    // Tries to save the kept changes now, in one transaction; true when nothing is left
+    // unsaved. The game calls it once a frame while changes are kept, and at exit.
+    bool RetryUnsaved();
     // Number of keys readable through GetInt/GetText.
     size_t Size() const { return cache_.size(); }
     // Every key with its value (an integer or a text), in key order.
@@ -86,9 +93,9 @@ private:
 
     PrefsStore(sqlite3* db, std::filesystem::path file);
     [[nodiscard]] std::string Prepare();
-    void Commit(sqlite3_stmt* statement, std::string_view key);
-    void Bind(const Change& change);
-    void Cache(const Change& change);
+    int Write(std::string_view key, const Value& value);
+    void Keep(std::string_view key, Value value);
+    bool Flush();
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* setInt_ = nullptr;
@@ -98,6 +105,10 @@ private:
     sqlite3_stmt* rollback_ = nullptr;
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> cache_;
+    std::map<std::string, Value, std::less<>> pending_;  // refused by the database, kept
+    std::string saveError_;
+    int lastFailure_ = 0;  // SQLite's primary result code of the last failed save
+    bool diskFull_ = false;
 };
 
 }  // namespace engine

@@ -99,7 +99,7 @@ int32_t PlayerPreferences::GetInt(std::string_view key, int32_t defaultValue) co
 
 void PlayerPreferences::SetCoins(int64_t value) {
     const int32_t balance = Clamp32(value);
-    store_.SetInt(COIN, balance);  // the cache follows only a committed write
+    store_.SetInt(COIN, balance);  // kept to be saved again if the disk refuses it
     coins_ = balance;
 }
 

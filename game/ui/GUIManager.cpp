@@ -62,12 +62,34 @@ void GUIManager::Awake() {
     _collectibleUiText = &Child(*_collectibleUi, "CollectibleText");
     _collectibleUiIcon = &Child(*_collectibleUi, "CollectibleIcon");
     _collectedAmountText = _collectibleUi->Find("CollectedAmountText");
+    if (SceneObject* warning = Object().Find("SaveWarning")) {
+        saveWarning = warning;
+        saveWarningText = &ui_lookup::TextIn(*warning);
+    }
 
     levelRow_.Build(*this);
     levelProgress_.Build(*this);
     coinCounter_.Build(*this);
     feedbackTexts_.Build(*this);
     controlsHint_.Build(*this);
+}
+
+void GUIManager::ShowSaveWarning(std::string_view message) {
+    if (!saveWarning || !saveWarningText) return;
+    SceneObject& line = *saveWarning;
+    if (message.empty()) {
+        if (line.ActiveSelf()) line.SetActive(false);
+        return;
+    }
+    if (line.ActiveSelf() && saveWarningText->GetText() == message) return;
+    saveWarningText->SetText(std::string(message));
+    line.SetActive(true);
+    line.Node().SetAsLastSibling();  // over screens opened after it
+}
+
+std::string GUIManager::SaveWarningShown() const {
+    if (!saveWarning || !saveWarningText || !saveWarning->ActiveSelf()) return {};
+    return saveWarningText->GetText();
 }
 
 void GUIManager::Start() {

@@ -86,6 +86,10 @@ public:
     bool _popTextOnGoing = false;
     float _popTextDuration = 1.0f;  // seconds a pop text stays
     engine::Ref<engine::ui::Text> popupText;
+    // The line over every screen that tells the player the game cannot save ("Can't
+    // save: the disk is full"); found at creation when the scene has it ("SaveWarning").
+    engine::Ref<engine::SceneObject> saveWarning;
+    engine::Ref<engine::ui::Text> saveWarningText;
     engine::Ref<engine::SceneObject> _levelProgressSectionUi;
     game::GameType GameType = game::GameType::None;
     engine::Ref<engine::ui::Slider> _levelProgressBar;
@@ -215,6 +219,11 @@ public:
     // ---- the dialog and the transition card -----------------------------------------------------
     // Opens the yes/no dialog (module "UIPopUp") under this object, or refills the one
     // already open (without opening it again); see PopUpController.
+    // Shows `message` on the save warning line, above every screen (the end-level screen
+    // and dialogs included); the empty text hides it. The shown text, empty when hidden.
+    void ShowSaveWarning(std::string_view message);
+    std::string SaveWarningShown() const;
+
     void PopUp(const std::string& setUpperTitle, const std::string& setHeader, const std::string& setInfoText,
                int setPriceText, std::function<void()> setPositiveButton,
                std::function<void()> setNegativeButton = nullptr,

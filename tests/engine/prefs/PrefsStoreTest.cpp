@@ -167,7 +167,9 @@ TEST(PrefsStore, RowsWrittenByAnotherToolThatAreNeitherTypeReadAsUnsetAndAreKept
     EXPECT_EQ(raw.Row("both"), "9|NULL");
 }
 
-TEST(PrefsStore, AFailedWriteThrowsNamingTheKeyAndChangesNothing) {
+// A refused write is kept, never dropped: the store reads the new value, and the change
+// (with every later one) reaches the file with the first retry that goes through.
+TEST(PrefsStore, AFailedWriteIsKeptNamedOnceAndSavedByTheNextRetry) {
     LogCapture log;
     TempDir dir;
     const fs::path file = dir.Path() / "prefs.sqlite";
@@ -177,20 +179,29 @@ TEST(PrefsStore, AFailedWriteThrowsNamingTheKeyAndChangesNothing) {
         "CREATE TRIGGER refuse_coin BEFORE UPDATE ON prefs WHEN OLD.key = 'coin' "
         "BEGIN SELECT RAISE(ABORT, 'coin is read-only'); END");
     auto store = OpenStore(dir.Path());
-    try {
-        store->SetInt("coin", 6);
-        FAIL() << "the write went through";
-    } catch (const engine::PrefsError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"coin\""), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("coin is read-only"), std::string::npos) << e.what();
-    }
-    EXPECT_THROW(store->SetText("coin", "six"), engine::PrefsError);
-    EXPECT_EQ(store->GetInt("coin", -1), 5);
-    EXPECT_EQ(RawSqlite(file).Row("coin"), "5|NULL");
-    // The statements are usable again after a failure.
-    store->SetInt("level", 2);
+    store->SetInt("coin", 6);
+    EXPECT_TRUE(store->Unsaved());
+    EXPECT_FALSE(store->DiskFull());
+    for (const std::string& part : {std::string("\"coin\""), file.string(), std::string("coin is read-only")})
+        EXPECT_NE(store->SaveError().find(part), std::string::npos) << store->SaveError();
+    store->SetText("coin", "six");
+    store->SetInt("level", 2);  // joins the kept changes
+    EXPECT_EQ(store->GetText("coin", "-"), "six");
+    EXPECT_EQ(store->GetInt("level", -1), 2);
+    EXPECT_EQ(store->UnsavedCount(), 2u);
+    EXPECT_FALSE(store->RetryUnsaved());
+    EXPECT_EQ(RawSqlite(file).Query("SELECT key, int_value FROM prefs ORDER BY key"), "coin|5")
+        << "a retry saves all of them or none";
+    EXPECT_EQ(log.Count("cannot save"), 1) << "named once, not once a retry: " << log.All();
+    RawSqlite(file).Query("DROP TRIGGER refuse_coin");
+    EXPECT_TRUE(store->RetryUnsaved());
+    EXPECT_FALSE(store->Unsaved());
+    EXPECT_EQ(store->SaveError(), "");
+    EXPECT_EQ(RawSqlite(file).Row("coin"), "NULL|six");
     EXPECT_EQ(RawSqlite(file).Row("level"), "2|NULL");
+    // Back to saving each write at once.
+    store->SetInt("coin", 7);
+    EXPECT_EQ(RawSqlite(file).Row("coin"), "7|NULL");
 }
 
 // A level's result is several keys: a refusal of any one of them saves none, so the
@@ -204,17 +215,14 @@ TEST(PrefsStore, SeveralKeysAreSavedInOneTransactionOrNotAtAll) {
         "CREATE TRIGGER refuse_wins BEFORE INSERT ON prefs WHEN NEW.key = 'win_count' "
         "BEGIN SELECT RAISE(ABORT, 'no wins here'); END");
     auto store = OpenStore(dir.Path());
-    EXPECT_THROW(store->SetMany({{"level", int64_t(4)}, {"name", std::string_view("x")}, {"win_count", int64_t(1)}}),
-                 engine::PrefsError);
+    store->SetMany({{"level", int64_t(4)}, {"name", std::string_view("x")}, {"win_count", int64_t(1)}});
+    EXPECT_TRUE(store->Unsaved());
     EXPECT_EQ(RawSqlite(file).Query("SELECT key, int_value FROM prefs ORDER BY key"), "level|3");
-    EXPECT_EQ(store->GetInt("level", -1), 3);
-    EXPECT_EQ(store->GetText("name", "-"), "-");
-    // And together when nothing refuses.
-    store->SetMany({{"level", int64_t(4)}, {"name", std::string_view("x")}});
+    // And together once nothing refuses.
+    RawSqlite(file).Query("DROP TRIGGER refuse_wins");
+    EXPECT_TRUE(store->RetryUnsaved());
     EXPECT_EQ(RawSqlite(file).Query("SELECT key, int_value, text_value FROM prefs ORDER BY key"),
-              "level|4|NULL\nname|NULL|x");
-    EXPECT_EQ(store->GetInt("level", -1), 4);
-    EXPECT_EQ(store->GetText("name", "-"), "x");
+              "level|4|NULL\nname|NULL|x\nwin_count|1|NULL");
 }
 
 // ---- the data directory -------------------------------------------------------------
