@@ -20,6 +20,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Format.h"
+#include "engine/core/OutputFile.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
@@ -51,22 +52,10 @@ std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::
     snapshot["worldHash"] = HashText(WorldHash(scene));
     const std::string text = snapshot.dump(2) + "\n";
     // Written beside the target and moved over it, so a reader never sees half a file.
-    std::filesystem::path partial = file;
-    partial += ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) return "cannot write " + partial.string();
-        out << text;
-        out.close();
-        if (!out) return "cannot write " + partial.string();
-    }
-    std::error_code ec;
-    std::filesystem::rename(partial, file, ec);
-    if (ec) {
-        std::filesystem::remove(partial, ec);
-        return "cannot write " + file.string();
-    }
-    return {};
+    engine::OutputFile out;
+    if (std::string error = out.Open(file); !error.empty()) return error;
+    out.Write(text.data(), text.size());
+    return out.Commit();
 }
 
 namespace {
@@ -191,6 +180,7 @@ public:
         engine::DataDirLock::Result held = engine::DataDirLock::Acquire(dataDir_);
         if (!held) return Fail(held.error);
         dataLock_ = std::move(held.lock);
+        if (int code = CheckOutputTargets()) return code;
         prefs_ = engine::PrefsStore::Open(dataDir_);
         if (!prefs_) return Fail(prefs_.error);
         storeInUse_.emplace(*prefs_.store);
@@ -346,18 +336,63 @@ public:
     }
 
 private:
-    int CheckOutputs() const {
-        if (dataDir_.empty()) return 0;  // no data folder: opening the store reports it
+    std::vector<std::pair<std::string, std::string>> Outputs() const {
         std::vector<std::pair<std::string, std::string>> outputs;
         if (!options_.stateOut.empty()) outputs.emplace_back("--state-out", options_.stateOut);
         if (!options_.record.empty()) outputs.emplace_back("--record", options_.record);
         if (!options_.recordAudio.empty()) outputs.emplace_back("--record-audio", options_.recordAudio);
         for (const auto& shot : options_.screenshots) outputs.emplace_back("--screenshot", shot.file);
+        return outputs;
+    }
+
+    int CheckOutputs() const {
+        if (dataDir_.empty()) return 0;  // no data folder: opening the store reports it
+        const std::vector<std::pair<std::string, std::string>> outputs = Outputs();
         for (const auto& [flag, file] : outputs)
-            if (ResolvesInside(file, dataDir_))
+            if (ResolvesInside(file, dataDir_) || SameFolderOrStore(file))
                 return BadFlag(flag + " " + file + " lies in the data folder " + dataDir_.string() +
                                ", which holds the saved game: write it somewhere else");
         return 0;
+    }
+
+    // Every output can be written where it is to go: a target that exists is a regular
+    // file, and its folder exists (the recorder makes its own). Checked once the data
+    // folder is made (an output may go beside it) and before the store is opened, so a
+    // run refused here has counted no launch.
+    int CheckOutputTargets() const {
+        for (const auto& [flag, file] : Outputs()) {
+            std::string error = engine::CheckOutputTarget(file);
+            // The recorder makes its own folders.
+            std::error_code ec;
+            const std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
+            if (flag == "--record" && !std::filesystem::exists(file, ec) && !std::filesystem::exists(folder, ec))
+                error.clear();
+            if (!error.empty()) return BadFlag(flag + ": " + error);
+        }
+        return 0;
+    }
+
+    // Whether `file` is one of the store's files (the database, its journal and shared
+    // memory, the folder's lock) or lies in the data folder, judged by device and inode:
+    // a hard link, a symbolic link or a bind mount of the folder names the same file under
+    // another path.
+    bool SameFolderOrStore(const std::filesystem::path& file) const {
+        namespace fs = std::filesystem;
+        engine::FileId target, id;
+        if (engine::IdOf(file, target)) {
+            const fs::path store = dataDir_ / engine::PrefsStore::FILE_NAME;
+            for (const fs::path& own : {store, fs::path(store.string() + "-wal"), fs::path(store.string() + "-shm"),
+                                        dataDir_ / engine::DataDirLock::FILE_NAME})
+                if (engine::IdOf(own, id) && id == target) return true;
+        }
+        engine::FileId folder;
+        if (!engine::IdOf(dataDir_, folder)) return false;
+        std::error_code ec;
+        for (fs::path p = fs::absolute(file, ec).parent_path(); !p.empty(); p = p.parent_path()) {
+            if (engine::IdOf(p, id) && id == folder) return true;
+            if (p == p.root_path()) break;
+        }
+        return false;
     }
 
     // A save the store refused is retried once a frame until it goes through; on a full

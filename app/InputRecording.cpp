@@ -230,34 +230,32 @@ std::string InputRecorder::Open(const std::filesystem::path& file, uint64_t seed
                                 int screenHeight) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    out_.open(file, std::ios::binary | std::ios::trunc);
-    if (!out_) return "cannot write " + file.string();
+    if (std::string error = out_.Open(file); !error.empty()) return error;
     path_ = file;
     nlohmann::json header = {{"format", REPLAY_FORMAT},
                              {"version", REPLAY_VERSION},
                              {"seed", seed},
                              {"screen", {screenWidth, screenHeight}}};
-    out_ << header.dump() << "\n";
+    out_.Write(header.dump().append("\n").data(), header.dump().size() + 1);
     scene_.AddPhaseHook(engine::FramePhase::Tweens, this);
     return {};
 }
 
 std::string InputRecorder::Close() {
-    if (!out_.is_open()) return {};
+    if (!out_.IsOpen()) return {};
     scene_.RemovePhaseHook(this);
-    out_.flush();
-    const bool good = bool(out_);
-    out_.close();
-    return good ? std::string() : "cannot write " + path_.string();
+    return out_.Commit();
 }
 
 void InputRecorder::RunPhase(engine::FramePhase phase, float) {
-    if (phase != engine::FramePhase::Tweens || !out_.is_open()) return;
+    if (phase != engine::FramePhase::Tweens || !out_.IsOpen()) return;
     // Read in the frame, before its end clears what the input saw.
     scratch_.seconds = scene_.Time().unscaledDeltaTime;
     const auto& events = scene_.Service<engine::Input>().FrameEvents();
     scratch_.events.assign(events.begin(), events.end());
-    out_ << FrameLine(scratch_) << "\n";
+    std::string line = FrameLine(scratch_);
+    line += '\n';
+    out_.Write(line.data(), line.size());
     ++frames_;
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/OutputFile.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 
@@ -72,7 +73,7 @@ public:
 private:
     engine::Scene& scene_;
     std::filesystem::path path_;
-    std::ofstream out_;
+    engine::OutputFile out_;  // moved over the target when the recording closes
     int64_t frames_ = 0;
     RecordedFrame scratch_;
 };

@@ -128,23 +128,22 @@ WavWriter::~WavWriter() {
 
 std::string WavWriter::Open(const std::filesystem::path& file, int sampleRate, int channels) {
     (void)Close();
-    file_ = std::fopen(file.string().c_str(), "wb");
-    if (!file_) return "cannot write " + file.string() + ": " + std::strerror(errno);
+    if (std::string error = file_.Open(file); !error.empty()) return error;
     path_ = file;
     sampleRate_ = sampleRate;
     channels_ = channels;
     written_ = 0;
     std::string header = WavHeader(sampleRate, channels, 0);
-    std::fwrite(header.data(), 1, header.size(), file_);
+    file_.Write(header.data(), header.size());
     return {};
 }
 
 void WavWriter::Append(const int16_t* samples, size_t count) {
-    if (!file_ || count == 0) return;
+    if (!file_.IsOpen() || count == 0) return;
     std::string bytes;
     bytes.reserve(count * 2);
     for (size_t i = 0; i < count; ++i) Put16(bytes, uint16_t(samples[i]));
-    std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    file_.Write(bytes.data(), bytes.size());
     written_ += count;
 }
 
@@ -158,13 +157,16 @@ void WavWriter::Append(const float* samples, size_t count) {
 }
 
 std::string WavWriter::Close() {
-    if (!file_) return {};
+    if (!file_.IsOpen()) return {};
     std::string header = WavHeader(sampleRate_, channels_, uint32_t(written_ * 2));
-    bool ok = std::fseek(file_, 0, SEEK_SET) == 0 &&
-              std::fwrite(header.data(), 1, header.size(), file_) == header.size();
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    return ok ? std::string() : "cannot finish " + path_.string();
+    const bool ok = std::fseek(file_.Stream(), 0, SEEK_SET) == 0 &&
+                    std::fwrite(header.data(), 1, header.size(), file_.Stream()) == header.size();
+    if (!ok) {
+        file_.Abandon();
+        return "cannot finish " + path_.string();
+    }
+    if (std::string error = file_.Commit(); !error.empty()) return "cannot finish " + path_.string() + ": " + error;
+    return {};
 }
 
 // ---- resources ---------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+
+#include "engine/core/OutputFile.h"
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,11 +93,11 @@ public:
     void Append(const int16_t* samples, size_t count);
     // Finishes the file; returns an error text, empty on success.
     std::string Close();
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return file_.IsOpen(); }
     size_t SamplesWritten() const { return written_; }
 
 private:
-    std::FILE* file_ = nullptr;
+    OutputFile file_;  // moved over the target when it is finished
     int sampleRate_ = 44100;
     int channels_ = 1;
     size_t written_ = 0;

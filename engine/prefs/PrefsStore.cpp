@@ -1,7 +1,10 @@
 #include "engine/prefs/PrefsStore.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -237,12 +240,32 @@ PrefsStore::OpenResult PrefsStore::Open(const fs::path& dataDir) {
     const fs::path file = dataDir / FILE_NAME;
     // A broken file is moved aside once; a fresh file that still cannot be opened is an error.
     for (int attempt = 0;; ++attempt) {
+        // The store file itself is held for the run, by its inode: another game reaching it
+        // through a link from its own folder, or after the folder's lock file was deleted,
+        // stops here before it reads or changes anything.
+        const int held = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (held < 0) {
+            result.error = "cannot open the saved data " + file.string() + ": " + std::strerror(errno) +
+                           (errno == EACCES || errno == EROFS ? " (the folder or the file is read-only)" : "");
+            return result;
+        }
+        if (::flock(held, LOCK_EX | LOCK_NB) != 0) {
+            const int why = errno;
+            ::close(held);
+            result.heldByAnother = why == EWOULDBLOCK;
+            result.error = result.heldByAnother
+                               ? "another game uses the saved data " + file.string() +
+                                     " (through this folder or a link to its file); only one game at a time can"
+                               : "cannot lock the saved data " + file.string() + ": " + std::strerror(why);
+            return result;
+        }
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         Check check =
             rc == SQLITE_OK ? Ready(db) : Check{Verdict::Failed, db ? Message(db) : "out of memory"};
         if (check.verdict == Verdict::Ready) {
             std::unique_ptr<PrefsStore> store(new PrefsStore(db, file));
+            store->held_ = held;
             if (std::string error = store->Prepare(); !error.empty()) {
                 result.error = "cannot open the saved data " + file.string() + ": " + error;
                 return result;
@@ -252,6 +275,7 @@ PrefsStore::OpenResult PrefsStore::Open(const fs::path& dataDir) {
             return result;
         }
         sqlite3_close_v2(db);
+        ::close(held);  // after SQLite: closing any descriptor of the file drops its locks
         if (check.verdict == Verdict::Failed || attempt > 0) {
             result.error = "cannot open the saved data " + file.string() + ": " + check.reason;
             return result;
@@ -278,6 +302,7 @@ PrefsStore::~PrefsStore() {
     sqlite3_finalize(commit_);
     sqlite3_finalize(rollback_);
     sqlite3_close_v2(db_);
+    if (held_ >= 0) ::close(held_);  // after SQLite: closing any descriptor of the file drops its locks
 }
 
 std::string PrefsStore::Prepare() {

@@ -37,6 +37,7 @@ public:
         // A save that could not be read and was renamed prefs.sqlite.broken-YYYYMMDD-HHMMSS
         // before a fresh store started; empty when none was.
         std::filesystem::path movedAside;
+        bool heldByAnother = false;  // another game holds the store file
         explicit operator bool() const { return store != nullptr; }
     };
 
@@ -44,7 +45,9 @@ public:
     // is not a database, fails its quick check or has an unknown schema version is moved
     // aside (never overwritten), a warning naming the new name is logged, and a fresh store
     // starts. A folder that cannot be created or written, or a database that cannot be
-    // opened for another reason (in use, I/O error), is an error.
+    // opened for another reason (in use, I/O error), is an error. The store file is locked
+    // by its inode (flock) for as long as the store lives: a second store on the same file,
+    // however it is reached (a symbolic or hard link from another folder), is refused.
     [[nodiscard]] static OpenResult Open(const std::filesystem::path& dataDir);
 
     ~PrefsStore();
@@ -104,6 +107,7 @@ private:
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
     std::filesystem::path file_;
+    int held_ = -1;  // the store file's own descriptor, locked (flock) for the life of the store
     std::map<std::string, Value, std::less<>> cache_;
     std::map<std::string, Value, std::less<>> pending_;  // refused by the database, kept
     std::string saveError_;

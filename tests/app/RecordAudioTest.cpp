@@ -33,5 +33,5 @@ TEST(RecordAudio, HeadlessRunWritesTheMixToAWav) {
         << "the menu music is audible";
 
     options.recordAudio = (dir.Path() / "no-such-folder" / "out.wav").string();
-    EXPECT_EQ(app::RunGame(options), 1);
+    EXPECT_EQ(app::RunGame(options), 2) << "refused at the start";
 }

@@ -1,10 +1,9 @@
 // The game on a disk that fills up while it plays: a small tmpfs of the test's own,
 // mounted in a private mount namespace of this test process (the game, its child, sees
-// it too). Where the machine allows no such namespace the tests skip and say so.
+// it too; support/PrivateMounts.h). Where the machine allows no such namespace the tests
+// skip and say so.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/GameProcess.h"
+#include "support/PrivateMounts.h"
 #include "support/RawSqlite.h"
 #include "support/TempDir.h"
 #include "support/TestGame.h"
@@ -27,45 +27,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::GameProcess;
 
-bool WriteProcFile(const char* file, const std::string& text) {
-    const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ::close(fd);
-    return ok;
-}
-
-// A tmpfs of `bytes` at `at` for as long as this lives. Empty `why` when it is mounted.
+// A small disk of the test's own (a private tmpfs) that the test can fill and free.
 class SmallDisk {
 public:
-    SmallDisk(const fs::path& at, size_t bytes) : at_(at) {
-        fs::create_directories(at);
-        if (::unshare(CLONE_NEWNS) != 0) {
-            // Not allowed to make mount namespaces: a user namespace of our own is.
-            const uid_t uid = ::getuid();
-            const gid_t gid = ::getgid();
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-                why_ = std::string("no private mount namespace here: ") + std::strerror(errno);
-                return;
-            }
-            if (!WriteProcFile("/proc/self/setgroups", "deny") ||
-                !WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-                !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
-                why_ = "cannot map the user namespace";
-                return;
-            }
-        }
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) != 0) {
-            why_ = std::string("cannot mount a small tmpfs: ") + std::strerror(errno);
-            return;
-        }
-        mounted_ = true;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    const std::string& Why() const { return why_; }
+    SmallDisk(const fs::path& at, size_t bytes) : at_(at), mount_(testing_support::PrivateMount::Tmpfs(at, bytes)) {}
+    const std::string& Why() const { return mount_.Why(); }
 
     // Fills what is left of the disk with one file.
     void Fill() {
@@ -81,8 +47,7 @@ public:
 
 private:
     fs::path at_;
-    std::string why_;
-    bool mounted_ = false;
+    testing_support::PrivateMount mount_;
 };
 
 // The bot plays; the frame bound only keeps a game that never logs what a test waits for

@@ -1,5 +1,6 @@
 // A headless run of the real game reports its state when it ends.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -60,15 +61,36 @@ TEST(StateOut, AHeadlessRunWritesTheGameStateAndEverySavedKey) {
     EXPECT_EQ(early["saved"]["launch_count"], 2);
 }
 
-TEST(StateOut, AnUnwritableFileFailsTheRunWithAClearMessage) {
+// A state file that could not be written is refused before the run starts (no launch
+// counted), not after it has been played.
+TEST(StateOut, AFileThatCannotBeWrittenIsRefusedAtTheStart) {
     testing_support::LogCapture log;
     testing_support::TempDir dir("orbcast-state");
-    auto parsed = app::ParseCommandLine(
-        {"--headless", "--frames", "2", "--assets", testing_support::AssetsDir().string(), "--data-dir",
-         (dir.Path() / "data").string(), "--state-out", (dir.Path() / "missing" / "state.json").string()});
-    ASSERT_EQ(parsed.error, "");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(app::RunGame(parsed.options), 1);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("--state-out: cannot write"), std::string::npos) << err;
+    std::filesystem::create_directories(dir.Path() / "a-folder");
+    // A pipe stands for a device: a game that renamed over it would, as root, replace a
+    // device such as /dev/null with a regular file, so the test never aims at a real one.
+    ASSERT_EQ(::mkfifo((dir.Path() / "a-pipe").c_str(), 0600), 0);
+    struct Case {
+        std::filesystem::path target;
+        const char* says;
+    };
+    const Case cases[] = {
+        {dir.Path() / "missing" / "state.json", "does not exist"},
+        {dir.Path() / "a-folder", "exists and is not a regular file"},
+        {dir.Path() / "a-pipe", "exists and is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        auto parsed = app::ParseCommandLine({"--headless", "--frames", "2", "--assets",
+                                             testing_support::AssetsDir().string(), "--data-dir",
+                                             (dir.Path() / "data").string(), "--state-out", c.target.string()});
+        ASSERT_EQ(parsed.error, "");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app::RunGame(parsed.options), 2);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("--state-out: "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / "data" / "prefs.sqlite")) << "no launch was counted";
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.Path() / "a-pipe")) << "the pipe is left alone";
 }
