@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -88,36 +91,94 @@ Check RunInt(sqlite3* db, const char* sql, int64_t& out) {
     return {};
 }
 
+// Whether the prefs table has the shape every read and write relies on: exactly the
+// columns key (TEXT, the one primary key), int_value (INTEGER) and text_value (TEXT),
+// none of them NOT NULL beyond the key, no collation of their own, and rowids.
+// `why` says what differs.
+Check InShape(sqlite3* db, bool& inShape, std::string& why, bool& foldsCase, bool& hasRowid) {
+    inShape = true;
+    foldsCase = false;
+    hasRowid = true;
+    std::string sql;
+    if (Check c = Run(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", &sql);
+        c.verdict != Verdict::Ready)
+        return c;
+    std::string upper = sql;
+    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    if (upper.find("WITHOUT ROWID") != std::string::npos) {
+        inShape = false;
+        hasRowid = false;
+        why = "it has no rowids";
+    }
+    if (upper.find("COLLATE") != std::string::npos) {
+        inShape = false;
+        foldsCase = upper.find("NOCASE") != std::string::npos;
+        why = "a column has a collation of its own";
+    }
+    Statement columns(db, "SELECT name, upper(type), \"notnull\", pk FROM pragma_table_info('prefs')");
+    if (columns.rc != SQLITE_OK) return Classify(db, columns.rc);
+    int seen = 0;
+    for (;;) {
+        const int rc = sqlite3_step(columns.s);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) return Classify(db, rc);
+        auto text = [&](int i) {
+            const unsigned char* t = sqlite3_column_text(columns.s, i);
+            return std::string(t ? reinterpret_cast<const char*>(t) : "");
+        };
+        const std::string name = text(0), type = text(1);
+        const int64_t notNull = sqlite3_column_int64(columns.s, 2), pk = sqlite3_column_int64(columns.s, 3);
+        const bool good = (name == "key" && type == "TEXT" && pk == 1) ||
+                          (name == "int_value" && type == "INTEGER" && pk == 0 && notNull == 0) ||
+                          (name == "text_value" && type == "TEXT" && pk == 0 && notNull == 0);
+        if (!good) {
+            inShape = false;
+            why = name == "key" && pk != 1 ? "it has no primary key on 'key'"
+                  : pk > 0                 ? "its primary key is not 'key' alone"
+                                           : "its column " + name + " is not as the game writes it";
+        } else {
+            ++seen;
+        }
+    }
+    if (seen != 3 && inShape) {
+        inShape = false;
+        why = "it lacks columns the game writes";
+    }
+    return {};
+}
+
 // A prefs table written by another tool may lack the primary key on `key` that every
-// write relies on ("ON CONFLICT (key)"). It is rebuilt with the key, in one transaction,
-// keeping each key's last written row (the highest rowid), so nothing saved is lost.
-Check KeepKeysUnique(sqlite3* db) {
-    int64_t keyIsPrimary = 0;
-    int64_t primaryColumns = 0;
-    if (Check c = RunInt(db, "SELECT count(*) FROM pragma_table_info('prefs') WHERE name = 'key' AND pk = 1",
-                         keyIsPrimary);
-        c.verdict != Verdict::Ready)
-        return c;
-    if (Check c = RunInt(db, "SELECT count(*) FROM pragma_table_info('prefs') WHERE pk > 0", primaryColumns);
-        c.verdict != Verdict::Ready)
-        return c;
-    if (keyIsPrimary == 1 && primaryColumns == 1) return {};
+// write relies on ("ON CONFLICT (key)"), hold columns or a key of another type or
+// collation (a TEXT int_value keeps numbers as text; a NOCASE key makes "COIN" and
+// "coin" one key), have columns the game never fills, or no rowids. It is rebuilt in the
+// game's shape, in one transaction, keeping each key's last written row (the highest
+// rowid), its values converted as the game's columns convert them, so nothing saved is
+// lost.
+Check KeepTableInShape(sqlite3* db) {
+    bool inShape = true, foldsCase = false, hasRowid = true;
+    std::string why;
+    if (Check c = InShape(db, inShape, why, foldsCase, hasRowid); c.verdict != Verdict::Ready) return c;
+    if (inShape) return {};
 
     int64_t rows = 0;
     if (Check c = RunInt(db, "SELECT count(*) FROM prefs", rows); c.verdict != Verdict::Ready) return c;
-    static constexpr const char* REBUILD[] = {
+    const std::string key = foldsCase ? "lower(CAST(key AS TEXT))" : "CAST(key AS TEXT)";
+    const std::string pick = hasRowid ? "WHERE rowid IN (SELECT max(rowid) FROM prefs WHERE key IS NOT NULL GROUP BY " +
+                                            key + ")"
+                                      : "WHERE key IS NOT NULL GROUP BY " + key;
+    const std::string copy = "INSERT OR REPLACE INTO prefs_rebuilt (key, int_value, text_value) SELECT " + key +
+                             ", int_value, text_value FROM prefs " + pick;
+    const std::string steps[] = {
         "BEGIN IMMEDIATE",
         "DROP TABLE IF EXISTS prefs_rebuilt",
         "CREATE TABLE prefs_rebuilt (key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)",
-        "INSERT INTO prefs_rebuilt (key, int_value, text_value) "
-        "SELECT CAST(key AS TEXT), int_value, text_value FROM prefs "
-        "WHERE rowid IN (SELECT max(rowid) FROM prefs WHERE key IS NOT NULL GROUP BY CAST(key AS TEXT))",
+        copy,
         "DROP TABLE prefs",
         "ALTER TABLE prefs_rebuilt RENAME TO prefs",
         "COMMIT",
     };
-    for (const char* sql : REBUILD) {
-        if (Check c = Run(db, sql); c.verdict != Verdict::Ready) {
+    for (const std::string& sql : steps) {
+        if (Check c = Run(db, sql.c_str()); c.verdict != Verdict::Ready) {
             (void)Run(db, "ROLLBACK");
             return c;
         }
@@ -125,9 +186,9 @@ Check KeepKeysUnique(sqlite3* db) {
     int64_t keys = 0;
     if (Check c = RunInt(db, "SELECT count(*) FROM prefs", keys); c.verdict != Verdict::Ready) return c;
     Log::Warning(
-        "saved data: its prefs table had no primary key on 'key'; it was rebuilt with one, keeping "
-        "each key's last value ({} rows, {} keys)",
-        rows, keys);
+        "saved data: its prefs table was not in the game's shape ({}); it was rebuilt, keeping each key's "
+        "last value ({} rows, {} keys)",
+        why, rows, keys);
     return {};
 }
 
@@ -184,7 +245,7 @@ Check Ready(sqlite3* db) {
         }
     }
     if (!empty) {
-        if (Check c = KeepKeysUnique(db); c.verdict != Verdict::Ready) return c;
+        if (Check c = KeepTableInShape(db); c.verdict != Verdict::Ready) return c;
     }
     // A good store folds its journal back into the file when the game closes it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -199,18 +260,40 @@ bool Exists(const std::string& path) {
 // Renames `file` (with its -wal and -shm companions, so the pair stays readable) to
 // FILE.broken-YYYYMMDD-HHMMSS, never over an existing file. Returns the new name, or
 // empty with `error` set.
-fs::path MoveAside(const fs::path& file, std::string& error) {
+// FILE.broken-YYYYMMDD-HHMMSS (with -2, -3 ... when taken): a name no file has yet.
+std::string BrokenName(const fs::path& file) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string from = file.string();
-    const std::string base = from + ".broken-" + stamp;
+    const std::string base = file.string() + ".broken-" + stamp;
     std::string to = base;
     for (int n = 2; Exists(to) || Exists(to + "-wal") || Exists(to + "-shm"); ++n) {
         to = base + "-" + std::to_string(n);
     }
+    return to;
+}
+
+// A whole number written as text ("1009", "-3"), as another client may have saved one.
+bool WholeNumber(std::string_view text, int64_t& out) {
+    if (text.empty() || text.size() > 20) return false;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    for (size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const std::string copy(text);
+    const long long v = std::strtoll(copy.c_str(), &end, 10);
+    if (errno == ERANGE || end != copy.c_str() + copy.size()) return false;
+    out = v;
+    return true;
+}
+
+fs::path MoveAside(const fs::path& file, std::string& error) {
+    const std::string from = file.string();
+    const std::string to = BrokenName(file);
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         error = std::strerror(errno);
         return {};
@@ -335,11 +418,32 @@ std::string PrefsStore::Prepare() {
         } else if (intType == SQLITE_NULL && textType == SQLITE_TEXT) {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(all.s, 2));
             cache_.emplace(std::move(key), std::string(text, size_t(sqlite3_column_bytes(all.s, 2))));
+        } else if (textType == SQLITE_NULL && (intType == SQLITE_TEXT || intType == SQLITE_FLOAT)) {
+            // A number another client wrote as text or as a real: read as its number when
+            // it is a whole one.
+            int64_t number = 0;
+            const double real = sqlite3_column_double(all.s, 1);
+            const bool whole =
+                intType == SQLITE_TEXT
+                    ? WholeNumber(reinterpret_cast<const char*>(sqlite3_column_text(all.s, 1)), number)
+                    : (std::trunc(real) == real && std::fabs(real) < 9.2e18 && ((number = int64_t(real)), true));
+            if (whole) {
+                Log::Warning("saved data {}: key \"{}\" holds its number as {}; it reads as {}", file_.string(), key,
+                             intType == SQLITE_TEXT ? "text" : "a real", number);
+                cache_.emplace(std::move(key), number);
+            } else {
+                Log::Warning(
+                    "saved data {}: key \"{}\" holds a number the game cannot read; it reads as unset and the "
+                    "store is copied aside before the key is written",
+                    file_.string(), key);
+                unreadable_.insert(std::move(key));
+            }
         } else {
             // Written by some other tool: kept in the file untouched, read as absent.
             Log::Warning(
                 "saved data {}: key \"{}\" holds neither one integer nor one text; it reads as unset",
                 file_.string(), key);
+            unreadable_.insert(std::move(key));
         }
     }
     return {};
@@ -348,8 +452,14 @@ std::string PrefsStore::Prepare() {
 int64_t PrefsStore::GetInt(std::string_view key, int64_t defaultValue) const {
     auto it = cache_.find(key);
     if (it == cache_.end()) return defaultValue;
-    const int64_t* value = std::get_if<int64_t>(&it->second);
-    return value ? *value : defaultValue;
+    if (const int64_t* value = std::get_if<int64_t>(&it->second)) return *value;
+    // A whole number saved as text by another client reads as its number.
+    int64_t number = 0;
+    if (!WholeNumber(std::get<std::string>(it->second), number)) return defaultValue;
+    if (warnedText_.insert(std::string(key)).second)
+        Log::Warning("saved data {}: key \"{}\" holds its number as the text \"{}\"; it reads as {}",
+                     file_.string(), key, std::get<std::string>(it->second), number);
+    return number;
 }
 
 std::string PrefsStore::GetText(std::string_view key, std::string_view defaultValue) const {
@@ -376,7 +486,29 @@ int PrefsStore::Write(std::string_view key, const Value& value) {
     return rc;
 }
 
+void PrefsStore::KeepCopyBefore(std::string_view key) {
+    auto it = unreadable_.find(key);
+    if (it == unreadable_.end()) return;
+    unreadable_.erase(it);
+    if (!keptCopy_.empty()) return;  // the file as it was is kept already
+    const std::string copy = BrokenName(file_);
+    Statement vacuum(db_, "VACUUM INTO ?1");
+    if (vacuum.rc == SQLITE_OK) {
+        sqlite3_bind_text(vacuum.s, 1, copy.c_str(), int(copy.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(vacuum.s) == SQLITE_DONE) {
+            keptCopy_ = copy;
+            Log::Warning("saved data {}: key \"{}\" held a value the game cannot read; the store as it was is "
+                         "kept in {} before the key is written",
+                         file_.string(), key, copy);
+            return;
+        }
+    }
+    Log::Warning("saved data {}: key \"{}\" held a value the game cannot read, and no copy of it could be kept: {}",
+                 file_.string(), key, Message(db_));
+}
+
 void PrefsStore::Keep(std::string_view key, Value value) {
+    if (!unreadable_.empty()) KeepCopyBefore(key);
     if (auto it = cache_.find(key); it != cache_.end())
         it->second = value;
     else

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -54,7 +55,8 @@ public:
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 
-    // The integer under `key`; `defaultValue` when it is absent or holds a text.
+    // The integer under `key`; `defaultValue` when it is absent or holds a text that is not
+    // a whole number (one that is, saved so by another client, reads as its number).
     int64_t GetInt(std::string_view key, int64_t defaultValue) const;
     // The text under `key`; `defaultValue` when it is absent or holds an integer.
     std::string GetText(std::string_view key, std::string_view defaultValue) const;
@@ -91,12 +93,16 @@ public:
     using Value = std::variant<int64_t, std::string>;
     const std::map<std::string, Value, std::less<>>& Rows() const { return cache_; }
     const std::filesystem::path& File() const { return file_; }
+    // The copy of the store kept before a value the game could not read was first
+    // written over (prefs.sqlite.broken-...); empty when none was needed.
+    const std::filesystem::path& KeptCopy() const { return keptCopy_; }
 
 private:
 
     PrefsStore(sqlite3* db, std::filesystem::path file);
     [[nodiscard]] std::string Prepare();
     int Write(std::string_view key, const Value& value);
+    void KeepCopyBefore(std::string_view key);
     void Keep(std::string_view key, Value value);
     bool Flush();
 
@@ -111,6 +117,11 @@ private:
     std::map<std::string, Value, std::less<>> cache_;
     std::map<std::string, Value, std::less<>> pending_;  // refused by the database, kept
     std::string saveError_;
+    // Keys whose saved value the game cannot read: before the first write over one, the
+    // whole store is copied to `keptCopy_` (prefs.sqlite.broken-...).
+    std::set<std::string, std::less<>> unreadable_;
+    std::filesystem::path keptCopy_;
+    mutable std::set<std::string, std::less<>> warnedText_;  // text numbers already warned about
     int lastFailure_ = 0;  // SQLite's primary result code of the last failed save
     bool diskFull_ = false;
 };

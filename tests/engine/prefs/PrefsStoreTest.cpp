@@ -204,6 +204,68 @@ TEST(PrefsStore, AFailedWriteIsKeptNamedOnceAndSavedByTheNextRetry) {
     EXPECT_EQ(RawSqlite(file).Row("coin"), "7|NULL");
 }
 
+// Stores another client wrote, with the coins in a form or a table the game does not
+// write itself: a number it can read is read (and the table rebuilt in the game's shape,
+// keeping the rows); one it cannot is never written over before the store as it was is
+// kept beside it.
+TEST(PrefsStore, ValuesAndTablesAnotherClientWroteAreReadOrKeptBeforeTheyAreReplaced) {
+    struct Case {
+        const char* name;
+        const char* table;  // the prefs table's definition
+        const char* row;    // the row of "coin" (or 'COIN')
+        int64_t reads;      // GetInt("coin", 0)
+        bool rebuilt, copied;
+    };
+    const Case cases[] = {
+        {"a number saved as text", "(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)",
+         "('coin', NULL, '1009')", 1009, false, false},
+        {"an int_value column of TEXT affinity", "(key TEXT PRIMARY KEY NOT NULL, int_value TEXT, text_value TEXT)",
+         "('coin', '1009', NULL)", 1009, true, false},
+        {"a whole real in a column of no type", "(key TEXT PRIMARY KEY NOT NULL, int_value, text_value TEXT)",
+         "('coin', 1009.0, NULL)", 1009, true, false},
+        {"a key that ignores case", "(key TEXT PRIMARY KEY NOT NULL COLLATE NOCASE, int_value INTEGER, text_value TEXT)",
+         "('COIN', 1009, NULL)", 1009, true, false},
+        {"an extra NOT NULL column",
+         "(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT, note TEXT NOT NULL DEFAULT '')",
+         "('coin', 1009, NULL, 'x')", 1009, true, false},
+        {"a composite key without rowids",
+         "(key TEXT, int_value INTEGER, text_value TEXT, PRIMARY KEY (key, text_value)) WITHOUT ROWID",
+         "('coin', 1009, '')", 0, true, true},
+        {"a real that is not whole", "(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)",
+         "('coin', 1009.5, NULL)", 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        TempDir dir;
+        const fs::path file = dir.Path() / "prefs.sqlite";
+        {
+            RawSqlite raw(file);
+            raw.Query(std::string("CREATE TABLE prefs ") + c.table);
+            raw.Query(std::string("INSERT INTO prefs VALUES ") + c.row);
+            raw.Query("PRAGMA user_version = 1");
+        }
+        auto store = OpenStore(dir.Path());
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetInt("coin", 0), c.reads);
+        EXPECT_EQ(log.Contains("rebuilt"), c.rebuilt) << log.All();
+        EXPECT_TRUE(log.Contains("\"coin\"") || log.Contains("rebuilt")) << "a warning names it: " << log.All();
+        store->SetInt("coin", 1);
+        EXPECT_EQ(RawSqlite(file).Row("coin"), "1|NULL");
+        EXPECT_EQ(!store->KeptCopy().empty(), c.copied) << store->KeptCopy();
+        if (c.copied) {
+            const std::string kept = RawSqlite(store->KeptCopy()).Query("SELECT int_value FROM prefs");
+            EXPECT_NE(kept.find("1009"), std::string::npos) << "the copy holds what was saved: " << kept;
+        }
+        store->SetInt("coin", 2);
+        const auto copies = std::count_if(fs::directory_iterator(dir.Path()), fs::directory_iterator(),
+                                          [](const fs::directory_entry& e) {
+                                              return e.path().filename().string().find(".broken-") != std::string::npos;
+                                          });
+        EXPECT_EQ(copies, c.copied ? 1 : 0) << "one copy, not one per write";
+    }
+}
+
 // A level's result is several keys: a refusal of any one of them saves none, so the
 // store never holds a win without its level.
 TEST(PrefsStore, SeveralKeysAreSavedInOneTransactionOrNotAtAll) {

@@ -212,7 +212,9 @@ TEST_F(SavedData, CountersAddOneToWhatIsSavedWithoutRangeChecks) {
         Store().SetInt(c.key, MAX);
         c.increase();
         EXPECT_EQ(c.get(), MAX);
-        Store().SetText(c.key, "5");  // not an integer: reads as absent
+        Store().SetText(c.key, "5");  // a whole number as text, as another client may save it
+        EXPECT_EQ(c.get(), 5);
+        Store().SetText(c.key, "five");  // not a number: reads as absent
         EXPECT_EQ(c.get(), c.fresh);
     }
 }
@@ -407,7 +409,9 @@ TEST_F(SavedData, SwitchesAreMutedOnlyByASavedOne) {
             EXPECT_FALSE(s.muted()) << stored;
         }
         Store().SetText(s.key, "1");
-        EXPECT_FALSE(s.muted()) << "a text 1 is not the integer 1";
+        EXPECT_TRUE(s.muted()) << "a text 1 reads as its number";
+        Store().SetText(s.key, "one");
+        EXPECT_FALSE(s.muted()) << "a text that is no number reads as absent";
     }
     // The switches are independent.
     Prefs().SaveSoundState(true);
