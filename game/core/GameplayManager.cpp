@@ -103,17 +103,20 @@ void GameplayManager::SetupGame(int repeatingLevelPrefabNumber) {
     cameraManager()->BindAllCameras(player->transform, CameraState::Default);
 }
 
-void GameplayManager::CreateWorld(int levelPrefabNumber) {
+engine::Res<engine::Template> GameplayManager::LoadLevelTemplate(int levelPrefabNumber, int32_t savedLevel) {
     const std::string path = LevelPath(levelPrefabNumber);
-    engine::Res<engine::Template> tpl;
     try {
-        tpl = ResourceLoader::LoadPrefab(path);
+        return ResourceLoader::LoadPrefab(path);
     } catch (const engine::ResourceNotFound& e) {
         // The level that was asked for and the template it maps to, before the fixed text.
-        throw engine::ResourceNotFound("saved level " + std::to_string(levelManager()->currentLevel()) +
-                                           " builds the level template \"" + path + "\": " + e.what(),
-                                       e.Path());
+        throw engine::ResourceNotFound(
+            "saved level " + std::to_string(savedLevel) + " builds the level template \"" + path + "\": " + e.what(),
+            e.Path());
     }
+}
+
+void GameplayManager::CreateWorld(int levelPrefabNumber) {
+    engine::Res<engine::Template> tpl = LoadLevelTemplate(levelPrefabNumber, levelManager()->currentLevel());
     worldTemplate = tpl;
     world = &Scene().Instantiate(*worldTemplate, engine::Vec3(0.0f), engine::QuatIdentity());
     // The last level's objects went in the frame its result came; what only they used

@@ -1,6 +1,7 @@
 #include "game/core/LevelManager.h"
 
 #include "engine/analytics/AnalyticsClient.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
@@ -27,6 +28,20 @@ void LevelManager::Awake() {
     engine::AnalyticsClient::Initialize();
     currentLevel_ = PlayerPreferences::Instance().GetLevel();
     prefabLevel_ = GetPrefabLevelToPlay(currentLevel_);
+    if (currentLevel_ < 1) {
+        // Levels count from 1: a saved level below it maps to no template. The failure is
+        // logged as building that level logs it, and then play starts again from level 1
+        // (saved) instead of a main menu that could never start a level.
+        try {
+            (void)GameplayManager::LoadLevelTemplate(prefabLevel_, currentLevel_);
+        } catch (const engine::ResourceNotFound& e) {
+            engine::Log::Error("{}", e.what());
+        }
+        engine::Log::Warning("saved level {} is below 1: play starts again from level 1", currentLevel_);
+        PlayerPreferences::Instance().SaveLevel(1);
+        currentLevel_ = 1;
+        prefabLevel_ = GetPrefabLevelToPlay(1);
+    }
 }
 
 namespace {

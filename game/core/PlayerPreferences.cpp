@@ -119,6 +119,9 @@ int32_t PlayerPreferences::GetLevel() const {
 void PlayerPreferences::IncreaseLevel() {
     store_.SetInt(LEVEL, Clamp32(int64_t(GetLevel()) + 1));
 }
+void PlayerPreferences::SaveLevel(int32_t level) {
+    store_.SetInt(LEVEL, level);
+}
 int32_t PlayerPreferences::GetWinCount() const {
     return GetInt(WIN_COUNT, 0);
 }

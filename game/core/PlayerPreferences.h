@@ -76,6 +76,8 @@ public:
 
     int32_t GetLevel() const;  // counted from 1
     void IncreaseLevel();
+    // Saves `level` as the level the player is on (a saved level below 1 is put back to 1).
+    void SaveLevel(int32_t level);
     int32_t GetWinCount() const;
     void IncreaseWinCount();
     int32_t GetLoseCount() const;

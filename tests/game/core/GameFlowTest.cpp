@@ -320,24 +320,29 @@ TEST(GameFlow, WinsRaiseTheSavedLevelAndTheRewardProgress) {
     EXPECT_EQ(m.Gameplay().world->Name(), "Level3");
 }
 
-TEST(GameFlow, AMissingLevelResourceFailsWithTheNotFoundMessageAndBuildsNothing) {
-    for (int saved : {0, -1}) {
+// A saved level below 1 has no template: the failure is logged as building it logs it,
+// naming the level and the path, and then the player is not left on a main menu that
+// can never start: play begins again from level 1, which is saved.
+TEST(GameFlow, ASavedLevelBelowOneLogsTheNotFoundMessageAndPlaysLevelOne) {
+    for (int saved : {0, -1, std::numeric_limits<int32_t>::min()}) {
         SCOPED_TRACE(saved);
         MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", saved); });
-        EXPECT_EQ(m.Levels().prefabLevel(), saved) << "no range checks";
         m.game.Step(3);
         EXPECT_EQ(m.game.Log().Count(NOT_FOUND), 1) << m.game.Log().All();
         const std::string level = std::to_string(saved);
-        EXPECT_EQ(m.game.Log().Count("saved level " + level + " builds the level template \"Prefabs/Levels/Level" +
-                                     level + "\": " + NOT_FOUND),
+        const std::string path = "Prefabs/Levels/Level" + std::to_string(game::LevelManager::MapLevel(saved, 20, 2));
+        EXPECT_EQ(m.game.Log().Count("saved level " + level + " builds the level template \"" + path + "\": " +
+                                     NOT_FOUND),
                   1)
             << "the line names the level and the path: " << m.game.Log().All();
-        EXPECT_FALSE(m.Gameplay().world);
-        EXPECT_FALSE(m.Gameplay().player);
-        EXPECT_EQ(m.Scene().FindWithTag("Player"), nullptr);
-        EXPECT_EQ(m.Scene().FindWithTag("Platform"), nullptr);
-        EXPECT_FALSE(game::cameraManager()->cameras[0].camera->follow) << "the cameras were not bound";
-        EXPECT_TRUE(m.WaitForMainMenu()) << "the interface reaches its main menu all the same";
+        EXPECT_EQ(m.game.Prefs().GetInt("level", 0), 1);
+        EXPECT_EQ(m.Levels().currentLevel(), 1);
+        ASSERT_TRUE(m.Gameplay().world);
+        EXPECT_EQ(m.Gameplay().world->Name(), "Level1");
+        EXPECT_TRUE(m.Gameplay().player);
+        EXPECT_TRUE(m.WaitForMainMenu());
+        m.TapToStart();
+        EXPECT_EQ(m.Gameplay().gameState, GameState::InGame) << "the level can be played";
         EXPECT_THROW(game::ResourceLoader::LoadPrefab(game::GameplayManager::LevelPath(21)),
                      engine::ResourceNotFound)
             << "twenty level templates exist";
