@@ -33,10 +33,15 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# Every benchmark from the release build, then the window frames of the release game;
+# BENCH_FLAGS=--quick runs each once, briefly, as the test suite does.
+BENCH_FLAGS ?= --benchmark_min_time=0.2
 bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build build/release -j $(JOBS)
-	@set -e; for b in build/release/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 ; done
+	@set -e; for b in build/release/*_bench; do echo "== $$b"; $$b $(BENCH_FLAGS); done; \
+		echo "== bench/window_bench.sh"; bash bench/window_bench.sh --game build/release/orbcast \
+		$(filter --quick,$(BENCH_FLAGS))
 
 # Each fuzz target for FUZZ_RUNS inputs (10^6) under ASan and UBSan, FUZZ_JOBS at once; needs
 # clang (fuzz/debian.txt, installed here when missing).

@@ -193,7 +193,8 @@ void Autoplay::AfterFrame(engine::Application& application) {
             return;
         case game::GameState::MainMenu:
             Up();
-            if (ui->guiActiveState == game::UIState::MainMenu && !ui->_isTransition && gm->player &&
+            if (ui->guiActiveState == game::UIState::MainMenu && !ui->_isTransition && !ui->TransitionCardUp() &&
+                gm->player &&
                 tapCooldown_ == 0) {
                 std::uniform_real_distribution<float> jitter(-20.0f, 20.0f);
                 Down(Vec2(360.0f + jitter(random_), 600.0f + jitter(random_)));
@@ -205,9 +206,12 @@ void Autoplay::AfterFrame(engine::Application& application) {
             Up();
             game::EndLevelUIController* screen = ui->endLevelUi.Get();
             if (!screen || tapCooldown_ > 0) return;
-            engine::ui::Button* button = screen->rewardedButton.Get();
+            // After a win the rewarded button; after a loss "RETRY", once it has scaled in.
+            const bool lost = screen->activeScreen == game::EndScreen::Fail;
+            engine::ui::Button* button = lost ? screen->interstitialButton.Get() : screen->rewardedButton.Get();
             if (!Tapped(button)) return;
             if (screen->footerParent && scene.Tweens().IsTweening(screen->footerParent->Node())) return;
+            if (lost && scene.Tweens().IsTweening(button->Object().Node())) return;
             if (button->Object().Node().LocalScale().x < 0.9f) return;
             auto* rect = button->GetComponent<engine::ui::RectTransform>();
             if (!rect) return;

@@ -10,7 +10,8 @@
 //     damage zone under it; never lifts the finger in the air; with no enemy left (or
 //     after too long a level, or long with none in reach) it makes for the finish line, by the jump pad nearest to
 //     it when it stands on a ledge above;
-//   - end-level screen: taps the rewarded button the screen shows.
+//   - end-level screen: after a win taps the rewarded button the screen shows, after a
+//     loss "RETRY" (it never skips a level).
 // The runner style (--autoplay-runner) plays the menus the same way but in play only
 // holds right: the measure of a level that a player who ignores its enemies wins.
 // Its few choices draw from a generator seeded with the run's seed, so a seed plays

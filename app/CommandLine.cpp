@@ -133,14 +133,14 @@ const std::vector<Flag>& Flags() {
              return std::string();
          }},
         {"--report-frames", nullptr,
-         "print \"frame N T us C cpu_us\" (its number, wall time and CPU time) on standard output after every "
+         "print \"frame N T us C cpu_us W work_us\" (its number, wall time, CPU time and its own work before waiting for the next frame) on standard output after every "
          "frame, for an outside driver to follow the run",
          [](Options& o, const std::string&) {
              o.reportFrames = true;
              return std::string();
          }},
         {"--strict", nullptr,
-         "end the run at the first error logged (exit 3), after writing --state-out; for tests and checks",
+         "end the run at the first error logged or delayed call that throws (exit 3), after writing --state-out; for tests and checks",
          [](Options& o, const std::string&) {
              o.strict = true;
              return std::string();

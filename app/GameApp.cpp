@@ -29,6 +29,7 @@
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/GameTypes.h"
+#include "game/core/AnimationManager.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
@@ -261,13 +262,15 @@ public:
                                        lastCpu = ThreadCpuMicroseconds()](engine::Application& a) mutable {
                 // The frame's number, then the wall time and this thread's CPU time since the
                 // last report (the whole frame: simulation, the hooks after this one in the
-                // frame before, and those before it in this one). CPU time is what the frame
-                // costs; wall time also holds whatever else the machine ran meanwhile.
+                // frame before, and those before it in this one), and the frame's own work
+                // (wall time from its start to here, without the wait for the next frame's
+                // start). CPU time is what the frame costs; wall time also holds whatever
+                // else the machine ran meanwhile.
                 const auto now = std::chrono::steady_clock::now();
                 const long long cpu = ThreadCpuMicroseconds();
                 const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
-                std::printf("frame %lld %lld us %lld cpu_us\n", static_cast<long long>(a.FrameCount()), us,
-                            cpu - lastCpu);
+                std::printf("frame %lld %lld us %lld cpu_us %lld work_us\n", static_cast<long long>(a.FrameCount()),
+                            us, cpu - lastCpu, static_cast<long long>(a.FrameWorkMicroseconds()));
                 std::fflush(stdout);
                 last = now;
                 lastCpu = cpu;
@@ -295,7 +298,7 @@ public:
             options_.replay.empty() ? application_->Run() : RunReplay(*application_, replay_, options_);
         if (quitAfterLevel_ || strictStopped_ || playerQuit_)
             engine::ClearStopRequest();  // ours, not a signal: a later run in this process goes on
-        if (strictStopped_ || (options_.strict && engine::Log::ErrorCount() > errorsBefore_)) return 3;
+        if (strictStopped_ || (options_.strict && ErrorsThisRun())) return 3;
         return code;
     }
 
@@ -418,12 +421,21 @@ private:
         };
     }
 
-    // --strict: the first error line of the run stops it; Finish turns it into exit code 3.
+    // Error lines logged, or delayed calls that threw (caught and logged as information
+    // by the game's safe mode), since this run began.
+    bool ErrorsThisRun() const {
+        return engine::Log::ErrorCount() > errorsBefore_ || game::AnimationManager::CaughtCount() > caughtBefore_;
+    }
+
+    // --strict: the first error of the run stops it; Finish turns it into exit code 3.
     engine::Application::AfterFrame StopAtFirstError() {
         return [this](engine::Application& a) {
-            if (strictStopped_ || engine::Log::ErrorCount() == errorsBefore_) return;
+            if (strictStopped_ || !ErrorsThisRun()) return;
             strictStopped_ = true;
-            engine::Log::Info("--strict: an error was logged; the run ends after frame {}", a.FrameCount());
+            if (engine::Log::ErrorCount() > errorsBefore_)
+                engine::Log::Info("--strict: an error was logged; the run ends after frame {}", a.FrameCount());
+            else
+                engine::Log::Info("--strict: a delayed call threw; the run ends after frame {}", a.FrameCount());
             engine::RequestStop();
         };
     }
@@ -476,6 +488,7 @@ private:
 
     const Options& options_;
     const uint64_t errorsBefore_;  // error lines logged before this run (--strict counts from here)
+    const uint64_t caughtBefore_ = game::AnimationManager::CaughtCount();  // throwing delayed calls, likewise
     Recording replay_;
     engine::AppConfig config_;
     std::filesystem::path dataDir_;

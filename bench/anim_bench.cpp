@@ -59,6 +59,8 @@ BENCHMARK(BM_AnimateCrowd)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::Run run(argc, argv,
+                   {"anim_frame_us_per_character", "anim_frame_allocations"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -69,5 +71,5 @@ int main(int argc, char** argv) {
     const bench::PerRun frame = bench::Measure(600, [&] { crowd.Frame(n++); });
     bench::Result("anim_frame_us_per_character", frame.microseconds / double(CHARACTERS), "us");
     bench::Result("anim_frame_allocations", frame.allocations, "count");
-    return 0;
+    return run.Finish();
 }

@@ -94,20 +94,22 @@ double BestMs(int rounds, F&& fn) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::Run run(argc, argv,
+                   {"sound_set_render_ms", "main_game_loop_render_ms", "menu_loop_render_ms", "sound_set_cached_load_ms", "loopback_frame_16_sources_us", "loopback_frame_allocations", "silent_frame_16_sources_us", "silent_frame_allocations"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     game::RegisterGameTypes();
-    bench::Result("sound_set_render_ms", BestMs(5, [] { RenderAll(); }), "ms");
-    bench::Result("main_game_loop_render_ms", BestMs(5, [] { RenderAll({"Audio/Music/MainGame"}); }), "ms");
-    bench::Result("menu_loop_render_ms", BestMs(5, [] { RenderAll({"Audio/Music/MenuTheme"}); }), "ms");
+    bench::Result("sound_set_render_ms", BestMs(bench::Pick(5, 1), [] { RenderAll(); }), "ms");
+    bench::Result("main_game_loop_render_ms", BestMs(bench::Pick(5, 1), [] { RenderAll({"Audio/Music/MainGame"}); }), "ms");
+    bench::Result("menu_loop_render_ms", BestMs(bench::Pick(5, 1), [] { RenderAll({"Audio/Music/MenuTheme"}); }), "ms");
     {
         // Later runs of the game read the clips rendered by the first one.
         auto cache = std::filesystem::temp_directory_path() / "orbcast-bench-sound-cache";
         std::filesystem::remove_all(cache);
         engine::SetSynthCacheFolder(cache);
         RenderAll();
-        bench::Result("sound_set_cached_load_ms", BestMs(5, [] { RenderAll(); }), "ms");
+        bench::Result("sound_set_cached_load_ms", BestMs(bench::Pick(5, 1), [] { RenderAll(); }), "ms");
         engine::SetSynthCacheFolder({});
         std::filesystem::remove_all(cache);
     }
@@ -124,5 +126,5 @@ int main(int argc, char** argv) {
         bench::Result(std::string(name) + "_frame_allocations",
                       double(bench::AllocCount().load() - before) / frames, "count");
     }
-    return 0;
+    return run.Finish();
 }

@@ -6,7 +6,11 @@
 // of each loss (leap: the last hit point went to a landing; trap; fall), runs with no
 // result within five minutes of game time (stuck), and the runner's win rate.
 //
-//   balance_bench [--seeds N] [--levels A-B] [--jobs J]   (defaults 20, 1-20, all cores)
+//   balance_bench [--seeds N] [--levels A-B] [--jobs J] [--quick]
+//                                               (defaults 20, 1-20, all cores)
+//
+// --quick plays one seed of levels 5 and 6 (a boss level of the first band and a level
+// of the second, so every RESULT line has runs behind it); its figures are no measure.
 //
 // Ends with RESULT bot_win_pct_levels_1_5, bot_win_pct_levels_6_15, bot_win_pct_boss,
 // runner_win_pct_from_3, stuck_levels and median_win_s.
@@ -129,8 +133,11 @@ double Pct(int part, int whole) { return whole ? 100.0 * part / whole : 0.0; }
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::Run run(argc, argv,
+                   {"bot_win_pct_levels_1_5", "bot_win_pct_levels_6_15", "bot_win_pct_boss",
+                    "runner_win_pct_from_3", "stuck_levels", "median_win_s"});
     engine::Log::SetLevel(engine::LogLevel::Warning);  // not a line per data folder made
-    int seeds = 20, first = 1, last = 20;
+    int seeds = bench::Pick(20, 1), first = bench::Pick(1, 5), last = bench::Pick(20, 6);
     int jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
@@ -244,5 +251,5 @@ int main(int argc, char** argv) {
     bench::Result("runner_win_pct_from_3", winPct(Player::Runner, [](int l) { return l >= 3; }), "%");
     bench::Result("stuck_levels", double(stuckPerLevel.size()), "levels");
     bench::Result("median_win_s", Median(wins), "s");
-    return failures ? 1 : 0;
+    return run.Finish(failures ? 1 : 0);
 }

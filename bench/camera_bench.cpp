@@ -64,6 +64,8 @@ BENCHMARK(BM_CameraRigFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::Run run(argc, argv,
+                   {"camera_rig_frame_us", "camera_frame_allocations"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -72,5 +74,5 @@ int main(int argc, char** argv) {
     const bench::PerRun frame = bench::Measure(6000, [&] { rig.Frame(); });
     bench::Result("camera_rig_frame_us", frame.microseconds, "us");
     bench::Result("camera_frame_allocations", frame.allocations, "count");
-    return 0;
+    return run.Finish();
 }

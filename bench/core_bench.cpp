@@ -114,6 +114,8 @@ void Headlines() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::Run run(argc, argv,
+                   {"instantiate_20node_us", "update_dispatch_ns", "frame_allocations"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -121,5 +123,5 @@ int main(int argc, char** argv) {
     bench::Result("instantiate_20node_us", g_instantiateUs, "us");
     bench::Result("update_dispatch_ns", g_dispatchNs, "ns");
     bench::Result("frame_allocations", double(g_frameAllocs), "count");
-    return 0;
+    return run.Finish();
 }

@@ -1,107 +1,57 @@
 // The whole game, headless: start-up to the first main-menu frame, and the CPU and heap
 // allocations of each frame while waiting in the menu, while playing a level (the
-// character running through pads, traps and coins, with its interface) and on the
-// busiest level (eight enemies, two of them attacking, one lying limp), the frame a
-// full-size sphere catches six enemies, and the bot's headless play. Drawing is left
-// out here: the render benchmark measures the submission of a frame.
+// character running through pads, traps and coins, with its interface), on the busy
+// level, the frame a full-size sphere catches six enemies, and the bot's headless play.
+// Drawing is left out here: the render benchmark measures the submission of a frame.
+//
+// The busy level is the lowest-numbered level with the most enemies, read from the level
+// templates (their spawners). Its scene is set by the bench itself, whatever the rules of
+// when an enemy may leap: the character stands at its start, alive and in play (its
+// health topped up whenever a landing takes it low); one enemy, the nearest, leaps at it
+// again and again (the bench starts each leap), one other is kept lying limp (caught again
+// whenever it gets up) and the rest stand facing it and never leap. The catch frame is a
+// full-size sphere bursting over six enemies spawned close together around it, away from
+// the character: the frame that catches them all (each goes limp, its parts slowed and
+// pulled in). Each scene checks that it was what it says and stops the run with a message
+// naming what was not so.
+//
+// `--quick` runs every scene once, briefly (make test does, to keep the bench working).
 #define ORB_BENCH_COUNT_ALLOCATIONS
 #include "BenchUtil.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "BenchGame.h"
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
-#include "engine/analytics/AnalyticsClient.h"
-#include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Template.h"
-#include "engine/input/Input.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/tween/TweenManager.h"
-#include "game/GameTypes.h"
 #include "game/character/CharCaster.h"
 #include "game/character/CharInputController.h"
 #include "game/character/CharMovement.h"
 #include "game/character/HPBarController.h"
-#include "game/core/GameplayManager.h"
-#include "game/core/KeltoExtensions.h"
-#include "game/core/PlayerPreferences.h"
-#include "game/core/ResourceLoader.h"
+#include "game/core/LevelManager.h"
 #include "game/enemies/Enemy.h"
-#include "game/ui/GUIManager.h"
+#include "game/enemies/EnemySpawner.h"
 
 namespace {
 
-constexpr float FRAME = 1.0f / 60.0f;
-const std::filesystem::path ASSETS = std::filesystem::path(ORB_SOURCE_DIR) / "assets";
-
-std::filesystem::path FreshDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbcast-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-    return pattern;
-}
-
-// The main scene with a store of its own, the saved level set before it loads.
-struct Game {
-    std::filesystem::path dir = FreshDir();
-    std::unique_ptr<engine::PrefsStore> prefs;
-    std::unique_ptr<engine::Resources> assets;
-    std::unique_ptr<engine::Scene> scene;
-
-    explicit Game(int level) {
-        game::RegisterGameTypes();
-        auto opened = engine::PrefsStore::Open(dir);
-        if (!opened) throw std::runtime_error(opened.error);
-        prefs = std::move(opened.store);
-        prefs->SetInt("level", level);
-        game::PlayerPreferences::UseStore(prefs.get());
-        engine::AnalyticsClient::Reset();
-        engine::AnalyticsClient::Configure(dir);
-        assets = std::make_unique<engine::Resources>(ASSETS);
-        scene = std::make_unique<engine::Scene>(1);
-        scene->SetAssets(assets.get());
-        scene->SetHeadless(true);
-        game::ResourceLoader::Bind(assets.get());
-        scene->Instantiate(*assets->Load<engine::Template>("Scenes/Main"));
-    }
-    ~Game() {
-        scene.reset();
-        game::ResourceLoader::Bind(nullptr);
-        game::PlayerPreferences::UseStore(nullptr);
-        engine::AnalyticsClient::Configure({});
-        prefs.reset();
-        std::filesystem::remove_all(dir);
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) scene->Frame(FRAME);
-    }
-    // From the menu into the level, holding right as a player would.
-    void Play() {
-        while (game::uiManager()->guiActiveState != game::UIState::MainMenu ||
-               game::uiManager()->_isTransition)
-            Step();
-        game::gameplayManager()->StartGame();
-        scene->Service<engine::Input>().Feed(
-            engine::InputEvent::KeyEvent(engine::InputEvent::Kind::KeyDown, engine::Key::D));
-        Step();
-    }
-    bool InPlay() const { return game::gameplayManager()->gameState == game::GameState::InGame; }
-};
+using bench::FRAME;
+using bench::Game;
 
 // Start-up as the program does it: store, assets, the main scene and its first frame.
 double StartUpMs(const std::filesystem::path& data) {
     auto parsed = app::ParseCommandLine({"--headless", "--frames", "1", "--log-level", "error", "--data-dir",
-                                         data.string(), "--assets", ASSETS.string()});
+                                         data.string(), "--assets", bench::Assets().string()});
     const auto t0 = std::chrono::steady_clock::now();
     if (app::RunGame(parsed.options) != 0) throw std::runtime_error("the game did not start");
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -138,141 +88,243 @@ double PeakMemoryMb() {
     return 0.0;
 }
 
+// The enemies each level template places (its spawners), levels 1 to the last template.
+std::vector<int> EnemiesPerLevel() {
+    int templates = 0;
+    {
+        Game g(1);
+        templates = game::levelManager()->numLevels;
+    }
+    game::RegisterGameTypes();
+    engine::Resources store(bench::Assets());
+    std::vector<int> counts;
+    for (int n = 1; n <= templates; ++n) {
+        engine::Scene scene{1};
+        scene.SetAssets(&store);
+        scene.SetHeadless(true);
+        scene.Instantiate(*store.Load<engine::Template>("Prefabs/Levels/Level" + std::to_string(n)));
+        counts.push_back(int(scene.FindComponents<game::EnemySpawner>().size()));
+    }
+    return counts;
+}
+
+// The lowest-numbered level with the most enemies.
+int BusiestLevel(const std::vector<int>& counts) {
+    return int(std::max_element(counts.begin(), counts.end()) - counts.begin()) + 1;
+}
+
+void Require(bool ok, const std::string& what) {
+    if (!ok) throw std::runtime_error(what);
+}
+
+// The busy level's scene, as the comment at the top of the file describes it.
+struct BusyLevel {
+    int level;
+    int expected;
+    Game g;
+    game::GameplayManager& gm;
+    game::Enemy* attacker = nullptr;
+    game::Enemy* limp = nullptr;
+    int flightFrames = 0;
+    int leaps = 0;
+
+    BusyLevel(int level, int enemies) : level(level), expected(enemies), g(level), gm(*game::gameplayManager()) {
+        g.Start();
+        g.Step(30);  // the spawners have made their enemies
+        Require(int(gm.enemies.size()) == expected, Where() + "has " + std::to_string(gm.enemies.size()) +
+                                                        " enemies in play, its template places " +
+                                                        std::to_string(expected));
+        Require(expected >= 3, Where() + "has fewer than three enemies: no busy scene");
+        const engine::Vec3 at = Character();
+        std::vector<game::Enemy*> byDistance;
+        for (const auto& e : gm.enemies) byDistance.push_back(e.Get());
+        std::sort(byDistance.begin(), byDistance.end(), [&](game::Enemy* a, game::Enemy* b) {
+            return glm::distance(a->Node().Position(), at) < glm::distance(b->Node().Position(), at);
+        });
+        attacker = byDistance[0];
+        limp = byDistance[1];
+        // Only the bench starts a leap.
+        for (game::Enemy* e : byDistance) e->jumpAttackDistance = 0.0f;
+        KeepBusy();
+        for (int i = 0; i < 180; ++i) Frame();  // into the rhythm: leaping, lying, facing
+    }
+    std::string Where() const { return "the busy level (" + std::to_string(level) + ") "; }
+    engine::Vec3 Character() const { return gm.player->transform->Position(); }
+
+    // One frame, and the scene set again where the frame moved it on: the limp enemy
+    // caught again, the next leap begun, the character's health topped up.
+    void Frame() {
+        g.Step();
+        KeepBusy();
+    }
+    void KeepBusy() {
+        if (!limp->ragdoll->IsLimp()) limp->GetHit();
+        if (attacker->state == game::EnemyState::Idle) {
+            attacker->StartJumpAttack();
+            ++leaps;
+        }
+        game::HPBarController& bar = *gm.player->movement->charHp;
+        if (bar.currentHp < 120) bar.currentHp = 250;
+    }
+
+    // After a frame: the scene is still what it says.
+    void Check() {
+        Require(g.InPlay(), Where() + "is no longer in play");
+        Require(gm.player->movement->charHp->currentHp > 0, Where() + "lost its character");
+        Require(limp->ragdoll->IsLimp(), Where() + "let its limp enemy stand");
+        int attacking = 0;
+        const engine::Vec3 at = Character();
+        for (const auto& e : gm.enemies) {
+            if (e.Get() == attacker || e.Get() == limp) continue;
+            attacking += e->state == game::EnemyState::JumpAttack;
+            Require(e->state == game::EnemyState::Idle, Where() + "has an enemy that is not standing (state " +
+                                                            std::to_string(int(e->state)) + ")");
+            const float side = at.x - e->Node().Position().x;
+            Require(std::abs(side) < 0.5f || e->Node().Forward().x * side > 0.0f,
+                    Where() + "has an enemy that does not face the character");
+        }
+        Require(attacker->state == game::EnemyState::JumpAttack, Where() + "has no enemy leaping");
+        Require(attacking == 0, Where() + "has a second enemy leaping");
+        if (!attacker->isPreparingToJumpAttack && g.scene->Tweens().IsTweening(attacker->Node())) ++flightFrames;
+        Require(int(gm.enemies.size()) == expected, Where() + "lost an enemy");
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::Run run(argc, argv,
+                   {"game_first_launch_ms", "game_cold_start_ms", "menu_frame_allocations", "play_frame_us",
+                    "play_frame_allocations", "play_allocating_frames_pct", "headless_play_speed_x",
+                    "busy_level_enemies", "busy_level_frame_us", "busy_level_frame_allocations",
+                    "sphere_catch_frame_us", "sphere_catch_frame_allocations", "autoplay_speed_x",
+                    "peak_memory_mb"});
     engine::Log::SetLevel(engine::LogLevel::Error);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    {
-        const std::filesystem::path data = FreshDir();
-        bench::Result("game_first_launch_ms", StartUpMs(data), "ms");  // sounds synthesised and cached
-        double best = 1e18;
-        for (int i = 0; i < 5; ++i) best = std::min(best, StartUpMs(data));
-        bench::Result("game_cold_start_ms", best, "ms");
-        std::filesystem::remove_all(data);
-    }
-    {
-        Game g(1);
-        g.Step(120);
-        const bench::PerRun menu = bench::Measure(600, [&] { g.Step(); });
-        bench::Result("menu_frame_allocations", menu.allocations, "count");
-    }
-    {
-        // A whole run through the longest level with pads and traps: mean CPU per frame,
-        // heap allocations per frame (coins picked up make their flying icons), and how
-        // much faster than real time a headless run plays.
-        Game g(9);
-        g.Play();
-        int frames = 0, allocating = 0;
-        const bench::PerRun play = bench::Measure(1, [&] {
-            while (g.InPlay() && frames < 60 * 60) {
-                const long long before = bench::AllocCount().load();
-                g.Step();
-                allocating += bench::AllocCount().load() != before;
-                ++frames;
-            }
-        });
-        const double perFrameUs = play.microseconds / frames;
-        bench::Result("play_frame_us", perFrameUs, "us");
-        bench::Result("play_frame_allocations", play.allocations / frames, "count");
-        // Only events allocate (a coin's flying icon, a pad's sparks); running frames do not.
-        bench::Result("play_allocating_frames_pct", 100.0 * allocating / frames, "%");
-        bench::Result("headless_play_speed_x", 1e6 * FRAME / perFrameUs, "x");
-    }
-    {
-        // Level 9's eight enemies with the character standing at the start: the two behind
-        // it leap at it again and again, a third is kept lying limp (caught again whenever
-        // it gets up), the others stand facing it. The character never falls.
-        Game g(9);
-        while (game::uiManager()->guiActiveState != game::UIState::MainMenu ||
-               game::uiManager()->_isTransition)
-            g.Step();
-        game::gameplayManager()->StartGame();
-        g.Step(30);
-        game::GameplayManager& gm = *game::gameplayManager();
-        if (gm.enemies.size() != 8) throw std::runtime_error("level 9 should have eight enemies");
-        game::Enemy* limp = nullptr;
-        for (const auto& e : gm.enemies)
-            if (e->Node().Position().x > 3.0f && e->Node().Position().x < 6.0f) limp = e.Get();
-        if (!limp) throw std::runtime_error("no enemy on the first ledge");
-        auto keepBusy = [&] {
-            if (!limp->ragdoll->IsLimp()) limp->GetHit();
-            game::HPBarController& bar = *gm.player->movement->charHp;
-            if (bar.currentHp < 120) bar.currentHp = 250;
-        };
-        for (int i = 0; i < 180; ++i) {
-            keepBusy();
-            g.Step();
+    try {
+        {
+            const std::filesystem::path data = bench::FreshDir();
+            bench::Result("game_first_launch_ms", StartUpMs(data), "ms");  // sounds synthesised and cached
+            double best = 1e18;
+            for (int i = 0; i < bench::Pick(5, 1); ++i) best = std::min(best, StartUpMs(data));
+            bench::Result("game_cold_start_ms", best, "ms");
+            std::filesystem::remove_all(data);
         }
-        int attacking = 0;
-        for (const auto& e : gm.enemies) attacking += e->state == game::EnemyState::JumpAttack;
-        const bench::PerRun busy = bench::Measure(600, [&] {
-            keepBusy();
-            g.Step();
-        });
-        if (!g.InPlay() || attacking < 2) throw std::runtime_error("the busy level was not busy");
-        bench::Result("busy_level_frame_us", busy.microseconds, "us");
-        bench::Result("busy_level_frame_allocations", busy.allocations, "count");
-    }
-    {
-        // The burst of a full-size sphere over six enemies standing close together: the
-        // frame that catches them all (each goes limp, its parts slowed and pulled in).
-        // Ten bursts, each in a level of its own.
-        double totalUs = 0, totalAllocations = 0;
-        const int bursts = 10;
-        for (int k = 0; k < bursts; ++k) {
+        {
             Game g(1);
-            while (game::uiManager()->guiActiveState != game::UIState::MainMenu ||
-                   game::uiManager()->_isTransition)
-                g.Step();
-            game::gameplayManager()->StartGame();
-            g.Step(2);
-            game::GameplayManager& gm = *game::gameplayManager();
-            for (const auto& e : gm.enemies)
-                e->state = game::EnemyState::Win;                   // the level's own one looks on
-            gm.player->transform->SetPosition({7.0f, 0.0f, 0.0f});  // out of the six's leaps
-            engine::SceneObject& character = *gm.player->gameObject;
-            character.GetComponent<game::CharInputController>()->SetEnabled(
-                false);  // the bench holds the stick
-            game::CharCaster& caster = *character.GetComponent<game::CharCaster>();
-            caster.kirbyAttackStartScale = caster.kirbyAttackMaxScale;  // full size at once
-            std::vector<game::Enemy*> six;
-            for (int i = 0; i < 6; ++i)
-                six.push_back(
-                    gm.SpawnEnemy(game::EnemyType::DefaultEnemy, {-5.0f + 0.8f * float(i), 0.05f, 0.0f}));
-            g.Step(60);  // set up, popped in, standing
-            caster.CastTowards(0.0f, 0.0f);
-            g.Step();
-            caster.activeKirbyAttack->Node().SetPosition({-3.0f, 1.0f, 0.0f});
-            const bench::PerRun burst = bench::Measure(1, [&] {
-                caster.EndCasting();
-                g.Step();
-            });
-            int caught = 0;
-            for (game::Enemy* e : six) caught += e->ragdoll->IsLimp();
-            if (caught < 6) throw std::runtime_error("the full sphere caught only " + std::to_string(caught));
-            totalUs += burst.microseconds;
-            totalAllocations += burst.allocations;
+            g.Step(120);
+            const bench::PerRun menu = bench::Measure(bench::Pick(600, 60), [&] { g.Step(); });
+            bench::Result("menu_frame_allocations", menu.allocations, "count");
         }
-        bench::Result("sphere_catch_frame_us", totalUs / bursts, "us");
-        bench::Result("sphere_catch_frame_allocations", totalAllocations / bursts, "count");
-    }
-    {
-        // The bot playing from a fresh store for 20,000 headless frames (over five
-        // minutes of game time): how much faster than real time.
-        const std::filesystem::path data = FreshDir();
-        auto parsed =
-            app::ParseCommandLine({"--headless", "--autoplay", "--frames", "20000", "--log-level", "error",
-                                   "--data-dir", data.string(), "--assets", ASSETS.string()});
-        const auto t0 = std::chrono::steady_clock::now();
-        if (app::RunGame(parsed.options) != 0) throw std::runtime_error("the autoplay run failed");
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        bench::Result("autoplay_speed_x", 20000.0 * FRAME / seconds, "x");
-        std::filesystem::remove_all(data);
+        {
+            // A whole run through a long level with pads and traps: mean CPU per frame, heap
+            // allocations per frame (coins picked up make their flying icons), and how much
+            // faster than real time a headless run plays.
+            Game g(9);
+            g.Play();
+            int frames = 0, allocating = 0;
+            const int most = bench::Pick(60 * 60, 300);
+            const bench::PerRun play = bench::Measure(1, [&] {
+                while (g.InPlay() && frames < most) {
+                    const long long before = bench::AllocCount().load();
+                    g.Step();
+                    allocating += bench::AllocCount().load() != before;
+                    ++frames;
+                }
+            });
+            Require(frames > 0, "level 9 was not in play");
+            const double perFrameUs = play.microseconds / frames;
+            bench::Result("play_frame_us", perFrameUs, "us");
+            bench::Result("play_frame_allocations", play.allocations / frames, "count");
+            // Only events allocate (a coin's flying icon, a pad's sparks); running frames do not.
+            bench::Result("play_allocating_frames_pct", 100.0 * allocating / frames, "%");
+            bench::Result("headless_play_speed_x", 1e6 * FRAME / perFrameUs, "x");
+        }
+        {
+            const std::vector<int> counts = EnemiesPerLevel();
+            const int level = BusiestLevel(counts);
+            BusyLevel busy(level, counts[size_t(level - 1)]);
+            const int frames = bench::Pick(600, 120);
+            double us = 0, allocations = 0;
+            for (int i = 0; i < frames; ++i) {
+                const bench::PerRun one = bench::Measure(1, [&] { busy.Frame(); });
+                us += one.microseconds;
+                allocations += one.allocations;
+                busy.Check();
+            }
+            Require(busy.flightFrames > 0, busy.Where() + "never had its leaping enemy in the air");
+            Require(busy.leaps > 1, busy.Where() + "had only one leap");
+            bench::Result("busy_level_enemies", counts[size_t(level - 1)], "enemies");
+            bench::Result("busy_level_frame_us", us / frames, "us");
+            bench::Result("busy_level_frame_allocations", allocations / frames, "count");
+        }
+        {
+            // The burst of a full-size sphere over six enemies standing close together, in
+            // the first level with the character out of their leaps; ten bursts, each in a
+            // level of its own.
+            double totalUs = 0, totalAllocations = 0;
+            const int bursts = bench::Pick(10, 1);
+            for (int k = 0; k < bursts; ++k) {
+                Game g(1);
+                g.Start();
+                g.Step(2);
+                game::GameplayManager& gm = *game::gameplayManager();
+                for (const auto& e : gm.enemies) e->state = game::EnemyState::Win;  // the level's own looks on
+                gm.player->transform->SetPosition({7.0f, 0.0f, 0.0f});
+                engine::SceneObject& character = *gm.player->gameObject;
+                character.GetComponent<game::CharInputController>()->SetEnabled(false);  // the bench holds the stick
+                game::CharCaster& caster = *character.GetComponent<game::CharCaster>();
+                caster.kirbyAttackStartScale = caster.kirbyAttackMaxScale;  // full size at once
+                std::vector<game::Enemy*> six;
+                for (int i = 0; i < 6; ++i) {
+                    game::Enemy* e =
+                        gm.SpawnEnemy(game::EnemyType::DefaultEnemy, {-5.0f + 0.8f * float(i), 0.05f, 0.0f});
+                    Require(e != nullptr, "the catch scene could not spawn its enemies");
+                    e->jumpAttackDistance = 0.0f;  // they stand and wait for the sphere
+                    six.push_back(e);
+                }
+                g.Step(60);  // set up, popped in, standing
+                for (game::Enemy* e : six)
+                    Require(e->state == game::EnemyState::Idle, "an enemy of the catch scene is not standing");
+                caster.CastTowards(0.0f, 0.0f);
+                g.Step();
+                Require(static_cast<bool>(caster.activeKirbyAttack), "the catch scene has no sphere");
+                caster.activeKirbyAttack->Node().SetPosition({-3.0f, 1.0f, 0.0f});
+                const bench::PerRun burst = bench::Measure(1, [&] {
+                    caster.EndCasting();
+                    g.Step();
+                });
+                int caught = 0;
+                for (game::Enemy* e : six) caught += e->ragdoll->IsLimp();
+                Require(caught == 6, "the full sphere caught " + std::to_string(caught) + " of its six enemies");
+                Require(gm.player->movement->charHp->currentHp > 0, "the catch scene lost its character");
+                totalUs += burst.microseconds;
+                totalAllocations += burst.allocations;
+            }
+            bench::Result("sphere_catch_frame_us", totalUs / bursts, "us");
+            bench::Result("sphere_catch_frame_allocations", totalAllocations / bursts, "count");
+        }
+        {
+            // The bot playing from a fresh store for 20,000 headless frames (over five
+            // minutes of game time): how much faster than real time.
+            const std::filesystem::path data = bench::FreshDir();
+            const int frames = bench::Pick(20000, 1200);
+            auto parsed = app::ParseCommandLine({"--headless", "--autoplay", "--frames", std::to_string(frames),
+                                                 "--log-level", "error", "--data-dir", data.string(), "--assets",
+                                                 bench::Assets().string()});
+            const auto t0 = std::chrono::steady_clock::now();
+            if (app::RunGame(parsed.options) != 0) throw std::runtime_error("the autoplay run failed");
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            bench::Result("autoplay_speed_x", frames * FRAME / seconds, "x");
+            std::filesystem::remove_all(data);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "game_bench: %s\n", e.what());
+        return 1;
     }
     bench::Result("peak_memory_mb", PeakMemoryMb(), "MB");
-    return 0;
+    return run.Finish();
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -243,19 +244,21 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::Run run(argc, argv,
+                   {"physics_step_ours_us", "physics_step_bullet_us", "physics_step_ratio_vs_bullet", "raycast_all_us", "overlap_ball_us"});
     benchmark::Initialize(&argc, argv);
     Collect reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& us = reporter.microseconds;
     if (g_totals.bare > 0) {
-        std::printf("RESULT physics_step_ours_us %.1f us\n", 1e6 * g_totals.ours / double(g_totals.steps));
-        std::printf("RESULT physics_step_bullet_us %.1f us\n", 1e6 * g_totals.bare / double(g_totals.steps));
-        std::printf("RESULT physics_step_ratio_vs_bullet %.3f x\n", g_totals.ours / g_totals.bare);
+        bench::Result("physics_step_ours_us", 1e6 * g_totals.ours / double(g_totals.steps), "us");
+        bench::Result("physics_step_bullet_us", 1e6 * g_totals.bare / double(g_totals.steps), "us");
+        bench::Result("physics_step_ratio_vs_bullet", g_totals.ours / g_totals.bare, "x");
     }
     if (us.count("BM_RaycastAllDown"))
-        std::printf("RESULT raycast_all_us %.3f us\n", us["BM_RaycastAllDown"] / QUERIES);
+        bench::Result("raycast_all_us", us["BM_RaycastAllDown"] / QUERIES, "us");
     if (us.count("BM_OverlapBall"))
-        std::printf("RESULT overlap_ball_us %.3f us\n", us["BM_OverlapBall"] / QUERIES);
+        bench::Result("overlap_ball_us", us["BM_OverlapBall"] / QUERIES, "us");
     benchmark::Shutdown();
-    return 0;
+    return run.Finish();
 }

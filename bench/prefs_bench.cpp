@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/core/PlayerPreferences.h"
@@ -84,6 +85,8 @@ double Since(Clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::Run run(argc, argv,
+                   {"addcoin_median_us", "addcoin_p99_us", "open_1000_keys_ms"});
     engine::Log::SetStderr(false);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -98,7 +101,7 @@ int main(int argc, char** argv) {
         game::PlayerPreferences::UseStore(store.get());
         auto& prefs = game::PlayerPreferences::Instance();
         for (int i = 0; i < 1000; ++i) prefs.AddCoin(1);  // warm the file and the page cache
-        for (int i = 0; i < 20000; ++i) {
+        for (int i = 0; i < bench::Pick(20000, 500); ++i) {
             auto start = Clock::now();
             prefs.AddCoin(1);
             addCoin.push_back(Since(start) * 1e6);
@@ -109,15 +112,15 @@ int main(int argc, char** argv) {
     {
         BenchDir dir;
         FillThousandKeys(dir.path);
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < bench::Pick(40, 3); ++i) {
             auto start = Clock::now();
             auto store = Open(dir.path);
             open.push_back(Since(start) * 1e3);
             if (store->Size() != 1000) throw std::runtime_error("the store lost keys");
         }
     }
-    std::printf("RESULT addcoin_median_us %.2f us\n", Percentile(addCoin, 0.5));
-    std::printf("RESULT addcoin_p99_us %.2f us\n", Percentile(addCoin, 0.99));
-    std::printf("RESULT open_1000_keys_ms %.3f ms\n", Percentile(open, 0.5));
-    return 0;
+    bench::Result("addcoin_median_us", Percentile(addCoin, 0.5), "us");
+    bench::Result("addcoin_p99_us", Percentile(addCoin, 0.99), "us");
+    bench::Result("open_1000_keys_ms", Percentile(open, 0.5), "ms");
+    return run.Finish();
 }

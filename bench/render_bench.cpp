@@ -1,6 +1,8 @@
 // CPU cost of drawing one frame: building the draw list from the scene and submitting
 // it to GL, in an offscreen context. Two scenes: the render test scene, and a stress
 // scene of 400 floor tiles (each with its own colours), 30 characters and 200 particles.
+// Also the triangles one frame draws: of the stress scene, and of the game's level 4 in
+// play (the character three seconds into a run to the right, its enemies in view).
 //
 // The GL here is Mesa's llvmpipe, which shades vertices on the calling thread; a phone
 // does that on its GPU. So that the figures are the engine's own CPU cost, llvmpipe's
@@ -17,8 +19,11 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
+#include "BenchGame.h"
+#include "BenchUtil.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -194,6 +199,22 @@ long BuildAllocations() {
     return g_allocations;
 }
 
+// Level 4 in play: the character three seconds into a run to the right. The triangles of
+// the frame drawn at the game's own resolution.
+long long Level4Triangles() {
+    bench::Game g(4);
+    g.Play();
+    g.Step(180);
+    if (!g.InPlay()) throw std::runtime_error("level 4 was not in play after three seconds");
+    Gl& gl = Context();
+    const engine::Screen& screen = g.scene->Service<engine::Screen>();
+    gl.device->BeginFrame(screen.Width(), screen.Height());
+    g.scene->Render().Draw(*gl.device, screen.Width(), screen.Height());
+    gl.device->EndFrame();
+    glFinish();
+    return gl.device->Triangles();
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Frame, render_test, false)->Unit(benchmark::kMillisecond);
@@ -201,6 +222,10 @@ BENCHMARK_CAPTURE(BM_Frame, stress, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    bench::Run run(argc, argv,
+                   {"frame_cpu_ms_render_test", "draw_calls_render_test", "allocations_per_frame_stress",
+                    "allocations_per_frame_stress_with_gl", "frame_cpu_ms_stress", "draw_calls_stress",
+                    "frame_triangles_stress", "frame_triangles_level4"});
     if (!std::getenv("ORB_RENDER_BENCH_LLVMPIPE")) setenv("GALLIUM_NOOP", "1", 1);
     engine::Log::SetLevel(engine::LogLevel::Warning);
     benchmark::Initialize(&argc, argv);
@@ -213,13 +238,21 @@ int main(int argc, char** argv) {
     int calls = 0, stressCalls = 0;
     long allocs = 0, stressAllocs = 0;
     World test(false), stress(true);
-    double testMs = FrameMs(test, 120, calls, allocs);
-    double stressMs = FrameMs(stress, 120, stressCalls, stressAllocs);
-    std::printf("RESULT frame_cpu_ms_render_test %.3f ms\n", testMs);
-    std::printf("RESULT draw_calls_render_test %d count\n", calls);
-    std::printf("RESULT allocations_per_frame_stress %ld count\n", BuildAllocations());
-    std::printf("RESULT allocations_per_frame_stress_with_gl %ld count\n", stressAllocs);
-    std::printf("RESULT frame_cpu_ms_stress %.3f ms\n", stressMs);
-    std::printf("RESULT draw_calls_stress %d count\n", stressCalls);
-    return 0;
+    double testMs = FrameMs(test, bench::Pick(120, 3), calls, allocs);
+    double stressMs = FrameMs(stress, bench::Pick(120, 3), stressCalls, stressAllocs);
+    const long long stressTriangles = Context().device->Triangles();
+    bench::Result("frame_cpu_ms_render_test", testMs, "ms");
+    bench::Result("draw_calls_render_test", calls, "count");
+    bench::Result("allocations_per_frame_stress", BuildAllocations(), "count");
+    bench::Result("allocations_per_frame_stress_with_gl", stressAllocs, "count");
+    bench::Result("frame_cpu_ms_stress", stressMs, "ms");
+    bench::Result("draw_calls_stress", stressCalls, "count");
+    bench::Result("frame_triangles_stress", double(stressTriangles), "count");
+    try {
+        bench::Result("frame_triangles_level4", double(Level4Triangles()), "count");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "render_bench: %s\n", e.what());
+        return 1;
+    }
+    return run.Finish();
 }

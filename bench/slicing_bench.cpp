@@ -160,6 +160,8 @@ BENCHMARK(BM_HexField400Frame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::Run run(argc, argv,
+                   {"slice_2000_tris_worker_us", "slice_apply_main_us", "hex_field_400_frame_us"});
     engine::Log::SetLevel(engine::LogLevel::Warning);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -173,5 +175,5 @@ int main(int argc, char** argv) {
     bench::Result("slice_2000_tris_worker_us", worker, "us");
     bench::Result("slice_apply_main_us", apply, "us");
     bench::Result("hex_field_400_frame_us", frame, "us");
-    return 0;
+    return run.Finish();
 }

@@ -16,8 +16,12 @@
 // frame, again and again on one data folder; after each kill the store must be whole, no
 // coin lost and every launch counted, and a last run must start and end normally.
 //
-//   soak_bench [--frames N] [--kills K] [--repeats R]   (default 432000, 100 and 3; make
-//                                                        bench passes only benchmark flags)
+//   soak_bench [--frames N] [--kills K] [--repeats R] [--quick]   (default 432000, 100 and
+//                                            3; make bench passes only benchmark flags)
+//
+// --quick plays one level (the first, one seed, once) and kills once: every RESULT line
+// is printed, none is a measurement. The run fails (exit 1) when the game could not be
+// played or a kill lost anything.
 //
 // Ends with RESULT soak_game_hours, soak_runs_compared, soak_frame_p50_us,
 // soak_frame_p99_us, soak_frame_max_us (each frame's least CPU time over the runs),
@@ -107,6 +111,7 @@ Soak PlayOnce(const std::string& game, long long frames, const fs::path& data, b
                                   "--frames",   std::to_string(frames),
                                   "--assets",   (fs::path(ORB_SOURCE_DIR) / "assets").string(),
                                   "--data-dir", data.string()};
+    if (bench::Quick()) args.push_back("--quit-after-level");
     std::vector<char*> argvChild;
     for (std::string& a : args) argvChild.push_back(a.data());
     argvChild.push_back(nullptr);
@@ -192,8 +197,13 @@ double Quantile(std::vector<long long> values, double q) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long long frames = 432000;
-    int kills = 100, repeats = 3;
+    bench::Run run(argc, argv,
+                   {"soak_game_hours", "soak_runs_compared", "soak_frame_p50_us", "soak_frame_p99_us",
+                    "soak_frame_max_us", "soak_frame_first_run_p99_us", "soak_frame_wall_p99_us",
+                    "soak_rss_growth_pct", "soak_rss_growth_first_level_pct", "soak_stuck_levels", "soak_errors",
+                    "soak_levels_played", "soak_kills", "soak_kill_failures"});
+    long long frames = bench::Pick(432000LL, 5LL * 60 * 60);
+    int kills = bench::Pick(100, 1), repeats = bench::Pick(3, 1);
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--frames") frames = std::atoll(argv[i + 1]);
         if (std::string(argv[i]) == "--kills") kills = std::atoi(argv[i + 1]);
@@ -238,10 +248,11 @@ int main(int argc, char** argv) {
     bench::Result("soak_stuck_levels", first.stuck, "levels");
     bench::Result("soak_errors", first.errors, "lines");
     bench::Result("soak_levels_played", double(first.results.size()), "levels");
-    if (kills > 0) {
-        const int failed = KillSoak(kills, fs::temp_directory_path() / ("orbcast-soak-kill-" + std::to_string(getpid())));
-        bench::Result("soak_kills", kills, "kills");
-        bench::Result("soak_kill_failures", failed, "kills");
-    }
-    return 0;
+    const int failed =
+        kills > 0 ? KillSoak(kills, fs::temp_directory_path() / ("orbcast-soak-kill-" + std::to_string(getpid()))) : 0;
+    bench::Result("soak_kills", kills, "kills");
+    bench::Result("soak_kill_failures", failed, "kills");
+    const bool played = first.lastFrame > 1 && !first.results.empty();
+    if (!played) std::fprintf(stderr, "soak_bench: the bot did not play a level to its end\n");
+    return run.Finish(played && failed == 0 ? 0 : 1);
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenManager.h"
 
@@ -269,6 +270,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::Run run(argc, argv,
+                   {"tween_update_ns_10k", "tweeny_update_ns_10k", "tweeny_update_ns", "tween_create_ns", "tweeny_create_ns", "tween_sequence_create_allocs", "tween_update_ratio_vs_tweeny", "tween_update_ns", "tween_create_allocs"});
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     CaptureReporter reporter;
@@ -283,15 +286,15 @@ int main(int argc, char** argv) {
     const double peer10k = ns("BM_TweenyUpdate/10000"), peer64k = ns("BM_TweenyUpdate/64000");
     const double ratio =
         std::max(peer10k > 0 ? ours10k / peer10k : 0.0, peer64k > 0 ? ours64k / peer64k : 0.0);
-    std::printf("RESULT tween_update_ns_10k %.2f ns\n", ours10k);
-    std::printf("RESULT tweeny_update_ns_10k %.2f ns\n", peer10k);
-    std::printf("RESULT tweeny_update_ns %.2f ns\n", peer64k);
-    std::printf("RESULT tween_create_ns %.2f ns\n", ns("BM_TweenCreate"));
-    std::printf("RESULT tweeny_create_ns %.2f ns\n", ns("BM_TweenyCreate"));
-    std::printf("RESULT tween_sequence_create_allocs %.3f count\n", SequenceAllocationsPerSequence());
+    bench::Result("tween_update_ns_10k", ours10k, "ns");
+    bench::Result("tweeny_update_ns_10k", peer10k, "ns");
+    bench::Result("tweeny_update_ns", peer64k, "ns");
+    bench::Result("tween_create_ns", ns("BM_TweenCreate"), "ns");
+    bench::Result("tweeny_create_ns", ns("BM_TweenyCreate"), "ns");
+    bench::Result("tween_sequence_create_allocs", SequenceAllocationsPerSequence(), "count");
     // The worse of the two sizes.
-    std::printf("RESULT tween_update_ratio_vs_tweeny %.3f x\n", ratio);
-    std::printf("RESULT tween_update_ns %.2f ns\n", ours64k);
-    std::printf("RESULT tween_create_allocs %.3f count\n", CreateAllocationsPerTween());
-    return 0;
+    bench::Result("tween_update_ratio_vs_tweeny", ratio, "x");
+    bench::Result("tween_update_ns", ours64k, "ns");
+    bench::Result("tween_create_allocs", CreateAllocationsPerTween(), "count");
+    return run.Finish();
 }

@@ -90,6 +90,8 @@ BENCHMARK(BM_FontAtlasBake)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::Run run(argc, argv,
+                   {"ui_grid60_vertices", "ui_grid60_allocs_per_frame", "ui_grid60_allocs_unchanged_frame", "ui_grid60_frame_ms", "text_atlas_bake_ms"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
     long long before = bench::AllocCount().load();
     const int frames = 200;
     size_t vertices = 0;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < bench::Pick(5, 1); ++round) {
         auto t0 = Clock::now();
         for (int i = 0; i < frames; ++i) vertices = s.Frame(round * frames + i);
         frameMs =
@@ -112,11 +114,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < frames; ++i) s.Frame(i, false);
     double allocsStill = double(bench::AllocCount().load() - before) / frames;
     double bakeMs = 1e18;
-    for (int round = 0; round < 5; ++round) bakeMs = std::min(bakeMs, LoadMainFontMs());
+    for (int round = 0; round < bench::Pick(5, 1); ++round) bakeMs = std::min(bakeMs, LoadMainFontMs());
     bench::Result("ui_grid60_vertices", double(vertices), "count");
     bench::Result("ui_grid60_allocs_per_frame", allocsPerFrame, "count");
     bench::Result("ui_grid60_allocs_unchanged_frame", allocsStill, "count");
     bench::Result("ui_grid60_frame_ms", frameMs, "ms");
     bench::Result("text_atlas_bake_ms", bakeMs, "ms");
-    return 0;
+    return run.Finish();
 }

@@ -12,7 +12,8 @@ AudioSource::AudioSource(const AudioSource& o)
       volume(o.volume),
       pitch(o.pitch),
       loop(o.loop),
-      playOnAwake(o.playOnAwake) {}
+      playOnAwake(o.playOnAwake),
+      mute(o.mute) {}
 
 AudioSource::~AudioSource() {
     if (system_) Stop();

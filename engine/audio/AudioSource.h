@@ -20,6 +20,7 @@ public:
     float pitch = 1.0f;       // playback speed: 2 is an octave up and twice as fast; 0 or more
     bool loop = false;        // Play loops the clip until stopped
     bool playOnAwake = true;  // plays the clip whenever the source becomes enabled
+    bool mute = false;        // silent while set: its sounds go on playing unheard
 
     AudioSource() = default;
     AudioSource(const AudioSource& o);  // copies the settings, not the sounds playing
@@ -47,7 +48,8 @@ public:
             .Add("volume", &AudioSource::volume)
             .Add("pitch", &AudioSource::pitch)
             .Add("loop", &AudioSource::loop)
-            .Add("playOnAwake", &AudioSource::playOnAwake);
+            .Add("playOnAwake", &AudioSource::playOnAwake)
+            .Add("mute", &AudioSource::mute);
     }
 
 private:

@@ -153,7 +153,7 @@ struct AudioSystem::Impl {
 
     void ApplyTo(Voice& v) {
         const AudioSource& s = *v.owner;
-        float gain = std::clamp(s.volume, 0.0f, 1.0f) * std::clamp(v.volumeScale, 0.0f, 1.0f);
+        float gain = s.mute ? 0.0f : std::clamp(s.volume, 0.0f, 1.0f) * std::clamp(v.volumeScale, 0.0f, 1.0f);
         float pitch = std::max(0.0f, s.pitch);
         int looping = v.main && s.loop ? 1 : 0;
         if (v.source) {

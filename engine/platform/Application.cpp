@@ -80,7 +80,12 @@ bool Application::SaveScreenshot(const std::filesystem::path& file) {
     return true;
 }
 
+int64_t Application::FrameWorkMicroseconds() const {
+    return int64_t(double(SDL_GetPerformanceCounter() - frameStart_) * 1e6 / double(SDL_GetPerformanceFrequency()));
+}
+
 bool Application::Step(float seconds) {
+    frameStart_ = SDL_GetPerformanceCounter();
     bool open = true;
     const bool windowed = window_ && window_->GetMode() == Window::Mode::Windowed;
     if (windowed) open = window_->Poll(&scene_->Service<Input>(), &scene_->Service<Screen>());

@@ -49,6 +49,9 @@ public:
     const AppConfig& Config() const { return config_; }
     // Frames run so far.
     int64_t FrameCount() const { return frame_; }
+    // Wall time since the frame being run began (its input, simulation, drawing and the
+    // hooks before the caller): the frame's own work, before any wait for the next one.
+    int64_t FrameWorkMicroseconds() const;
     // The drawing device, or nullptr when nothing is drawn (headless without screenshots).
     GraphicsDevice* Device() const { return device_.get(); }
 
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<GraphicsDevice> device_;
     int64_t frame_ = 0;
+    uint64_t frameStart_ = 0;  // performance counter at the start of the frame being run
     bool screenshotFailed_ = false;
     std::deque<AfterFrame> afterFrame_;  // a deque: adding one keeps the running hook where it is
 };

@@ -185,6 +185,7 @@ void GraphicsDevice::BeginFrame(int width, int height) {
     }
     ++frame_;
     drawCalls_ = 0;
+    triangles_ = 0;
     if (width != width_ || height != height_) {
         DestroyTarget();
         width_ = width;
@@ -354,6 +355,7 @@ void GraphicsDevice::Submit(const RenderQueue& q) {
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++drawCalls_;
+        ++triangles_;
     }
     if (q.batches.empty()) return;
 
@@ -445,6 +447,7 @@ void GraphicsDevice::Submit(const RenderQueue& q) {
                                 reinterpret_cast<void*>(size_t(b.firstIndex) * sizeof(uint32_t)),
                                 GLsizei(b.instanceCount));
         ++drawCalls_;
+        triangles_ += (long long)(b.indexCount / 3) * (long long)b.instanceCount;
     }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);

@@ -61,6 +61,9 @@ public:
     void Present(int windowWidth, int windowHeight);
     // Draw calls since BeginFrame.
     int DrawCalls() const { return drawCalls_; }
+    // Triangles of the world's draws since BeginFrame (each instance counted; the sky's
+    // full-screen triangle too).
+    long long Triangles() const { return triangles_; }
 
 private:
     GraphicsDevice() = default;
@@ -110,6 +113,7 @@ private:
     std::unordered_map<uint64_t, GpuTexture> textures_;
     uint64_t frame_ = 0;
     int drawCalls_ = 0;
+    long long triangles_ = 0;
 };
 
 }  // namespace engine

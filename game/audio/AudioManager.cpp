@@ -146,6 +146,12 @@ void AudioManager::OnMainMenu() {
     }
 }
 
+void AudioManager::SetMusicOn(bool on) {
+    musicOn_ = on;
+    for (const auto& entry : mainSounds)
+        if (AudioSource* source = entry.mySource.Get()) source->mute = !on;
+}
+
 void AudioManager::KillFades(AudioSource& source) {
     Scene().Tweens().Kill(source);
 }

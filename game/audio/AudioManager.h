@@ -104,12 +104,17 @@ public:
     void OnLevelEnd();
     // The interface enters the main menu: menu tracks fade in, the rest (but alwaysOn) fade out.
     void OnMainMenu();
+    // The music switch: with it off every track plays on unheard (muted), so switching it
+    // back on is heard at once where the music has got to; effects are not touched.
+    void SetMusicOn(bool on);
+    bool MusicOn() const { return musicOn_; }
 
     static void Reflect(engine::Fields<AudioManager>& f) {
         f.Add("sfxClips", &AudioManager::sfxClips).Add("mainSounds", &AudioManager::mainSounds);
     }
 
 private:
+    bool musicOn_ = true;
     void SetupSources();
     engine::AudioSource& AddSource();
     // Stops every fade running on the source.

@@ -15,6 +15,8 @@ const char* const AnimationManager::SAFE_MODE_MESSAGE =
     "<color=#EED202><b>AnimManager Safe Mode: </b></color> {0}";
 
 namespace {
+uint64_t caught = 0;  // main thread only, like every delayed call
+
 std::string CurrentExceptionType() {
     std::type_info* t = abi::__cxa_current_exception_type();
     if (!t) return "unknown";
@@ -33,10 +35,16 @@ void AnimationManager::RunSafely(const std::function<void()>& callThis) {
     try {
         callThis();
     } catch (const std::exception& e) {
+        ++caught;
         engine::Log::Info(SAFE_MODE_MESSAGE, CurrentExceptionType() + ": " + e.what());
     } catch (...) {
+        ++caught;
         engine::Log::Info(SAFE_MODE_MESSAGE, CurrentExceptionType());
     }
+}
+
+uint64_t AnimationManager::CaughtCount() {
+    return caught;
 }
 
 engine::Routine AnimationManager::DelayedCall(std::function<void()> callThis, float delayTime,

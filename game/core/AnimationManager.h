@@ -2,7 +2,7 @@
 // The game's one timer: runs an action once after a delay of game time. A tagged call
 // can be cancelled, and a new call with the same tag replaces the pending one. An
 // action that throws is caught and logged ("safe mode"), so one broken callback
-// cannot stop the game.
+// cannot stop the game; the catches are counted (CaughtCount) for --strict.
 #include <functional>
 #include <map>
 #include <optional>
@@ -29,6 +29,10 @@ public:
 
     // "<color=#EED202><b>AnimManager Safe Mode: </b></color> {0}"
     static const char* const SAFE_MODE_MESSAGE;
+    // Actions that threw and were caught in this process so far. The safe-mode line is an
+    // information message, yet a throwing action is an error of the game: outside
+    // checks (--strict) count these beside the error lines.
+    static uint64_t CaughtCount();
 
 private:
     engine::Routine DelayedCall(std::function<void()> callThis, float delayTime, std::optional<int> tag,

@@ -71,6 +71,13 @@ void LevelManager::OnLevelFail() {
     OnLevelEnd(PlayerPreferences::Instance().GetLevel());
 }
 
+void LevelManager::OnLevelSkip() {
+    // The loss was counted when the level was lost; the skip adds only the next level.
+    PlayerPreferences& prefs = PlayerPreferences::Instance();
+    prefs.IncreaseLevel();
+    OnLevelEnd(prefs.GetLevel());
+}
+
 void LevelManager::OnLevelEnd(int32_t level) {
     currentLevel_ = level;
     prefabLevel_ = GetPrefabLevelToPlay(level);

@@ -35,6 +35,9 @@ public:
     void OnLevelSuccess();
     // A lost level was left: the same level is built again one frame later.
     void OnLevelFail();
+    // A lost level was skipped (its loss already saved): no win and no reward progress,
+    // and the saved level moves on by one; the next level is built one frame later.
+    void OnLevelSkip();
     void OnLevelEnd(int32_t level);
     int32_t GetPrefabLevelToPlay(int32_t level) const { return MapLevel(level, numLevels, numSkipLevels); }
 

@@ -236,5 +236,17 @@ void PlayerPreferences::SaveHapticState(bool isMuted) {
 bool PlayerPreferences::IsHapticMuted() const {
     return store_.GetInt(HAPTIC_MUTED, 0) == 1;
 }
+void PlayerPreferences::SaveMusicState(bool isMuted) {
+    store_.SetInt(MUSIC_MUTED, isMuted ? 1 : 0);
+}
+bool PlayerPreferences::IsMusicMuted() const {
+    return store_.GetInt(MUSIC_MUTED, 0) == 1;
+}
+void PlayerPreferences::SaveLeftHanded(bool isLeftHanded) {
+    store_.SetInt(LEFT_HANDED, isLeftHanded ? 1 : 0);
+}
+bool PlayerPreferences::IsLeftHanded() const {
+    return store_.GetInt(LEFT_HANDED, 0) == 1;
+}
 
 }  // namespace game

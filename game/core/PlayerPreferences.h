@@ -46,6 +46,8 @@ public:
     static constexpr std::string_view ACTIVE_ITEMS = "active_items";
     static constexpr std::string_view SOUND_MUTED = "sound_muted";
     static constexpr std::string_view HAPTIC_MUTED = "haptic_muted";
+    static constexpr std::string_view MUSIC_MUTED = "music_muted";
+    static constexpr std::string_view LEFT_HANDED = "left_handed";
 
     // The single instance, created on first access: it reads the balance and counts this
     // launch (adds 1 to "launch_count" and saves it). A store must be in use.
@@ -112,6 +114,13 @@ public:
     bool IsSoundMuted() const;
     void SaveHapticState(bool isMuted);
     bool IsHapticMuted() const;
+    // The music alone (the effects play on), saved the same way; on when never saved.
+    void SaveMusicState(bool isMuted);
+    bool IsMusicMuted() const;
+    // The left-handed layout (joystick bottom left, shop button right): 1 when on; off
+    // when never saved.
+    void SaveLeftHanded(bool isLeftHanded);
+    bool IsLeftHanded() const;
 
 private:
     explicit PlayerPreferences(engine::PrefsStore& store);

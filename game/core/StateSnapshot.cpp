@@ -10,6 +10,8 @@
 #include "game/economy/ShopManager.h"
 #include "game/ui/EndLevelUIController.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/PopUpController.h"
+#include "game/ui/UITransition.h"
 
 namespace game {
 
@@ -64,6 +66,20 @@ nlohmann::json StateSnapshot(const engine::PrefsStore& prefs) {
         e["coinsShown"] = coins ? nlohmann::json(*coins) : nlohmann::json();
         e["buttons"] = screen.ShownButtons();
         out["endLevelScreen"] = std::move(e);
+    }
+    // The open dialog: its title and its buttons' captions, positive first.
+    out["popUp"] = nullptr;
+    if (ui && ui->PopUpOpen()) {
+        if (const auto* dialog = ui->activePopUp->GetComponent<PopUpController>()) {
+            auto text = [](const engine::Ref<engine::ui::Text>& t) { return t ? t->GetText() : std::string(); };
+            out["popUp"] = {{"title", text(dialog->upperTitle)},
+                            {"buttons", {text(dialog->positiveButtonText), text(dialog->negativeButtonText)}}};
+        }
+    }
+    out["transitionCard"] = nullptr;
+    if (ui && ui->TransitionCardUp()) {
+        const auto& island = ui->transitionCard->island;
+        out["transitionCard"] = {{"island", island ? nlohmann::json(*island) : nlohmann::json()}};
     }
     nlohmann::json saved = nlohmann::json::object();
     for (const auto& [key, value] : prefs.Rows()) {

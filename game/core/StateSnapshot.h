@@ -14,6 +14,10 @@
 //                                rewarded button, null on failure and while dimming) and
 //                                buttons (the button variants shown: "winRewarded",
 //                                "loseRewarded", "fillRewarded", "fillInterstitial", ...)
+//   popUp                        null, or the open dialog: {"title": ..., "buttons": [...]}
+//                                (the buttons' captions in order, positive first)
+//   transitionCard               null, or the card on screen: {"island": ...} (the island
+//                                it takes the player to, or null)
 //   saved                        every saved key with its value (a number or a text)
 // A manager that is not in the scene gives null for its fields.
 #include <nlohmann/json.hpp>

@@ -96,6 +96,10 @@ bool BestAdManager::InCatalogue(const ShopItem& item) {
 }
 
 void BestAdManager::LoadCurrentUnlockItem() {
+    // The walk skips owned items: the shop marks them in its own first frame, which may
+    // come after this one.
+    ShopManager& shop = *shopManager();
+    if (shop.shopActive && !shop.SavedItemsLoaded()) shop.LoadSavedItems();
     PlayerPreferences& prefs = PlayerPreferences::Instance();
     currentUnlockItem = prefs.GetUnlockItem();
     currentUnlockProgress = prefs.GetUnlockItemProgress();

@@ -45,8 +45,9 @@ public:
     // A reward requested in `context`: granted at once (RewardedCompleted).
     void ShowRewardedWith(RewardedContext context, bool isWin);
     // Grants the reward of `currentRewardedContext`: ShopUnlock the shop item, MultiplyCoin
-    // the multiplied coins (saved at once), ClaimItem the reward item, LoseBenefit
-    // nothing. The three end-level contexts then hand the level's end to the interface.
+    // the multiplied coins (saved at once), ClaimItem the reward item, LoseBenefit (the
+    // skip of a lost level) nothing. The three end-level contexts then hand the level's
+    // end to the interface.
     void RewardedCompleted();
     // The non-rewarded end of a level: completes at once and hands the result to the
     // interface, which ends the level.

@@ -69,7 +69,7 @@ void ShopManager::Start() {
         shopButton = button;
         button->onClick.AddListener([this] { OpenShopScreen(); });
     }
-    LoadSavedItems();
+    if (!savedItemsLoaded_) LoadSavedItems();
 }
 
 void ShopManager::OpenShopScreen() {
@@ -83,6 +83,7 @@ void ShopManager::OpenShopScreen() {
 }
 
 void ShopManager::LoadSavedItems() {
+    savedItemsLoaded_ = true;
     PlayerPreferences& prefs = PlayerPreferences::Instance();
     std::vector<ShopItem> owned = prefs.GetSavedItems();
     if (owned.empty()) {

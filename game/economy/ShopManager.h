@@ -92,6 +92,10 @@ public:
     void AdjustItems();
     // Marks every saved owned item as unlocked; a first run saves the starting items.
     void LoadSavedItems();
+    // Whether the owned items are marked: the first LoadSavedItems has run. The reward
+    // flow's first walk needs them and has them loaded first when the shop has not yet
+    // had its first frame (the managers start in no fixed order).
+    bool SavedItemsLoaded() const { return savedItemsLoaded_; }
 
     // Catalogue lookups by (uid, type). No item: none (the empty text for the name).
     // A uid missing from its type's array, or a type with no array, throws
@@ -158,6 +162,7 @@ private:
     // Icons drawn this run by (type, uid), made at the first IconOf.
     std::map<std::pair<int, int>, std::shared_ptr<const engine::ui::Sprite>> icons_;
     bool iconsDrawn_ = false;
+    bool savedItemsLoaded_ = false;
 };
 
 }  // namespace game

@@ -199,6 +199,11 @@ void Enemy::FixedUpdate() {
 void Enemy::TryJumpAttack() {
     if (!enemyTarget) return;
     if (!(glm::distance(Node().Position(), enemyTarget->Position()) < jumpAttackDistance)) return;
+    StartJumpAttack();
+}
+
+void Enemy::StartJumpAttack() {
+    if (!enemyTarget) return;
     DestroyDamageZone();
     state = EnemyState::JumpAttack;
     SetBodyConstraints(engine::Freeze::All);

@@ -105,6 +105,9 @@ public:
     void CheckHoveringPlatform();
     // Starts a jump attack when the player is closer than jumpAttackDistance.
     void TryJumpAttack();
+    // The jump attack itself, at the player wherever it stands: the zone under it, the
+    // wind-up, then the leap.
+    void StartJumpAttack();
     // The landing height under `p`: the top of the platform the player stands on (the
     // highest platform hit not above the feet), else the highest one, else 0.
     float GetJumpY(engine::Vec3 p);

@@ -14,6 +14,7 @@
 #include "game/core/AnimationManager.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
+#include "game/core/LevelManager.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/TransformExtensions.h"
 #include "game/economy/BestAdManager.h"
@@ -196,6 +197,8 @@ void EndLevelUIController::Opening() {
         footerParent->Node().SetLocalPosition(at + Vec3(0.0f, 100.0f, 0.0f));
         loseRewardedButtonText->SetText(r.optionalRewardedLoseText);
         loseInterstitialButtonText->SetText(r.optionalInterstitialLoseText);
+        // The retry scales in with its 3 s step beside the skip.
+        interstitialButton->Object().SetActive(true);
     }
     Show(fillRewardedButtonParent, false);
     Show(fillInterstitialButtonParent, false);
@@ -230,14 +233,15 @@ void EndLevelUIController::Opening() {
         }
         if (r.usingRewardSlider && r.fillPercentEnd < 1.0f) InitRewardSlider();
     } else {
-        StartDecay(*loseRewardedButtonDecaySlider);
+        // A player who does nothing retries: the bar never skips a level by itself.
+        StartDecay(*loseRewardedButtonDecaySlider, &EndLevelUIController::InterstitialButtonOnClick);
     }
 }
 
-void EndLevelUIController::StartDecay(engine::ui::Slider& slider) {
+void EndLevelUIController::StartDecay(engine::ui::Slider& slider, void (EndLevelUIController::*press)()) {
     engine::ui::TweenSliderValue(Scene().Tweens(), slider, 0.0f, buttonDecayDuration)
         .SetEase(Ease::Linear)
-        .OnComplete([this] { RewardedButtonOnClick(); });
+        .OnComplete([this, press] { (this->*press)(); });
 }
 
 void EndLevelUIController::LogButtonsUp() const {
@@ -308,7 +312,7 @@ void EndLevelUIController::FillCompleted() {
     giveUp.SetActive(true);
 
     Sfx("FillComplete");
-    StartDecay(*fillRewardedButtonDecaySlider);
+    StartDecay(*fillRewardedButtonDecaySlider, &EndLevelUIController::RewardedButtonOnClick);
 }
 
 // ---- the multiplier slider ---------------------------------------------------------------------------
@@ -468,12 +472,17 @@ void EndLevelUIController::EndCurrentLevel() {
     gameplayManager()->EndSession();
     GUIManager& ui = *uiManager();
     ui.SetUIState(UIState::MainMenu);
-    // A win that reaches a new island (the first level of the next row of five) passes
-    // under the transition card ("LEVEL COMPLETED" / "Traveling to Next Island..."); it
-    // takes no presses, so the next level's tap is never held up.
-    const int32_t level = PlayerPreferences::Instance().GetLevel();
-    if (won && level > 1 && (level - 1) % GUIManager::LevelCount == 0 && ui.UIModules.contains("UITransition"))
-        ui.UITransition(nullptr);
+    // A win whose next level is built on another island than the one just won passes
+    // under the transition card ("LEVEL COMPLETED" / "Traveling to Dunes..."); while it
+    // is up it takes every press and play cannot start under it.
+    const int32_t next = PlayerPreferences::Instance().GetLevel();
+    if (won && next > 1 && ui.ReachesNewIsland(next - 1) && ui.UIModules.contains("UITransition")) {
+        const std::optional<std::string> island = ui.IslandOf(levelManager()->GetPrefabLevelToPlay(next));
+        UITransition& card =
+            ui.UITransition(nullptr, std::nullopt,
+                            island ? std::optional<std::string>("Traveling to " + *island + "...") : std::nullopt);
+        card.island = island;
+    }
 }
 
 // ---- reports ---------------------------------------------------------------------------------------------

@@ -5,8 +5,11 @@
 //
 // After a win it shows "SUCCESS", the level's coins on the rewarded button, a
 // multiplier slider whose arrow swings over red, yellow and green zones (x2, x3, x5 by
-// default) and the reward item's fill. After a loss it shows "TRY AGAIN" and a
-// rewarded button whose decay bar presses it by itself after 10 s. The buttons hand the
+// default) and the reward item's fill. After a loss it shows "TRY AGAIN", the rewarded
+// button "SKIP LEVEL?" (the saved level moves on, the loss is counted, nothing is won)
+// and, scaling in after 3 s, "RETRY" (the same level again) with a decay bar under it
+// that empties over 10 s from the opening and then retries: the screen never skips by
+// itself. The buttons hand the
 // choice to the reward flow (BestAdManager), which grants the reward at once and a
 // moment later has GUIManager report the result and call EndCurrentLevel here.
 //
@@ -85,10 +88,12 @@ public:
     // Starts the opening: the backdrop fades in from nothing to 0.85 over 0.5 s, then the
     // screen of `request.screenType` shows.
     void InitEndLevelUI(const EndLevelRequest& request);
-    // The rewarded button (and the decay bars when they run out): multiplies the coins
-    // by the zone under the arrow, claims the filled item, or (failure) retries.
+    // The rewarded button (and the fill's decay bar when it runs out): multiplies the
+    // coins by the zone under the arrow, claims the filled item, or (failure) skips the
+    // level.
     void RewardedButtonOnClick();
-    // The plain button: ends the level without a reward (gives up a completed item).
+    // The plain button (and the failure screen's decay bar): ends the level without a
+    // reward (gives up a completed item; after a loss, retries).
     void InterstitialButtonOnClick();
     // Flies the extra coins of the multiplier reward into the coin counter.
     void RunMultiplyCoinAnimation();
@@ -122,7 +127,8 @@ private:
     void PressFeedback(engine::ui::Button& button);
     void LockButtons();
     void StopDecayBars();
-    void StartDecay(engine::ui::Slider& slider);
+    // Empties `slider` over the decay time, then presses the button `press` handles.
+    void StartDecay(engine::ui::Slider& slider, void (EndLevelUIController::*press)());
     // A debug line once the rewarded button has come up on screen (for outside drivers).
     void LogButtonsUp() const;
     void Pulse(engine::SceneObject& o, float from, float to);

@@ -7,7 +7,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Screen.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiTweens.h"
 #include "game/audio/AudioManager.h"
 #include "game/character/NameController.h"
 #include "game/core/AnimationManager.h"
@@ -66,6 +69,7 @@ void GUIManager::Awake() {
         saveWarning = warning;
         saveWarningText = &ui_lookup::TextIn(*warning);
     }
+    _joystick = safeArea.Find("Joystick");
 
     levelRow_.Build(*this);
     levelProgress_.Build(*this);
@@ -238,6 +242,8 @@ void GUIManager::MainMenuModules(bool init) {
         }
         enterPlayerName->SetActive(init);
     }
+    UpdateMusicStateFromSave();
+    UpdateLeftHandedStateFromSave();
     ShopManager& shop = *shopManager();
     if (shop.shopActive && shop.shopButton) shop.shopButton->Object().SetActive(init);
 }
@@ -260,6 +266,7 @@ void GUIManager::MuteToggle() {
 
 void GUIManager::UpdateHapticState(bool isActive) {
     if (hapticButton) ShowOnOff(*hapticButton, isActive);
+    ShowSwitchViews(Setting::Vibration, isActive);
     isHapticOn = isActive;
     gameplayManager()->isHapticsEnabled = isActive;
     PlayerPreferences::Instance().SaveHapticState(!isActive);
@@ -267,6 +274,7 @@ void GUIManager::UpdateHapticState(bool isActive) {
 
 void GUIManager::UpdateAudioState(bool isActive) {
     if (muteButton) ShowOnOff(*muteButton, isActive);
+    ShowSwitchViews(Setting::Sound, isActive);
     isAudioOn = isActive;
     Scene().Audio().SetListenerVolume(isActive ? 1.0f : 0.0f);
     PlayerPreferences::Instance().SaveSoundState(!isActive);
@@ -278,6 +286,113 @@ void GUIManager::UpdateHapticStateFromSave() {
 
 void GUIManager::UpdateAudioStateFromSave() {
     UpdateAudioState(!PlayerPreferences::Instance().IsSoundMuted());
+}
+
+void GUIManager::MusicToggle() {
+    UpdateMusicState(!isMusicOn);
+    audioManager()->PlaySfx("Button", 1.0f, false, 0.5f);
+}
+
+void GUIManager::LeftHandedToggle() {
+    UpdateLeftHandedState(!isLeftHanded);
+    audioManager()->PlaySfx("Button", 1.0f, false, 0.5f);
+}
+
+void GUIManager::UpdateMusicState(bool isActive) {
+    ShowSwitchViews(Setting::Music, isActive);
+    isMusicOn = isActive;
+    audioManager()->SetMusicOn(isActive);
+    PlayerPreferences::Instance().SaveMusicState(!isActive);
+}
+
+void GUIManager::UpdateLeftHandedState(bool left) {
+    ShowSwitchViews(Setting::LeftHanded, left);
+    isLeftHanded = left;
+    PlayerPreferences::Instance().SaveLeftHanded(left);
+    LateUpdate();  // moved at once, not a frame later
+}
+
+void GUIManager::UpdateMusicStateFromSave() {
+    UpdateMusicState(!PlayerPreferences::Instance().IsMusicMuted());
+}
+
+void GUIManager::UpdateLeftHandedStateFromSave() {
+    UpdateLeftHandedState(PlayerPreferences::Instance().IsLeftHanded());
+}
+
+bool GUIManager::SettingOn(Setting setting) const {
+    switch (setting) {
+        case Setting::Sound:
+            return isAudioOn;
+        case Setting::Music:
+            return isMusicOn;
+        case Setting::Vibration:
+            return isHapticOn;
+        case Setting::LeftHanded:
+            return isLeftHanded;
+    }
+    return false;
+}
+
+void GUIManager::ToggleSetting(Setting setting) {
+    switch (setting) {
+        case Setting::Sound:
+            return MuteToggle();
+        case Setting::Music:
+            return MusicToggle();
+        case Setting::Vibration:
+            return HapticToggle();
+        case Setting::LeftHanded:
+            return LeftHandedToggle();
+    }
+}
+
+void GUIManager::AddSwitchView(Setting setting, engine::ui::Button& button) {
+    auto& views = switchViews_[setting];
+    std::erase_if(views, [](const engine::Ref<engine::ui::Button>& b) { return !b; });
+    views.emplace_back(&button);
+    ShowOnOff(button, SettingOn(setting));
+}
+
+void GUIManager::ShowSwitchViews(Setting setting, bool on) {
+    auto found = switchViews_.find(setting);
+    if (found == switchViews_.end()) return;
+    for (const engine::Ref<engine::ui::Button>& b : found->second)
+        if (b && !b->Object().Destroyed()) ShowOnOff(*b, on);
+}
+
+void GUIManager::PlaceHanded(Placement& placement, engine::ui::RectTransform* rect) {
+    if (!rect) return;
+    if (placement.rect.Get() != rect) {
+        // First seen: its place as the scene made it is the right-handed one.
+        placement = Placement{rect, rect->anchorMin, rect->anchorMax, rect->pivot, rect->AnchoredPosition()};
+    }
+    engine::Vec2 anchorMin = placement.anchorMin, anchorMax = placement.anchorMax, pivot = placement.pivot,
+                 position = placement.anchoredPosition;
+    if (isLeftHanded) {
+        // Mirrored across the middle of its parent.
+        anchorMin.x = 1.0f - placement.anchorMax.x;
+        anchorMax.x = 1.0f - placement.anchorMin.x;
+        pivot.x = 1.0f - placement.pivot.x;
+        position.x = -placement.anchoredPosition.x;
+    }
+    rect->pivot = pivot;
+    rect->SetAnchors(anchorMin, anchorMax);
+    rect->SetAnchoredPosition(position);
+}
+
+void GUIManager::LateUpdate() {
+    engine::ui::RectTransform* stick =
+        _joystick ? _joystick->GetComponent<engine::ui::RectTransform>() : nullptr;
+    const ShopManager* shop = RootManager::shopManager.Get();
+    engine::ui::RectTransform* shopRect =
+        shop && shop->shopButton ? shop->shopButton->GetComponent<engine::ui::RectTransform>() : nullptr;
+    const bool changed = placedLeftHanded_ != isLeftHanded || joystickPlace_.rect.Get() != stick ||
+                         shopButtonPlace_.rect.Get() != shopRect;
+    if (!changed) return;
+    placedLeftHanded_ = isLeftHanded;
+    PlaceHanded(joystickPlace_, stick);
+    PlaceHanded(shopButtonPlace_, shopRect);
 }
 
 // ---- the sections -----------------------------------------------------------------------------
@@ -380,7 +495,9 @@ void GUIManager::PopUp(const std::string& setUpperTitle, const std::string& setH
                        const std::string& desiredPositiveButtonSound) {
     if (!PopUpOpen()) {
         const engine::Template& module = Module("UIPopUp");
+        SceneObject& backdrop = Backdrop("PopUpBackdrop", DimAmount);
         activePopUp = &Scene().Instantiate(module, &Object());
+        ComponentOf<PopUpController>(*activePopUp, "dialog controller").backdrop = &backdrop;
         // The states to restore are those of now: a close before the dialog's first
         // frame then restores the right ones.
         ComponentOf<PopUpController>(*activePopUp, "dialog controller").RecordOpening();
@@ -389,6 +506,21 @@ void GUIManager::PopUp(const std::string& setUpperTitle, const std::string& setH
         .UpdatePopUp(setUpperTitle, setHeader, setInfoText, setPriceText, std::move(setPositiveButton),
                      std::move(setNegativeButton), setPositiveButtonText, setNegativeButtonText,
                      desiredPositiveButtonSound);
+}
+
+SceneObject& GUIManager::Backdrop(const char* name, float alpha) {
+    // Over everything shown so far and under what is made next; a raycast target, so a
+    // press outside what stands on it reaches nothing under it.
+    SceneObject& o = Scene().CreateObject(name, &Object());
+    auto& rect = o.AddComponent<engine::ui::RectTransform>();
+    rect.anchorMin = engine::Vec2(0.0f);
+    rect.anchorMax = engine::Vec2(1.0f);
+    rect.sizeDelta = engine::Vec2(0.0f);
+    auto& image = o.AddComponent<engine::ui::Image>();
+    image.color = engine::Color(0.0f, 0.0f, 0.0f, 0.0f);
+    image.raycastTarget = true;
+    if (alpha > 0.0f) engine::ui::TweenAlpha(Scene().Tweens(), image, alpha, DimDuration).SetUpdate(true);
+    return o;
 }
 
 void GUIManager::PopUpClose() {
@@ -403,9 +535,31 @@ game::UITransition& GUIManager::UITransition(std::function<void()> callThisAfter
     const engine::Template& module = Module("UITransition");
     SceneObject& card = Scene().Instantiate(module);
     auto& transition = ComponentOf<game::UITransition>(card, "transition");
+    transition.backdrop = &Backdrop("TransitionBackdrop", 0.0f);
+    transitionCard = &transition;
     transition.TransitionStart(Node(), 4.0f, std::move(callThisAfter), std::move(worldName),
                                std::move(levelNo));
     return transition;
+}
+
+bool GUIManager::TransitionCardUp() const {
+    return transitionCard && !transitionCard->Object().Destroyed();
+}
+
+std::optional<std::string> GUIManager::IslandOf(int32_t prefabLevel) const {
+    if (prefabLevel < 1) return std::nullopt;
+    const size_t island = size_t(prefabLevel - 1) / LevelCount;
+    if (island >= islandNames.size()) return std::nullopt;
+    return islandNames[island];
+}
+
+bool GUIManager::ReachesNewIsland(int32_t finishedLevel) const {
+    const LevelManager& levels = *levelManager();
+    const int32_t from = levels.GetPrefabLevelToPlay(finishedLevel);
+    const int32_t to = levels.GetPrefabLevelToPlay(finishedLevel + 1);
+    // Islands of LevelCount templates each, counted from template 1.
+    auto island = [](int32_t prefab) { return prefab >= 1 ? (prefab - 1) / LevelCount : -1; };
+    return island(from) != island(to);
 }
 
 // ---- the end of a level ---------------------------------------------------------------------------
@@ -455,12 +609,14 @@ void GUIManager::EndLevelUI(const EndLevelRequest& request) {
     if (!endLevelUIPrefab) throw engine::MissingReference("the interface has no end-level screen template");
     SceneObject& screen = Scene().Instantiate(*endLevelUIPrefab, &Object());
     endLevelUi = &ComponentOf<EndLevelUIController>(screen, "end-level screen");
+    if (_joystick) _joystick->SetActive(false);
     endLevelUi->InitEndLevelUI(request);
 }
 
 void GUIManager::KillEndLevelUI() {
     if (endLevelUi) Scene().Destroy(endLevelUi->Object());
     endLevelUi = nullptr;
+    if (_joystick) _joystick->SetActive(true);
 }
 
 void GUIManager::RewardedAdCompleted(RewardedContext context, bool isWin) {
@@ -470,9 +626,11 @@ void GUIManager::RewardedAdCompleted(RewardedContext context, bool isWin) {
         delay = gameplayManager()->collectedCoins != 0 ? 1.8f : 0.2f;
     }
     animManager()->CallAfter(
-        [this, isWin] {
+        [this, context, isWin] {
             if (isWin)
                 levelManager()->OnLevelSuccess();
+            else if (context == RewardedContext::LoseBenefit)
+                levelManager()->OnLevelSkip();  // the failure screen's "SKIP LEVEL?"
             else
                 levelManager()->OnLevelFail();
             EndCurrentLevel();

@@ -29,6 +29,7 @@
 #include "engine/core/Template.h"
 #include "engine/tween/Sequence.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
@@ -119,7 +120,16 @@ public:
     float extraMultiplierAmount = 0.0f;
     bool isHapticOn = false;
     bool isAudioOn = false;
+    bool isMusicOn = true;
+    bool isLeftHanded = false;
     engine::Ref<engine::ui::Button> hapticButton, muteButton;
+    // The islands' names, one for every LevelCount level templates in order (scene data).
+    std::vector<std::string> islandNames{"Meadow", "Dunes", "Frost", "Ember"};
+    // The transition card on screen, or none.
+    engine::Ref<game::UITransition> transitionCard;
+    // The on-screen joystick (the object tagged "Joystick" under "SafeArea"), when the
+    // interface has one; hidden while an end-level screen is open.
+    engine::Ref<engine::SceneObject> _joystick;
 
     // Registers in RootManager; fixes the frame rate (60, no vertical sync) and a render
     // resolution 720 pixels wide; finds the sections and builds their classes. A
@@ -127,6 +137,9 @@ public:
     void Awake() override;
     // Loads the modules, enters the main menu and shows the saved coin balance.
     void Start() override;
+    // Keeps the joystick and the shop button on the side the left-handed switch asks for
+    // (the shop button is made in the shop's first frame, which may come after ours).
+    void LateUpdate() override;
 
     // ---- the state machine -----------------------------------------------------------------
     // Switches the interface to `uiState`. Only the state matters except for the two
@@ -158,6 +171,24 @@ public:
     void UpdateAudioState(bool isActive);
     void UpdateHapticStateFromSave();
     void UpdateAudioStateFromSave();
+    // The music switch ("music_muted"): off mutes the tracks and keeps the effects; the
+    // sound switch silences both. The left-handed switch ("left_handed") puts the
+    // joystick at the bottom left and the shop button at the right. Each is saved and
+    // takes effect at once.
+    void MusicToggle();
+    void LeftHandedToggle();
+    void UpdateMusicState(bool isActive);
+    void UpdateLeftHandedState(bool isLeftHanded);
+    void UpdateMusicStateFromSave();
+    void UpdateLeftHandedStateFromSave();
+    // The settings a switch stands for, wherever it is shown.
+    enum class Setting { Sound, Music, Vibration, LeftHanded };
+    bool SettingOn(Setting setting) const;
+    // A tap on a switch of `setting` (plays "Button" as the main menu's switches do).
+    void ToggleSetting(Setting setting);
+    // Another switch of `setting` (the pause dialog's), a button with children "On" and
+    // "Off": it shows the setting now and follows every change, like the main menu's.
+    void AddSwitchView(Setting setting, engine::ui::Button& button);
 
     // ---- sections ------------------------------------------------------------------------------
     // The level row (main menu) and the level progress section (play). Each entry and exit
@@ -217,13 +248,14 @@ public:
     void TriggerShopCellNegativity(const ShopItem& item);
 
     // ---- the dialog and the transition card -----------------------------------------------------
-    // Opens the yes/no dialog (module "UIPopUp") under this object, or refills the one
-    // already open (without opening it again); see PopUpController.
     // Shows `message` on the save warning line, above every screen (the end-level screen
     // and dialogs included); the empty text hides it. The shown text, empty when hidden.
     void ShowSaveWarning(std::string_view message);
     std::string SaveWarningShown() const;
 
+    // Opens the yes/no dialog (module "UIPopUp") under this object over a full-screen
+    // backdrop that dims the screen and takes every press outside the dialog, or refills
+    // the one already open (without opening it again); see PopUpController.
     void PopUp(const std::string& setUpperTitle, const std::string& setHeader, const std::string& setInfoText,
                int setPriceText, std::function<void()> setPositiveButton,
                std::function<void()> setNegativeButton = nullptr,
@@ -237,9 +269,19 @@ public:
     // Shows the transition card (module "UITransition") over the interface for 4 s;
     // `callThisAfter` runs once its pictures have grown in (0.4 s). The header and the
     // middle line default to "LEVEL COMPLETED" and "Traveling to Next Island...".
+    // While it is up a transparent backdrop under it takes every press, and the main
+    // menu under it cannot start play.
     game::UITransition& UITransition(std::function<void()> callThisAfter,
                                      std::optional<std::string> worldName = std::nullopt,
                                      std::optional<std::string> levelNo = std::nullopt);
+    // Whether a transition card is on screen.
+    bool TransitionCardUp() const;
+    // The island a level template belongs to (LevelCount templates each, in order), or
+    // none past the named ones.
+    std::optional<std::string> IslandOf(int32_t prefabLevel) const;
+    // Whether winning saved level `finishedLevel` takes the player to another island:
+    // the templates it and the next level build lie on different islands.
+    bool ReachesNewIsland(int32_t finishedLevel) const;
 
     // ---- the end of a level ------------------------------------------------------------------
     // Two seconds after a win / a loss: opens the success / failure screen.
@@ -248,7 +290,8 @@ public:
     // The level ends after a reward: after a coin multiplication the extra coins fly
     // into the counter and the result goes to the level manager 1.8 s later (0.2 s when
     // the level gathered no coins), after any other reward 0.2 s later; then the level is
-    // torn down. A claimed reward item adds no reward progress.
+    // torn down. A claimed reward item adds no reward progress; a lost level's reward
+    // (LoseBenefit) skips it: a loss, and the saved level moves on.
     void RewardedAdCompleted(RewardedContext context, bool isWin);
     // The level ends through the non-rewarded road: 0.2 s later the result goes to the
     // level manager and the level is torn down.
@@ -261,8 +304,11 @@ public:
 
     static void Reflect(engine::Fields<GUIManager>& f) {
         f.Add("endLevelUIPrefab", &GUIManager::endLevelUIPrefab)
+            .Add("islandNames", &GUIManager::islandNames)
             .Method("HapticToggle", &GUIManager::HapticToggle)
             .Method("MuteToggle", &GUIManager::MuteToggle)
+            .Method("MusicToggle", &GUIManager::MusicToggle)
+            .Method("LeftHandedToggle", &GUIManager::LeftHandedToggle)
             .Method("InitCollectibleSection", &GUIManager::InitCollectibleSection)
             .Method("KillCollectibleSection", &GUIManager::KillCollectibleSection)
             .Method("CollectibleUpdatedAnim", &GUIManager::CollectibleUpdatedAnim)
@@ -308,7 +354,22 @@ private:
     // level down and returns to the main menu (without one, the same here).
     void EndCurrentLevel();
     engine::ui::Button& CreateSwitch(const char* module, void (GUIManager::*onClick)());
+    // A full-screen black picture under what is made next, taking every press; it fades
+    // to `alpha` over DimDuration on real time.
+    engine::SceneObject& Backdrop(const char* name, float alpha);
     static void ShowOnOff(engine::ui::Button& button, bool on);
+
+    // Where a control stands in its parent, as the scene made it (the right-handed
+    // layout), and the rectangle it was read from.
+    struct Placement {
+        engine::Ref<engine::ui::RectTransform> rect;
+        engine::Vec2 anchorMin{0.0f}, anchorMax{0.0f}, pivot{0.0f}, anchoredPosition{0.0f};
+    };
+    void PlaceHanded(Placement& placement, engine::ui::RectTransform* rect);
+    void ShowSwitchViews(Setting setting, bool on);
+    Placement joystickPlace_, shopButtonPlace_;
+    std::optional<bool> placedLeftHanded_;  // the layout last applied
+    std::map<Setting, std::vector<engine::Ref<engine::ui::Button>>> switchViews_;
 
     Part<LevelRowSection> levelRow_;
     Part<LevelProgressSection> levelProgress_;

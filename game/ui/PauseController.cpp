@@ -6,6 +6,8 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
+#include "game/economy/ShopManager.h"
+#include "game/economy/ShopUIController.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/PopUpController.h"
 #include "game/ui/UiLookup.h"
@@ -31,18 +33,34 @@ bool PauseController::CanPause() const {
     const GameState game = gameplayManager()->gameState;
     const bool menuOrPlay = (ui.guiActiveState == UIState::MainMenu && game == GameState::MainMenu) ||
                             (ui.guiActiveState == UIState::InGame && game == GameState::InGame);
-    return menuOrPlay && !ui._isTransition && !ui.PopUpOpen() && !paused_;
+    return menuOrPlay && !ui._isTransition && !ui.TransitionCardUp() && !ui.PopUpOpen() && !paused_;
 }
 
 void PauseController::Pause() {
     if (!CanPause()) return;
     GUIManager& ui = *uiManager();
+    // "RESUME" is the prominent (positive) action and closes the dialog; "QUIT" is the
+    // secondary one.
     ui.PopUp(
-        Title, Question, Info, 0, [this] { quit(); }, [this] { RestoreClock(); }, "QUIT", "RESUME");
-    // No price on this dialog.
+        Title, Question, Info, 0, [this] { Resume(); }, [this] { quit(); }, "RESUME", "QUIT");
+    // No price on this dialog: the settings stand there.
     if (auto* dialog = ui.activePopUp->GetComponent<PopUpController>()) {
         if (dialog->priceText) dialog->priceText->Object().SetActive(false);
         if (dialog->myCoinIcon) dialog->myCoinIcon->Object().SetActive(false);
+    }
+    if (settingsPrefab) {
+        engine::SceneObject& row = Scene().Instantiate(*settingsPrefab, ui.activePopUp.Get());
+        settings_ = &row;
+        using Setting = GUIManager::Setting;
+        const std::pair<const char*, Setting> switches[] = {{"Sound", Setting::Sound},
+                                                            {"Music", Setting::Music},
+                                                            {"Vibration", Setting::Vibration},
+                                                            {"LeftHanded", Setting::LeftHanded}};
+        for (const auto& [name, setting] : switches) {
+            auto& button = ComponentOf<engine::ui::Button>(Child(row, name), "button");
+            ui.AddSwitchView(setting, button);
+            button.onClick.AddListener([setting = setting] { uiManager()->ToggleSetting(setting); });
+        }
     }
     heldTimeScale_ = Scene().Time().timeScale;
     Scene().SetTimeScale(0.0f);
@@ -52,7 +70,12 @@ void PauseController::Pause() {
 
 void PauseController::Resume() {
     if (!paused_) return;
-    uiManager()->PopUpClose();
+    GUIManager& ui = *uiManager();
+    // Closed as its own: the negative button would quit.
+    if (ui.PopUpOpen()) {
+        if (auto* dialog = ui.activePopUp->GetComponent<PopUpController>()) dialog->ClosePopUp();
+        ui.activePopUp = nullptr;
+    }
     RestoreClock();
 }
 
@@ -67,7 +90,10 @@ void PauseController::Update() {
     // However the dialog went, the clock does not stay stopped without it.
     if (paused_ && !ui.PopUpOpen()) RestoreClock();
     if (Scene().Service<engine::Input>().KeyDown(engine::Key::Escape)) {
-        if (paused_)
+        ShopManager* shop = shopManager().Get();
+        if (shop && shop->activeUiController)
+            shop->activeUiController->CloseShop();  // the shop closes first
+        else if (paused_)
             Resume();
         else
             Pause();

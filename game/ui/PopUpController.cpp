@@ -92,4 +92,9 @@ void PopUpController::ClosePopUp() {
     Scene().Destroy(Object());
 }
 
+void PopUpController::OnDestroy() {
+    if (backdrop && !backdrop->Destroyed()) Scene().Destroy(*backdrop);
+    backdrop = nullptr;
+}
+
 }  // namespace game

@@ -1,7 +1,8 @@
 #pragma once
 // The yes/no dialog: an upper title, a header, an information text, a price with a coin
 // icon beside it, and a positive and a negative button carrying the caller's actions.
-// While it is open the interface and the game are held in their LevelMenu states;
+// While it is open a backdrop dims the screen (black at 0.5) and takes every press
+// outside the dialog, and the interface and the game are held in their LevelMenu states;
 // closing it puts back the states found when it was created (GUIManager::PopUp creates
 // it and records them at once, so a dialog closed within its first frame restores the
 // right pair). A state that no longer reads LevelMenu at the close was changed by
@@ -35,6 +36,9 @@ public:
     engine::Color defaultBgColor{1, 1, 1, 1};
     // The opening animation has been started.
     bool isOpen = false;
+    // The full-screen backdrop under the dialog (made by GUIManager::PopUp): it dims the
+    // screen and takes every press outside the dialog. Destroyed with the dialog.
+    engine::Ref<engine::SceneObject> backdrop;
 
     // Records the background colour and the states to restore (called by
     // GUIManager::PopUp as it creates the dialog).
@@ -55,6 +59,7 @@ public:
                      const std::string& desiredPositiveButtonSound = "Button");
     // Restores the states (each only while it still reads LevelMenu) and destroys the dialog.
     void ClosePopUp();
+    void OnDestroy() override;
 
     static void Reflect(engine::Fields<PopUpController>& f) {
         f.Add("upperTitle", &PopUpController::upperTitle)

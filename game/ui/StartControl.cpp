@@ -11,7 +11,7 @@ bool StartControl::Accepting() {
     const GUIManager* ui = uiManager().Get();
     const GameplayManager* gm = gameplayManager().Get();
     return ui && gm && gm->gameState == GameState::MainMenu && ui->guiActiveState == UIState::MainMenu &&
-           !ui->_isTransition;
+           !ui->_isTransition && !ui->TransitionCardUp() && !ui->PopUpOpen();
 }
 
 void StartControl::Awake() {

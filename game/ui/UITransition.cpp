@@ -14,6 +14,18 @@ void UITransition::Awake() {
     for (auto* text : Object().GetComponentsInChildren<engine::ui::Text>(true)) uiTexts.emplace_back(text);
 }
 
+void UITransition::LateUpdate() {
+    engine::SceneNode* parent = Node().Parent();
+    if (!parent || parent->Children().empty() || parent->Children().back() == &Node()) return;
+    if (backdrop && !backdrop->Destroyed()) backdrop->Node().SetAsLastSibling();
+    Node().SetAsLastSibling();
+}
+
+void UITransition::OnDestroy() {
+    if (backdrop && !backdrop->Destroyed()) Scene().Destroy(*backdrop);
+    backdrop = nullptr;
+}
+
 void UITransition::TransitionStart(engine::SceneNode& canvas, float duration, std::function<void()> callAfter,
                                    std::optional<std::string> setHeaderText,
                                    std::optional<std::string> setMiddleText) {

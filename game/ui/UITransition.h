@@ -8,7 +8,8 @@
 //
 // The card needs at least one picture: the end of the pictures' entrance drives the
 // rest of its life. A caller's action that throws still lets the card leave (the error
-// goes on to the engine's report).
+// goes on to the engine's report). While it is up it takes every press (through its
+// backdrop) and stays the last thing the interface draws.
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,8 +34,17 @@ public:
     bool isCalledOnce = false;
     engine::Ref<engine::ui::Text> headerText;
     engine::Ref<engine::ui::Text> middleText;
+    // The transparent backdrop under the card that takes every press while it is up
+    // (made by GUIManager::UITransition); destroyed with the card.
+    engine::Ref<engine::SceneObject> backdrop;
+    // The island the card takes the player to, when it shows one (for reports of the run).
+    std::optional<std::string> island;
 
     void Awake() override;
+    // Keeps the card over everything the interface adds while it is up (coins still
+    // flying to the counter, the next menu's sections).
+    void LateUpdate() override;
+    void OnDestroy() override;
     // Puts the card under `canvas` (keeping its local layout) and runs it: over
     // duration / 10 the pictures grow from nothing to (2, 1.2, 2) and the texts fade in;
     // the first growth to end calls `callAfter` (if any), then TransitionDone.

@@ -268,6 +268,44 @@ TEST(DataFolder, StrictEndsTheRunAtTheFirstErrorAfterWritingTheState) {
     }
 }
 
+// A delayed call that throws is caught and written as the safe-mode information line,
+// and the run goes on; --strict still ends it (exit 3), since a throwing action is an
+// error of the game. Here the end-level screen (opened by a delayed call two seconds
+// after the bot wins level 1) misses one of its parts.
+TEST(DataFolder, StrictEndsTheRunWhenADelayedCallThrows) {
+    testing_support::TempDir dir("orbcast-strict-call");
+    const fs::path assets = dir.Path() / "assets";
+    fs::copy(testing_support::AssetsDir(), assets, fs::copy_options::recursive);
+    {
+        const fs::path screen = assets / "Prefabs/UI/EndLevelUI.prefab.json";
+        std::ifstream in(screen);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string broken = text.str();
+        const std::string part = "\"winRewardedButtonParent\": \"@UIContainer/Footer/RewardedButton/WinRewarded\",";
+        const size_t at = broken.find(part);
+        ASSERT_NE(at, std::string::npos);
+        broken.erase(at, part.size());
+        std::ofstream(screen) << broken;
+    }
+    struct Case {
+        bool strict;
+        int code;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 3}}) {
+        SCOPED_TRACE(c.strict);
+        testing_support::LogCapture log;
+        std::vector<std::string> args{"--headless", "--frames", "900",  "--autoplay", "--assets", assets.string(),
+                                      "--data-dir", (dir.Path() / (c.strict ? "strict" : "plain")).string()};
+        if (c.strict) args.push_back("--strict");
+        auto parsed = app::ParseCommandLine(args);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(app::RunGame(parsed.options), c.code) << log.All();
+        EXPECT_TRUE(log.Contains("<color=#EED202><b>AnimManager Safe Mode: </b></color> ")) << log.All();
+        EXPECT_EQ(log.Contains("--strict: a delayed call threw"), c.strict) << log.All();
+    }
+}
+
 TEST(DataFolder, ASafeAreaOutsideTheScreenIsRefused) {
     testing_support::TempDir dir("orbcast-safe");
     for (const char* area : {"0,0,800,100", "0,1200,720,100", "721,0,10,10"}) {

@@ -201,8 +201,8 @@ TEST(Replay, QuitOnThePauseDialogEndsTheRunWithItsState) {
             r << R"({"dt": 0.0166666675)";
             if (f == 60) r << R"(, "events": [["key_down", 62]])";
             if (f == 61) r << R"(, "events": [["key_up", 62]])";
-            // The middle of "QUIT", the dialog's left button (its template's layout).
-            if (f == 100) r << R"(, "events": [["down", 220, 440], ["up", 220, 440]])";
+            // The middle of "QUIT", the dialog's right button (its template's layout).
+            if (f == 100) r << R"(, "events": [["down", 500, 440], ["up", 500, 440]])";
             r << "}\n";
         }
     }
@@ -218,7 +218,9 @@ TEST(Replay, QuitOnThePauseDialogEndsTheRunWithItsState) {
     std::ifstream in(out);
     ASSERT_TRUE(in) << "--state-out was written";
     const nlohmann::json s = nlohmann::json::parse(in);
-    EXPECT_EQ(s["gameState"], "LevelMenu") << "quit with the dialog open";
+    // "QUIT" is the dialog's negative button: it closes the dialog as the run ends.
+    EXPECT_EQ(s["gameState"], "MainMenu");
+    EXPECT_TRUE(s["popUp"].is_null());
     EXPECT_EQ(s["saved"]["launch_count"], 1);
 }
 

@@ -47,6 +47,8 @@ TEST(StateOut, AHeadlessRunWritesTheGameStateAndEverySavedKey) {
     EXPECT_NEAR(s["playerPosition"][0].get<double>(), 0.0, 0.01);
     EXPECT_NEAR(s["playerPosition"][1].get<double>(), 0.0, 0.05) << "standing on the ground";
     EXPECT_TRUE(s["endLevelScreen"].is_null());
+    EXPECT_TRUE(s.contains("popUp") && s["popUp"].is_null());
+    EXPECT_TRUE(s.contains("transitionCard") && s["transitionCard"].is_null());
     EXPECT_EQ(s["saved"]["level"], 12);
     EXPECT_EQ(s["saved"]["coin"], 40);
     EXPECT_EQ(s["saved"]["player_name"], "Ada");

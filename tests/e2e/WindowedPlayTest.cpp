@@ -372,11 +372,11 @@ TEST(WindowedPlay, ALandscapeWindowShowsThePortraitViewBetweenBarsAndQuitsFromTh
     ASSERT_TRUE(log.ReadUntil("state: game MainMenu, interface MainMenu")) << log.All();
     ASSERT_TRUE(person({"mousemove", "--window", "%1", "500", "250", "click", "1"}));
     ASSERT_TRUE(log.ReadUntil("state: game InGame")) << "a click in the view starts play\n" << log.All();
-    // "QUIT", the dialog's left button, at render (260, 480): inside it from the first
-    // frame of the dialog's opening scale (0.75) on. Here that is (461, 312).
+    // "QUIT", the dialog's right button, at render (460, 480): inside it from the first
+    // frame of the dialog's opening scale (0.75) on. Here that is (539, 312).
     ASSERT_TRUE(person({"key", "--window", "%1", "Escape"}));
     ASSERT_TRUE(log.ReadUntil("interface LevelMenu")) << log.All();
-    ASSERT_TRUE(person({"mousemove", "--window", "%1", "461", "312", "click", "1"}));
+    ASSERT_TRUE(person({"mousemove", "--window", "%1", "539", "312", "click", "1"}));
     log.ReadToEnd();
     const int ended = orbcast.Wait();
     EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << DescribeStatus(ended) << "\n" << log.All();

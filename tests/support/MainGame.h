@@ -45,30 +45,40 @@ public:
     }
     // A tap on the start control, clear of every main-menu widget.
     void TapToStart() { Tap({360.0f, 600.0f}); }
-    // Steps until the main menu has been recorded and its entry is over.
-    bool WaitForMainMenu(int maxFrames = 120) {
+    // Steps until the main menu has been recorded, its entry is over and no island card
+    // covers it (the card takes every press for its 2.9 s).
+    bool WaitForMainMenu(int maxFrames = 240) {
         return game.StepUntil(
-            [this] { return Ui().guiActiveState == game::UIState::MainMenu && !Ui()._isTransition; },
+            [this] {
+                return Ui().guiActiveState == game::UIState::MainMenu && !Ui()._isTransition &&
+                       !Ui().TransitionCardUp();
+            },
             maxFrames);
     }
-    // Waits for the end-level screen and for its rewarded button to stand still on
-    // screen (after the footer's entry, and on a completed fill after the claim has come
-    // up), then taps it: the multiplier, the claim or, after a loss, the retry. Returns
-    // false when no such button came up within `maxFrames`.
+    // Waits for the end-level screen and for its button to stand still on screen (after
+    // the footer's entry, and on a completed fill after the claim has come up), then taps
+    // it: after a win the rewarded button (the multiplier or the claim), after a loss
+    // "RETRY", which scales in 3 s after the opening. Returns false when no such button
+    // came up within `maxFrames`.
     bool TapEndScreenButton(int maxFrames = 60 * 8) {
-        auto ready = [this] {
+        auto button = [this]() -> engine::ui::Button* {
             game::EndLevelUIController* s = Ui().endLevelUi.Get();
-            if (!s || !s->rewardedButton || !s->rewardedButton->Object().ActiveInHierarchy()) return false;
-            if (!s->rewardedButton->Interactable()) return false;
+            if (!s) return nullptr;
+            return s->activeScreen == game::EndScreen::Fail ? s->interstitialButton.Get() : s->rewardedButton.Get();
+        };
+        auto ready = [this, &button] {
+            game::EndLevelUIController* s = Ui().endLevelUi.Get();
+            engine::ui::Button* b = button();
+            if (!b || !b->Object().ActiveInHierarchy() || !b->Interactable()) return false;
             auto& tweens = game.Scene().Tweens();
+            if (s->activeScreen == game::EndScreen::Fail &&
+                (tweens.IsTweening(b->Object().Node()) || b->Object().Node().LocalScale().x != 1.0f))
+                return false;
             return !tweens.IsTweening(s->footerParent->Node()) &&
-                   s->footerParent->Node().LocalScale().x == 1.0f &&
-                   s->rewardedButton->Object().Node().LocalScale().x >= 0.9f;
+                   s->footerParent->Node().LocalScale().x == 1.0f && b->Object().Node().LocalScale().x >= 0.9f;
         };
         if (!game.StepUntil(ready, maxFrames)) return false;
-        Tap(Ui().endLevelUi->rewardedButton->GetComponent<engine::ui::RectTransform>()
-                ->ScreenRect()
-                .Center());
+        Tap(button()->GetComponent<engine::ui::RectTransform>()->ScreenRect().Center());
         return true;
     }
     // From the main menu into play, as a player does it.

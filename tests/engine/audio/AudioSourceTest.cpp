@@ -68,6 +68,23 @@ TEST_F(Loopback, VolumeAndListenerVolumeScaleWhatIsHeard) {
     EXPECT_NEAR(PeakOf(at + 1, at + 2), 0.5f * AMP, 0.005f);
 }
 
+// A muted source keeps playing unheard and is heard again, in its place, once unmuted.
+TEST_F(Loopback, AMutedSourcePlaysOnUnheard) {
+    AudioSource& s = Source();
+    s.clip = SineClip(600, 1.0, AMP);
+    s.mute = true;
+    int at = int(Out().size() / 735);
+    s.Play();
+    game.Step(5);
+    EXPECT_NEAR(PeakOf(at, at + 5), 0.0f, 0.001f);
+    EXPECT_TRUE(s.IsPlaying());
+    s.mute = false;
+    at = int(Out().size() / 735);
+    game.Step(3);
+    EXPECT_NEAR(PeakOf(at + 1, at + 3), AMP, 0.005f);
+    EXPECT_GT(s.PlaybackTime(), 0.1) << "it went on while muted";
+}
+
 TEST_F(Loopback, PitchChangesFrequencyAndLength) {
     const float pitches[] = {0.5f, 1.0f, 2.0f};
     auto clip = SineClip(600, 0.5, AMP);  // 30 frames at pitch 1

@@ -2,6 +2,9 @@
 // rewards of the end-level screen granted at once, and the level ending after them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "game/core/PlayerPreferences.h"
@@ -9,6 +12,7 @@
 #include "game/economy/BestAdManager.h"
 #include "game/economy/ShopManager.h"
 #include "support/MainGame.h"
+#include "support/TempDir.h"
 
 using game::BestAdManager;
 using game::ItemSource;
@@ -174,6 +178,38 @@ TEST(RewardFlow, AFreshInstallChoosesItsItemAndAVanishedOneIsReplacedKeepingTheP
     EXPECT_FALSE(Ads().IsInterstitialReady());
 }
 
+// The managers start in no fixed order: with the reward flow's first frame before the
+// shop's, a fresh install still chooses the first locked hat, never an owned one.
+TEST(RewardFlow, TheFirstRewardItemDoesNotDependOnTheManagersOrder) {
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "reward flow first" : "shop first");
+        testing_support::TempDir assets("orbcast-assets");
+        std::filesystem::copy(testing_support::AssetsDir(), assets.Path(),
+                              std::filesystem::copy_options::recursive);
+        if (swapped) {
+            const std::filesystem::path scene = assets.Path() / "Scenes/Main.prefab.json";
+            std::ifstream in(scene, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            const std::string ads = "    { \"name\": \"BestAdManager\", \"components\": [ { \"type\": \"BestAdManager\" } ] },\n";
+            const size_t at = text.find(ads);
+            ASSERT_NE(at, std::string::npos);
+            text.erase(at, ads.size());
+            const size_t shop = text.find("    { \"name\": \"ShopManager\"");
+            ASSERT_NE(shop, std::string::npos);
+            text.insert(shop, ads);
+            std::ofstream(scene, std::ios::trunc | std::ios::binary) << text;
+        }
+        testing_support::TestGame g("Scenes/Main", 1, assets.Path());
+        g.Step(3);
+        EXPECT_EQ(g.Prefs().GetText("unlock_item_uid", "?"), "1-0") << "the first hat not owned";
+        EXPECT_EQ(g.Prefs().GetText("items", "?"), "0-0,0-1") << "the starting items, saved once";
+        ASSERT_TRUE(game::adManager()->currentUnlockItem);
+        EXPECT_EQ(game::adManager()->currentUnlockItem->uid, 1);
+        EXPECT_EQ(g.Log().CountAtLeast(engine::LogLevel::Error), 0) << g.Log().All();
+    }
+}
+
 TEST(RewardFlow, EachWinAddsTwentyAndTheSavedProgressStopsAt100) {
     MainGame m;
     ThreeHats(m);
@@ -221,8 +257,9 @@ TEST(RewardFlow, TheRetryAfterALossKeepsTheSavedLevel) {
     MainGame m([](engine::PrefsStore& p) { p.SetInt("level", 3); });
     m.StartPlaying();
     m.Gameplay().Lose();
-    ASSERT_TRUE(m.TapEndScreenButton());
-    EXPECT_EQ(Ads().lastRewardedLevel, 3);
+    ASSERT_TRUE(m.TapEndScreenButton());  // "RETRY": the plain road, no reward
+    EXPECT_EQ(Ads().currentInterstitialCounter, 1);
+    EXPECT_EQ(Ads().lastRewardedLevel, -1);
     EXPECT_EQ(Ads().currentRewardedContext, RewardedContext::None);
     EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1) << "counted at the loss";
     const engine::Ref<engine::SceneObject> lost = m.Gameplay().world;

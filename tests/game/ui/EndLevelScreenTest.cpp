@@ -342,7 +342,8 @@ TEST(EndLevelScreen, TheFailureScreenRetriesByItselfWhenItsDecayBarRunsOut) {
     EXPECT_EQ(m.Ui().guiActiveState, UIState::FailLevel);
     EXPECT_EQ(TextOf(s.titleText), "TRY AGAIN");
     EXPECT_EQ(TextOf(s.loseRewardedButtonText), "SKIP LEVEL?");
-    EXPECT_EQ(s.ShownButtons(), (std::vector<std::string>{"loseRewarded"}));
+    EXPECT_EQ(TextOf(s.loseInterstitialButtonText), "RETRY");
+    EXPECT_EQ(s.ShownButtons(), (std::vector<std::string>{"loseRewarded", "loseInterstitial"}));
     EXPECT_FALSE(s.multiplierSliderParent->ActiveSelf());
     EXPECT_FALSE(s.CoinsShown());
     // The bar started with the opening: it empties 10 s later and presses the button.
@@ -359,10 +360,58 @@ TEST(EndLevelScreen, TheFailureScreenRetriesByItselfWhenItsDecayBarRunsOut) {
     m.game.StepSeconds(0.25f);
     EXPECT_FALSE(lost) << "the level was left";
     EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1) << "not counted twice";
-    EXPECT_EQ(m.game.Prefs().GetInt("level", 0), 4) << "the same level again";
+    EXPECT_EQ(m.game.Prefs().GetInt("level", 0), 4) << "the same level again, never a skip";
     m.game.Step(2);
     ASSERT_TRUE(m.Gameplay().world);
     EXPECT_EQ(m.Gameplay().world->Name(), "Level4");
+}
+
+// The failure screen's two buttons do what they say: "SKIP LEVEL?" moves on at once
+// (a loss, nothing won, no reward progress, no coins), "RETRY" scales in 3 s after the
+// opening and plays the same level again.
+TEST(EndLevelScreen, TheFailureScreenSkipsOrRetriesAsItsButtonsSay) {
+    struct Case {
+        const char* name;
+        bool skip;
+        int levelAfter;
+    };
+    for (const Case c : {Case{"skip", true, 5}, Case{"retry", false, 4}}) {
+        SCOPED_TRACE(c.name);
+        MainGame m([](engine::PrefsStore& p) {
+            p.SetInt("level", 4);
+            p.SetInt("coin", 50);
+            p.SetText("unlock_item_uid", "3-1");
+            p.SetInt("unlock_item_progress", 40);
+        });
+        EndLevelUIController& s = OpenScreen(m, false, 3);
+        EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1) << "counted at the loss";
+        const engine::Ref<engine::SceneObject> lost = m.Gameplay().world;
+        engine::SceneNode& retry = s.interstitialButton->Object().Node();
+        EXPECT_TRUE(s.interstitialButton->Object().ActiveInHierarchy());
+        EXPECT_EQ(retry.LocalScale().x, 0.0f) << "the retry waits for its 3 s step";
+        if (c.skip) {
+            m.game.StepSeconds(1.5f);  // the footer is up, the retry not yet
+            m.Tap(CenterOf(*s.rewardedButton));
+        } else {
+            m.game.StepSeconds(2.9f);
+            EXPECT_LT(retry.LocalScale().x, 0.1f);
+            m.game.StepSeconds(1.2f);
+            EXPECT_EQ(retry.LocalScale().x, 1.0f) << "scaled in";
+            m.Tap(CenterOf(*s.interstitialButton));
+        }
+        EXPECT_FALSE(s.rewardedButton->Interactable());
+        EXPECT_FALSE(s.interstitialButton->Interactable());
+        ASSERT_TRUE(m.game.StepUntil([&] { return !lost; }, 30)) << "the level was left";
+        EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1) << "and its loss not counted again";
+        EXPECT_EQ(m.game.Prefs().GetInt("level", 0), c.levelAfter);
+        EXPECT_EQ(m.game.Prefs().GetInt("win_count", 0), 0);
+        EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), 50) << "no coins for a lost level";
+        EXPECT_EQ(m.game.Prefs().GetInt("unlock_item_progress", 0), 40) << "no reward progress";
+        m.game.Step(2);
+        ASSERT_TRUE(m.Gameplay().world);
+        EXPECT_EQ(m.Gameplay().world->Name(), "Level" + std::to_string(c.levelAfter));
+        EXPECT_EQ(m.game.Log().CountAtLeast(engine::LogLevel::Error), 0) << m.game.Log().All();
+    }
 }
 
 TEST(EndLevelScreen, TheFillTextRoundsHalvesToEven) {
@@ -372,4 +421,23 @@ TEST(EndLevelScreen, TheFillTextRoundsHalvesToEven) {
     EXPECT_EQ(EndLevelUIController::FillPercentText(0.435f), "<size=50>% </size>44");
     EXPECT_EQ(EndLevelUIController::FillPercentText(0.0f), "<size=50>% </size>0");
     EXPECT_EQ(EndLevelUIController::FillPercentText(1.0f), "<size=50>% </size>100");
+}
+
+// The joystick shows in play and is hidden while either end-level screen is open; the
+// next main menu has it back.
+TEST(EndLevelScreen, TheJoystickIsHiddenUnderBothScreens) {
+    for (const bool win : {true, false}) {
+        SCOPED_TRACE(win ? "success" : "failure");
+        MainGame m;
+        SceneObject* stick = m.Scene().FindWithTag("Joystick");
+        ASSERT_NE(stick, nullptr);
+        m.StartPlaying();
+        EXPECT_TRUE(stick->ActiveInHierarchy()) << "in play";
+        win ? m.Gameplay().Win() : m.Gameplay().Lose();
+        ASSERT_TRUE(m.game.StepUntil([&] { return bool(m.Ui().endLevelUi); }, 60 * 3));
+        EXPECT_FALSE(stick->ActiveInHierarchy()) << "under the screen";
+        ASSERT_TRUE(m.TapEndScreenButton());
+        ASSERT_TRUE(m.WaitForMainMenu(60 * 3));
+        EXPECT_TRUE(stick->ActiveInHierarchy()) << "back on the main menu";
+    }
 }

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Signals.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/Player.h"
+#include "game/core/StateSnapshot.h"
+#include "game/economy/ShopManager.h"
 #include "game/ui/PauseController.h"
 #include "game/ui/PopUpController.h"
 #include "support/MainGame.h"
@@ -63,9 +67,12 @@ TEST(Pause, EscapeHoldsTheGameClockUntilEscapeAgain) {
     PopUpController& d = Dialog(m);
     EXPECT_EQ(d.upperTitle->GetText(), "PAUSED");
     EXPECT_EQ(d.header->GetText(), "Quit the game?");
-    EXPECT_EQ(d.positiveButtonText->GetText(), "QUIT");
-    EXPECT_EQ(d.negativeButtonText->GetText(), "RESUME");
+    EXPECT_EQ(d.positiveButtonText->GetText(), "RESUME") << "the prominent action";
+    EXPECT_EQ(d.negativeButtonText->GetText(), "QUIT");
     EXPECT_FALSE(d.priceText->Object().ActiveSelf()) << "no price on the pause";
+    EXPECT_EQ(game::StateSnapshot(m.game.Prefs())["popUp"],
+              nlohmann::json({{"title", "PAUSED"}, {"buttons", {"RESUME", "QUIT"}}}))
+        << "reported by --state-out";
     m.game.Step(60);
     EXPECT_EQ(m.Scene().Time().timeScale, 0.0f);
     EXPECT_NEAR(m.Scene().Time().time, clock + testing_support::TestGame::FRAME, 1e-6)
@@ -109,10 +116,11 @@ TEST(Pause, ThePauseButtonShowsInPlayAndResumeCloses) {
     m.game.StepSeconds(0.3f);
     EXPECT_FALSE(button->Object().ActiveInHierarchy()) << "hidden under the dialog";
     EXPECT_FALSE(steps.IsPlaying());
-    TapOn(m, Dialog(m).negativeButton->Object());
+    TapOn(m, Dialog(m).positiveButton->Object());
     m.game.Step();
     EXPECT_FALSE(m.Ui().PopUpOpen());
     EXPECT_FALSE(Pause(m).Paused());
+    EXPECT_FALSE(engine::StopRequested()) << "resuming quits nothing";
     EXPECT_EQ(m.Scene().Time().timeScale, 1.0f);
     EXPECT_EQ(m.Gameplay().gameState, GameState::InGame);
     EXPECT_TRUE(button->Object().ActiveInHierarchy());
@@ -128,7 +136,7 @@ TEST(Pause, QuitOnTheMainMenuStopsTheRun) {
     ASSERT_TRUE(m.Ui().PopUpOpen());
     m.game.StepSeconds(0.3f);
     ASSERT_FALSE(engine::StopRequested());
-    TapOn(m, Dialog(m).positiveButton->Object());
+    TapOn(m, Dialog(m).negativeButton->Object());
     EXPECT_TRUE(engine::StopRequested());
     engine::ClearStopRequest();
 }
@@ -144,4 +152,157 @@ TEST(Pause, EscapeIsIgnoredAtTheEndOfALevel) {
     ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().guiActiveState == UIState::SuccessLevel; }, 300));
     Escape(m);
     EXPECT_FALSE(m.Ui().PopUpOpen());
+}
+
+// The dialog is modal: its backdrop dims the whole screen and takes every press outside
+// the dialog, so nothing under it (the shop button, the switches, the start control)
+// reacts, and a press on the backdrop does not close it either.
+TEST(Pause, TheDialogsBackdropDimsTheScreenAndTakesEveryPressOutsideIt) {
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    game::ShopManager& shop = *game::shopManager();
+    ASSERT_TRUE(shop.shopButton);
+    ASSERT_TRUE(m.Ui().muteButton);
+    const engine::Vec2 shopAt =
+        shop.shopButton->GetComponent<engine::ui::RectTransform>()->ScreenRect().Center();
+    const engine::Vec2 soundAt =
+        m.Ui().muteButton->GetComponent<engine::ui::RectTransform>()->ScreenRect().Center();
+    Escape(m);
+    ASSERT_TRUE(Pause(m).Paused());
+    m.game.StepSeconds(0.3f);
+    PopUpController& d = Dialog(m);
+    ASSERT_TRUE(d.backdrop);
+    const auto& dim = *d.backdrop->GetComponent<engine::ui::Image>();
+    EXPECT_EQ(dim.color.r + dim.color.g + dim.color.b, 0.0f) << "black";
+    EXPECT_FLOAT_EQ(dim.color.a, 0.5f) << "faded in on real time";
+    const engine::ui::UiRect whole = d.backdrop->GetComponent<engine::ui::RectTransform>()->ScreenRect();
+    EXPECT_TRUE(whole.Contains({0.0f, 0.0f}) && whole.Contains({720.0f, 1280.0f})) << "the whole screen";
+
+    const bool soundOn = m.Ui().isAudioOn;
+    for (engine::Vec2 at : {shopAt, soundAt, engine::Vec2(360.0f, 200.0f), engine::Vec2(40.0f, 1200.0f)}) {
+        SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+        m.Tap(at);
+        EXPECT_FALSE(shop.activeUiController) << "no shop over the pause";
+        EXPECT_EQ(m.Ui().isAudioOn, soundOn) << "the switches under it stay";
+        EXPECT_TRUE(m.Ui().PopUpOpen()) << "a press outside the dialog leaves it open";
+        EXPECT_EQ(m.Gameplay().gameState, GameState::LevelMenu) << "and starts nothing";
+    }
+    Escape(m);
+    EXPECT_FALSE(m.Ui().PopUpOpen());
+    m.game.Step();
+    EXPECT_TRUE(d.backdrop.Get() == nullptr || d.backdrop->Destroyed()) << "the backdrop goes with it";
+    m.Tap(shopAt);
+    EXPECT_TRUE(shop.activeUiController) << "the shop button works again";
+}
+
+// With the shop open, Escape (the back key) closes the shop; only the next one pauses.
+TEST(Pause, EscapeClosesAnOpenShopFirst) {
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    game::ShopManager& shop = *game::shopManager();
+    TapOn(m, shop.shopButton->Object());
+    m.game.Step();
+    ASSERT_TRUE(shop.activeUiController);
+    Escape(m);
+    EXPECT_FALSE(shop.activeUiController);
+    EXPECT_FALSE(m.Ui().PopUpOpen());
+    EXPECT_FALSE(Pause(m).Paused());
+    Escape(m);
+    EXPECT_TRUE(Pause(m).Paused());
+}
+
+namespace {
+bool ShowsOn(const engine::SceneObject& button) {
+    return button.Find("On")->ActiveSelf() && !button.Find("Off")->ActiveSelf();
+}
+engine::Vec2 CenterOf(const engine::SceneObject& o) {
+    return o.GetComponent<engine::ui::RectTransform>()->ScreenRect().Center();
+}
+}  // namespace
+
+// The pause dialog holds the four settings. Each tap saves its key at once and is heard
+// (or seen) at once: sound off silences everything, music off only the tracks, vibration
+// off stops the pulses, left-handed puts the joystick at the bottom left and the shop
+// button at the right. The main menu's switches show the same states, and a new run
+// starts with what was saved.
+TEST(Pause, TheDialogsSwitchesSaveAndApplyAtOnce) {
+    struct Case {
+        const char* button;
+        const char* key;
+        std::function<void(MainGame&, bool changed)> check;
+    };
+    auto musicMuted = [] {
+        bool all = true;
+        for (const auto& entry : game::audioManager()->mainSounds) all &= entry.mySource->mute;
+        return all;
+    };
+    const Case cases[] = {
+        {"Sound", "sound_muted",
+         [](MainGame& m, bool off) {
+             EXPECT_EQ(m.Scene().Audio().ListenerVolume(), off ? 0.0f : 1.0f);
+             EXPECT_EQ(ShowsOn(m.Ui().muteButton->Object()), !off) << "the main menu's switch agrees";
+         }},
+        {"Music", "music_muted",
+         [&](MainGame& m, bool off) {
+             EXPECT_EQ(musicMuted(), off);
+             EXPECT_FALSE(game::audioManager()->_mainSfxSource->mute) << "effects play on";
+             EXPECT_EQ(m.Scene().Audio().ListenerVolume(), 1.0f);
+         }},
+        {"Vibration", "haptic_muted",
+         [](MainGame& m, bool off) {
+             EXPECT_EQ(m.Gameplay().isHapticsEnabled, !off);
+             EXPECT_EQ(ShowsOn(m.Ui().hapticButton->Object()), !off) << "the main menu's switch agrees";
+         }},
+        {"LeftHanded", "left_handed",
+         [](MainGame& m, bool left) {
+             m.game.Step();
+             const float stick = CenterOf(*m.Scene().FindWithTag("Joystick")).x;
+             const float shop = CenterOf(game::shopManager()->shopButton->Object()).x;
+             EXPECT_EQ(stick < 360.0f, left) << stick;
+             EXPECT_EQ(shop > 360.0f, left) << shop;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        int64_t saved = -1;
+        {
+            MainGame m;
+            ASSERT_TRUE(m.WaitForMainMenu());
+            c.check(m, false);
+            Escape(m);
+            m.game.StepSeconds(0.3f);
+            ASSERT_NE(Pause(m).Settings(), nullptr);
+            engine::SceneObject& button = *Pause(m).Settings()->Find(c.button);
+            EXPECT_EQ(ShowsOn(button), std::string(c.button) != "LeftHanded") << "the defaults";
+            EXPECT_EQ(m.game.Prefs().GetInt(c.key, 0), 0);
+            TapOn(m, button);
+            saved = m.game.Prefs().GetInt(c.key, -1);
+            EXPECT_EQ(saved, 1) << "saved at the tap";
+            EXPECT_EQ(ShowsOn(button), std::string(c.button) == "LeftHanded");
+            c.check(m, true);
+            Escape(m);
+            ASSERT_FALSE(m.Ui().PopUpOpen());
+            c.check(m, true);
+        }
+        MainGame again([&](engine::PrefsStore& p) { p.SetInt(c.key, saved); });
+        ASSERT_TRUE(again.WaitForMainMenu());
+        c.check(again, true);
+        Escape(again);
+        EXPECT_EQ(ShowsOn(*Pause(again).Settings()->Find(c.button)), std::string(c.button) == "LeftHanded")
+            << "the dialog shows the saved state";
+    }
+}
+
+// A switch changed on the main menu shows its new state on the next pause dialog.
+TEST(Pause, TheDialogAndTheMainMenuSwitchesAgree) {
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    TapOn(m, m.Ui().muteButton->Object());
+    ASSERT_FALSE(m.Ui().isAudioOn);
+    Escape(m);
+    EXPECT_FALSE(ShowsOn(*Pause(m).Settings()->Find("Sound")));
+    TapOn(m, *Pause(m).Settings()->Find("Sound"));
+    EXPECT_TRUE(m.Ui().isAudioOn);
+    EXPECT_TRUE(ShowsOn(m.Ui().muteButton->Object()));
+    EXPECT_EQ(m.game.Prefs().GetInt("sound_muted", -1), 0);
 }

@@ -207,11 +207,17 @@ TEST(PopUp, TheDialogDrawsWithItsCoinBesideThePrice) {
     ORB_REQUIRE_GL(gl);
     MainGame m;
     ASSERT_TRUE(m.WaitForMainMenu());
+    gl.Draw(m.Scene());
+    const engine::Color skyBefore = gl.Pixel(360, 1240), groundBefore = gl.Pixel(360, 60);
     m.Ui().PopUp(
         "NEW HAT", "Buy the crown?", "Worn at once on every level.", 1250, [] {}, nullptr, "BUY", "LATER");
     m.game.StepSeconds(0.4f);
     PopUpController& d = Dialog(m);
     gl.Draw(m.Scene());
+    // The backdrop: black at half strength over everything outside the dialog.
+    for (auto [before, after] : {std::pair{skyBefore, gl.Pixel(360, 1240)}, std::pair{groundBefore, gl.Pixel(360, 60)}})
+        EXPECT_TRUE(Near(after, engine::Color(before.r * 0.5f, before.g * 0.5f, before.b * 0.5f, 1.0f), 0.03f))
+            << before.r << " " << before.g << " " << before.b << " -> " << after.r << " " << after.g << " " << after.b;
     EXPECT_TRUE(gl.SavePng((std::filesystem::path(ORB_BINARY_DIR) / "popup_test.png").string()));
 
     auto rectOf = [](const engine::SceneObject& o) {

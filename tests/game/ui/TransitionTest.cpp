@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/ui/RectTransform.h"
+#include "game/core/StateSnapshot.h"
+#include "game/economy/ShopManager.h"
 #include "game/ui/UITransition.h"
 #include "support/MainGame.h"
 #include "support/OffscreenGl.h"
@@ -131,22 +134,82 @@ int CardsShown(MainGame& m) {
 }
 }  // namespace
 
-// A win that reaches a new island passes under the card on its way to the next main
-// menu; a win inside an island goes straight there.
+// A win whose next level is built on another island passes under the card on its way
+// to the next main menu, which names that island; a win inside an island goes straight
+// there. Past level 20 the saved level maps onto the templates without the first two,
+// so the islands change at 21 (back to Meadow), 24, 29, 34 and 39.
 TEST(Transition, AWinThatReachesANewIslandShowsTheCard) {
     struct Case {
         int level;
-        int cards;
+        const char* island;  // nullptr: no card
     };
-    for (const Case c : {Case{4, 0}, Case{5, 1}, Case{10, 1}, Case{11, 0}}) {
+    for (const Case c : {Case{4, nullptr}, Case{5, "Dunes"}, Case{10, "Frost"}, Case{11, nullptr},
+                         Case{20, "Meadow"}, Case{23, "Dunes"}, Case{25, nullptr}}) {
         SCOPED_TRACE(c.level);
         MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", c.level); });
         m.StartPlaying();
         m.Gameplay().Win();
         ASSERT_TRUE(m.TapEndScreenButton());
         ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().guiActiveState == game::UIState::MainMenu; }, 400));
-        EXPECT_EQ(CardsShown(m), c.cards);
+        ASSERT_EQ(CardsShown(m), c.island ? 1 : 0);
+        const nlohmann::json state = game::StateSnapshot(m.game.Prefs());
+        if (!c.island) {
+            EXPECT_TRUE(state["transitionCard"].is_null());
+        } else {
+            EXPECT_EQ(state["transitionCard"], nlohmann::json({{"island", c.island}})) << "reported by --state-out";
+            ASSERT_TRUE(m.Ui().TransitionCardUp());
+            EXPECT_EQ(m.Ui().transitionCard->headerText->GetText(), "LEVEL COMPLETED");
+            EXPECT_EQ(m.Ui().transitionCard->middleText->GetText(), std::string("Traveling to ") + c.island + "...");
+        }
         m.game.StepSeconds(4.5f);
         EXPECT_EQ(CardsShown(m), 0) << "the card leaves by itself";
     }
+}
+
+// Over the first forty levels the card comes exactly where the next level's template
+// lies on another island than the one just won.
+TEST(Transition, TheCardMarksEveryIslandChangeOverFortyLevels) {
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    std::vector<int> changes;
+    for (int won = 1; won < 40; ++won)
+        if (m.Ui().ReachesNewIsland(won)) changes.push_back(won + 1);
+    EXPECT_EQ(changes, (std::vector<int>{6, 11, 16, 21, 24, 29, 34, 39}));
+    EXPECT_EQ(m.Ui().IslandOf(m.Levels().GetPrefabLevelToPlay(21)), "Meadow");
+    EXPECT_EQ(m.Ui().IslandOf(m.Levels().GetPrefabLevelToPlay(38)), "Ember");
+}
+
+// While the card is up it takes every press: the main menu under it does not start play
+// and the shop button does not open; once it has gone a tap starts the next level.
+TEST(Transition, WhileTheCardIsUpNoPressReachesTheMenuUnderIt) {
+    MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", 5); });
+    m.StartPlaying();
+    m.Gameplay().collectedCoins = 12;
+    m.Gameplay().Win();
+    ASSERT_TRUE(m.TapEndScreenButton());
+    ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().TransitionCardUp(); }, 400));
+    game::UITransition& card = *m.Ui().transitionCard;
+    // Coins sent flying to the counter while the card is up are drawn under it.
+    ASSERT_TRUE(m.game.StepUntil([&] { return !m.Ui()._isTransition; }, 60));
+    m.Ui().AddCollectibleToUI(5, -175.0f, 1.25f, true, false, engine::Vec3(360.0f, 640.0f, 0.0f), 5, false);
+    m.game.Step();
+    const auto& siblings = m.Ui().Node().Children();
+    EXPECT_EQ(siblings.back(), &card.Node()) << "the card is the last thing the interface draws";
+    int icons = 0;
+    for (const engine::SceneNode* child : siblings) icons += child->Object().Name() == "CollectibleIcon";
+    EXPECT_EQ(icons, 5) << "flying under it";
+    for (const char* at : {"start", "shop"}) {
+        SCOPED_TRACE(at);
+        const engine::Vec2 where =
+            std::string(at) == "start"
+                ? engine::Vec2(360.0f, 600.0f)
+                : game::shopManager()->shopButton->GetComponent<engine::ui::RectTransform>()->ScreenRect().Center();
+        m.Tap(where);
+        EXPECT_EQ(m.Gameplay().gameState, game::GameState::MainMenu) << "play does not start under the card";
+        EXPECT_FALSE(game::shopManager()->activeUiController);
+    }
+    ASSERT_TRUE(m.game.StepUntil([&] { return !m.Ui().TransitionCardUp(); }, 60 * 4));
+    m.game.Step();
+    m.TapToStart();
+    EXPECT_EQ(m.Gameplay().gameState, game::GameState::InGame);
 }
