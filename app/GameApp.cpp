@@ -51,7 +51,9 @@ std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::
                                const engine::Scene& scene) {
     nlohmann::json snapshot = game::StateSnapshot(prefs);
     snapshot["worldHash"] = HashText(WorldHash(scene));
-    const std::string text = snapshot.dump(2) + "\n";
+    // Texts are checked as the store reads them; anything else that is not UTF-8 is shown
+    // with its bad bytes replaced rather than ending the run.
+    const std::string text = snapshot.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     // Written beside the target and moved over it, so a reader never sees half a file.
     engine::OutputFile out;
     if (std::string error = out.Open(file); !error.empty()) return error;

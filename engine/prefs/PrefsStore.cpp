@@ -291,6 +291,38 @@ bool WholeNumber(std::string_view text, int64_t& out) {
     return true;
 }
 
+// `text` with every byte that does not start or continue a well-formed UTF-8 sequence
+// replaced by U+FFFD; `changed` says whether any was.
+std::string ValidUtf8(std::string_view text, bool& changed) {
+    changed = false;
+    std::string out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool good = len > 0 && i + len <= n;
+        for (size_t k = 1; good && k < len; ++k) good = (s[i + k] & 0xC0) == 0x80;
+        if (good && len > 1) {
+            // No overlong forms, no surrogates, nothing past U+10FFFF.
+            uint32_t cp = c & (0x7F >> len);
+            for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+            good = !(len == 2 && cp < 0x80) && !(len == 3 && cp < 0x800) && !(len == 4 && cp < 0x10000) &&
+                   !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF;
+        }
+        if (good) {
+            out.append(text.substr(i, len));
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            changed = true;
+            ++i;
+        }
+    }
+    return out;
+}
+
 fs::path MoveAside(const fs::path& file, std::string& error) {
     const std::string from = file.string();
     const std::string to = BrokenName(file);
@@ -417,7 +449,18 @@ std::string PrefsStore::Prepare() {
             cache_.emplace(std::move(key), sqlite3_column_int64(all.s, 1));
         } else if (intType == SQLITE_NULL && textType == SQLITE_TEXT) {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(all.s, 2));
-            cache_.emplace(std::move(key), std::string(text, size_t(sqlite3_column_bytes(all.s, 2))));
+            bool replaced = false;
+            std::string value = ValidUtf8(std::string_view(text, size_t(sqlite3_column_bytes(all.s, 2))), replaced);
+            if (replaced) {
+                // Shown with the bad bytes replaced; the bytes themselves are kept in a copy
+                // of the store before the key is first written over.
+                Log::Warning(
+                    "saved data {}: the text of key \"{}\" is not valid UTF-8; it reads with its bad bytes "
+                    "replaced, and the store is copied aside before the key is written",
+                    file_.string(), ValidUtf8(key, replaced));
+                unreadable_.insert(key);
+            }
+            cache_.emplace(std::move(key), std::move(value));
         } else if (textType == SQLITE_NULL && (intType == SQLITE_TEXT || intType == SQLITE_FLOAT)) {
             // A number another client wrote as text or as a real: read as its number when
             // it is a whole one.

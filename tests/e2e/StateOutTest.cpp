@@ -9,6 +9,7 @@
 #include "app/GameApp.h"
 #include "engine/prefs/PrefsStore.h"
 #include "support/LogCapture.h"
+#include "support/RawSqlite.h"
 #include "support/TempDir.h"
 #include "support/TestGame.h"
 
@@ -61,6 +62,33 @@ TEST(StateOut, AHeadlessRunWritesTheGameStateAndEverySavedKey) {
     EXPECT_TRUE(early["playerPosition"].is_null());
     EXPECT_EQ(early["guiActiveState"], "Preload");
     EXPECT_EQ(early["saved"]["launch_count"], 2);
+}
+
+// A name another client saved in bytes that are not UTF-8: the run goes on and its state
+// is written, the name shown with the bad bytes replaced, and the bytes themselves kept
+// in a copy of the store before the game writes the name over.
+TEST(StateOut, ANameThatIsNotUtf8IsShownReplacedAndItsBytesKept) {
+    testing_support::LogCapture log;
+    testing_support::TempDir dir("orbcast-state");
+    const std::filesystem::path data = dir.Path() / "data";
+    {
+        auto store = engine::PrefsStore::Open(data);
+        ASSERT_TRUE(store) << store.error;
+    }
+    testing_support::RawSqlite(data / "prefs.sqlite")
+        .Query("INSERT INTO prefs VALUES ('player_name', NULL, CAST(X'41FF6CE9' AS TEXT))");
+    const nlohmann::json s = RunAndRead(data, dir.Path() / "state.json", 10);
+    EXPECT_EQ(s["saved"]["player_name"], "A\xEF\xBF\xBDl\xEF\xBF\xBD");
+    EXPECT_TRUE(log.Contains("not valid UTF-8")) << log.All();
+
+    // The run wrote the name back (the name field shows it): the bytes were kept first.
+    std::vector<std::filesystem::path> copies;
+    for (const auto& e : std::filesystem::directory_iterator(data))
+        if (e.path().filename().string().find(".broken-") != std::string::npos) copies.push_back(e.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(testing_support::RawSqlite(copies[0]).Query("SELECT hex(text_value) FROM prefs WHERE key = 'player_name'"),
+              "41FF6CE9")
+        << "the bytes as they were";
 }
 
 // A state file that could not be written is refused before the run starts (no launch
