@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/DataDir.h"
@@ -323,6 +324,90 @@ std::string ValidUtf8(std::string_view text, bool& changed) {
     return out;
 }
 
+// One column of a row read out of a damaged store, as SQLite gave it.
+struct SalvagedValue {
+    int type = SQLITE_NULL;
+    int64_t number = 0;
+    double real = 0;
+    std::string text;
+};
+struct SalvagedRow {
+    std::string key;
+    SalvagedValue intValue, textValue;
+};
+
+SalvagedValue ColumnValue(sqlite3_stmt* s, int column) {
+    SalvagedValue v;
+    v.type = sqlite3_column_type(s, column);
+    if (v.type == SQLITE_INTEGER) v.number = sqlite3_column_int64(s, column);
+    if (v.type == SQLITE_FLOAT) v.real = sqlite3_column_double(s, column);
+    if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
+        const void* bytes = v.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(s, column))
+                                                  : sqlite3_column_blob(s, column);
+        v.text.assign(static_cast<const char*>(bytes ? bytes : ""), size_t(sqlite3_column_bytes(s, column)));
+    }
+    return v;
+}
+
+// Every row a damaged store still gives up, read by a plain scan of the table that uses
+// no index (a broken index is the usual damage); the scan stops at the first page that
+// cannot be read.
+std::vector<SalvagedRow> Salvage(sqlite3* db) {
+    std::vector<SalvagedRow> rows;
+    Statement scan(db, "SELECT key, int_value, text_value FROM prefs NOT INDEXED");
+    if (scan.rc != SQLITE_OK) return rows;
+    while (sqlite3_step(scan.s) == SQLITE_ROW) {
+        if (sqlite3_column_type(scan.s, 0) == SQLITE_NULL) continue;
+        SalvagedRow row;
+        const unsigned char* key = sqlite3_column_text(scan.s, 0);
+        row.key.assign(reinterpret_cast<const char*>(key ? key : reinterpret_cast<const unsigned char*>("")),
+                       size_t(sqlite3_column_bytes(scan.s, 0)));
+        row.intValue = ColumnValue(scan.s, 1);
+        row.textValue = ColumnValue(scan.s, 2);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void BindValue(sqlite3_stmt* s, int index, const SalvagedValue& v) {
+    switch (v.type) {
+        case SQLITE_INTEGER: sqlite3_bind_int64(s, index, v.number); break;
+        case SQLITE_FLOAT: sqlite3_bind_double(s, index, v.real); break;
+        case SQLITE_TEXT: sqlite3_bind_text(s, index, v.text.data(), int(v.text.size()), SQLITE_TRANSIENT); break;
+        case SQLITE_BLOB: sqlite3_bind_blob(s, index, v.text.data(), int(v.text.size()), SQLITE_TRANSIENT); break;
+        default: sqlite3_bind_null(s, index);
+    }
+}
+
+// Puts the rows into a fresh store, in one transaction (the last row of a key wins).
+// Returns the keys kept, or -1 when the store refused them.
+int64_t Restore(sqlite3* db, const std::vector<SalvagedRow>& rows) {
+    if (Run(db, "BEGIN IMMEDIATE").verdict != Verdict::Ready) return -1;
+    {
+        Statement insert(db, "INSERT OR REPLACE INTO prefs (key, int_value, text_value) VALUES (?1, ?2, ?3)");
+        bool ok = insert.rc == SQLITE_OK;
+        for (const SalvagedRow& row : rows) {
+            if (!ok) break;
+            sqlite3_bind_text(insert.s, 1, row.key.data(), int(row.key.size()), SQLITE_TRANSIENT);
+            BindValue(insert.s, 2, row.intValue);
+            BindValue(insert.s, 3, row.textValue);
+            ok = sqlite3_step(insert.s) == SQLITE_DONE;
+            sqlite3_reset(insert.s);
+        }
+        if (!ok) {
+            (void)Run(db, "ROLLBACK");
+            return -1;
+        }
+    }
+    if (Run(db, "COMMIT").verdict != Verdict::Ready) {
+        (void)Run(db, "ROLLBACK");
+        return -1;
+    }
+    int64_t keys = 0;
+    (void)RunInt(db, "SELECT count(*) FROM prefs", keys);
+    return keys;
+}
+
 fs::path MoveAside(const fs::path& file, std::string& error) {
     const std::string from = file.string();
     const std::string to = BrokenName(file);
@@ -353,6 +438,7 @@ PrefsStore::OpenResult PrefsStore::Open(const fs::path& dataDir) {
         return result;
     }
     const fs::path file = dataDir / FILE_NAME;
+    std::vector<SalvagedRow> salvaged;  // what a damaged store still gave up
     // A broken file is moved aside once; a fresh file that still cannot be opened is an error.
     for (int attempt = 0;; ++attempt) {
         // The store file itself is held for the run, by its inode: another game reaching it
@@ -378,6 +464,16 @@ PrefsStore::OpenResult PrefsStore::Open(const fs::path& dataDir) {
         int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         Check check =
             rc == SQLITE_OK ? Ready(db) : Check{Verdict::Failed, db ? Message(db) : "out of memory"};
+        if (check.verdict == Verdict::Ready && !salvaged.empty()) {
+            const int64_t kept = Restore(db, salvaged);
+            if (kept >= 0)
+                Log::Warning("saved data {}: {} keys read out of the damaged store were kept in the fresh one",
+                             file.string(), kept);
+            else
+                Log::Warning("saved data {}: the rows read out of the damaged store could not be kept: {}",
+                             file.string(), Message(db));
+            result.salvagedKeys = kept > 0 ? size_t(kept) : 0;
+        }
         if (check.verdict == Verdict::Ready) {
             std::unique_ptr<PrefsStore> store(new PrefsStore(db, file));
             store->held_ = held;
@@ -389,6 +485,10 @@ PrefsStore::OpenResult PrefsStore::Open(const fs::path& dataDir) {
             result.store = std::move(store);
             return result;
         }
+        // Damage (not a store of another version or kind) is salvaged before it is moved.
+        const bool damaged = check.reason.rfind("it fails its integrity check", 0) == 0 ||
+                             check.reason.rfind("it is damaged", 0) == 0;
+        if (check.verdict == Verdict::Broken && damaged && attempt == 0 && db) salvaged = Salvage(db);
         sqlite3_close_v2(db);
         ::close(held);  // after SQLite: closing any descriptor of the file drops its locks
         if (check.verdict == Verdict::Failed || attempt > 0) {
@@ -402,8 +502,9 @@ PrefsStore::OpenResult PrefsStore::Open(const fs::path& dataDir) {
                            ") nor moved aside: " + error;
             return result;
         }
-        Log::Warning("saved data {} could not be read: {}; it was moved to {} and a fresh store started",
-                     file.string(), check.reason, aside.string());
+        Log::Warning("saved data {} could not be read: {}; it was moved to {} and a fresh store started{}",
+                     file.string(), check.reason, aside.string(),
+                     salvaged.empty() ? "" : " with the " + std::to_string(salvaged.size()) + " rows it still gave up");
         result.movedAside = aside;
     }
 }

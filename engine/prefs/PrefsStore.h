@@ -39,13 +39,16 @@ public:
         // before a fresh store started; empty when none was.
         std::filesystem::path movedAside;
         bool heldByAnother = false;  // another game holds the store file
+        // Keys read out of the damaged store moved aside and kept in the fresh one.
+        size_t salvagedKeys = 0;
         explicit operator bool() const { return store != nullptr; }
     };
 
     // Opens (or starts) the store in `dataDir`, creating the folder if needed. A file that
     // is not a database, fails its quick check or has an unknown schema version is moved
     // aside (never overwritten), a warning naming the new name is logged, and a fresh store
-    // starts. A folder that cannot be created or written, or a database that cannot be
+    // starts with every row the damaged one still gives up (a scan of its table that uses
+    // no index), saying how many keys were kept. A folder that cannot be created or written, or a database that cannot be
     // opened for another reason (in use, I/O error), is an error. The store file is locked
     // by its inode (flock) for as long as the store lives: a second store on the same file,
     // however it is reached (a symbolic or hard link from another folder), is refused.

@@ -266,6 +266,42 @@ TEST(PrefsStore, ValuesAndTablesAnotherClientWroteAreReadOrKeptBeforeTheyAreRepl
     }
 }
 
+// A damaged store whose rows still read (its key index broken, as a torn write leaves
+// it) is moved aside as it was, and the fresh store starts with every row it gave up.
+TEST(PrefsStore, ADamagedStoreIsSalvagedRowByRowIntoTheFreshOne) {
+    LogCapture log;
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.sqlite";
+    {
+        auto store = OpenStore(dir.Path());
+        store->SetInt("coin", 1009);
+        store->SetInt("win_count", 8);
+        store->SetText("player_name", "Ada");
+    }
+    int64_t page = 0, pageSize = 0;
+    {
+        RawSqlite raw(file);
+        page = std::stoll(raw.Query("SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_prefs_1'"));
+        pageSize = std::stoll(raw.Query("PRAGMA page_size"));
+    }
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp((page - 1) * pageSize);
+        const std::string junk(size_t(pageSize), char(0x5A));
+        f.write(junk.data(), std::streamsize(junk.size()));
+    }
+    auto opened = PrefsStore::Open(dir.Path());
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_FALSE(opened.movedAside.empty()) << "the damaged file is kept beside";
+    EXPECT_TRUE(fs::exists(opened.movedAside));
+    EXPECT_EQ(opened.salvagedKeys, 3u);
+    EXPECT_EQ(opened.store->GetInt("coin", 0), 1009);
+    EXPECT_EQ(opened.store->GetInt("win_count", 0), 8);
+    EXPECT_EQ(opened.store->GetText("player_name", ""), "Ada");
+    EXPECT_TRUE(log.Contains("3 keys read out of the damaged store were kept")) << log.All();
+    EXPECT_EQ(RawSqlite(file).Query("PRAGMA integrity_check"), "ok");
+}
+
 // A level's result is several keys: a refusal of any one of them saves none, so the
 // store never holds a win without its level.
 TEST(PrefsStore, SeveralKeysAreSavedInOneTransactionOrNotAtAll) {
