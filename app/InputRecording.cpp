@@ -151,6 +151,9 @@ Recording LoadRecording(const std::filesystem::path& file) {
         throw ReplayError(file.string() + ": is a folder, not a replay file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ReplayError(file.string() + ": cannot open the replay file");
+    if (const uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > MAX_REPLAY_BYTES)
+        throw ReplayError(file.string() + ": the replay file is " + std::to_string(size) +
+                          " bytes, more than the limit of " + std::to_string(MAX_REPLAY_BYTES) + " bytes (64 MiB)");
     Recording rec;
     std::string text;
     size_t lineNumber = 0;

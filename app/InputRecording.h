@@ -28,6 +28,8 @@ inline constexpr int REPLAY_VERSION = 1;
 // Generous bounds on what a replay may hold, so a damaged or hostile file is an error
 // instead of gigabytes of memory.
 inline constexpr size_t MAX_REPLAY_LINE_BYTES = size_t(1) << 20;
+// A replay file larger than this is refused before it is read (64 MiB: hours of play).
+inline constexpr uint64_t MAX_REPLAY_BYTES = uint64_t(64) << 20;
 inline constexpr size_t MAX_REPLAY_EVENTS_PER_FRAME = 4096;
 inline constexpr int64_t MAX_REPLAY_SCREEN_SIDE = 16384;
 

@@ -191,7 +191,10 @@ std::shared_ptr<Clip> Synthesise(Resources& r, const std::filesystem::path& f, s
         std::snprintf(name, sizeof name, "%016llx.wav", static_cast<unsigned long long>(key));
         kept = g_cacheFolder / name;
         std::error_code ec;
-        if (std::filesystem::is_regular_file(kept, ec)) {
+        // A kept clip is read only when its size is one a clip can have: a file padded or
+        // replaced by something else is rendered again and replaced.
+        if (std::filesystem::is_regular_file(kept, ec) && std::filesystem::file_size(kept, ec) <= SYNTH_CACHE_MAX_BYTES &&
+            !ec) {
             try {
                 std::ifstream in(kept, std::ios::binary);
                 std::ostringstream bytes;

@@ -69,6 +69,8 @@ void RegisterAudioKinds();
 // kept when the disk would be left with less than SYNTH_CACHE_RESERVE bytes free.
 void SetSynthCacheFolder(std::filesystem::path folder);
 inline constexpr uint64_t SYNTH_CACHE_RESERVE = 8ull << 20;
+// A kept clip larger than this (16 MiB, minutes of sound) is not read but rendered again.
+inline constexpr uint64_t SYNTH_CACHE_MAX_BYTES = 16ull << 20;
 // Deletes every kept clip (they are rendered again when next loaded), to free the disk
 // for something that cannot be rebuilt. Returns the bytes freed.
 uint64_t ClearSynthCache();

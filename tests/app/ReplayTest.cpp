@@ -159,6 +159,23 @@ TEST(Replay, BrokenFilesAreClearErrorsNamingTheLine) {
 
 // A replay feeds every frame's events with the frame's duration: recording the replay
 // gives back the same file, and the run takes the recorded seed.
+// A replay beyond 64 MiB is refused before any of it is read (the file is sparse here:
+// its size is all there is of it).
+TEST(Replay, AFileBeyondItsSizeBoundIsRefusedNamingTheLimit) {
+    testing_support::TempDir dir("orbcast-replay-bound");
+    const std::filesystem::path file = dir.Path() / "huge.replay";
+    std::ofstream(file) << R"({"format": "orbcast-replay", "version": 1, "seed": 1})" << "\n";
+    std::filesystem::resize_file(file, app::MAX_REPLAY_BYTES + 1);
+    try {
+        (void)app::LoadRecording(file);
+        FAIL() << "read";
+    } catch (const app::ReplayError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(file.string()), std::string::npos) << what;
+        EXPECT_NE(what.find("64 MiB"), std::string::npos) << what;
+    }
+}
+
 TEST(Replay, AHeadlessReplayRecordedAgainIsTheSameRecording) {
     testing_support::LogCapture log;
     testing_support::TempDir dir{"orbcast-replay"};
