@@ -40,6 +40,23 @@ std::string FloatText(float v) {
     return std::string(buffer, end);
 }
 
+// Outside text as an error quotes it: control characters and bytes outside printable
+// ASCII are written as \xNN, so an error line never carries raw bytes to the terminal.
+std::string Escaped(std::string_view text) {
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += ch;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 [[noreturn]] void Fail(const std::filesystem::path& file, size_t line, const std::string& message) {
     throw ReplayError(file.string() + ":" + std::to_string(line) + ": " + message);
 }
@@ -169,7 +186,7 @@ Recording LoadRecording(const std::filesystem::path& file) {
             Fail(file, lineNumber,
                  "arrays and objects nest more than " + std::to_string(MAX_REPLAY_LINE_DEPTH) + " deep");
         }
-        if (j.is_discarded()) Fail(file, lineNumber, "not a line of JSON: " + text.substr(0, 80));
+        if (j.is_discarded()) Fail(file, lineNumber, "not a line of JSON: " + Escaped(text.substr(0, 80)));
         if (!j.is_object()) Fail(file, lineNumber, "each line must be a JSON object");
         if (!header) {
             if (!j.contains("format") || j["format"] != REPLAY_FORMAT)
@@ -178,11 +195,11 @@ Recording LoadRecording(const std::filesystem::path& file) {
                          REPLAY_FORMAT + "\")");
             if (!j.contains("version") || !j["version"].is_number_integer())
                 Fail(file, lineNumber, "the header gives no format version");
-            const int version = j["version"].get<int>();
-            if (version != REPLAY_VERSION)
+            // Judged as written: a number beyond 32 bits never wraps onto the version read.
+            if (j["version"] != REPLAY_VERSION)
                 Fail(file, lineNumber,
-                     "recorded with replay format version " + std::to_string(version) +
-                         "; this orbcast reads version " + std::to_string(REPLAY_VERSION));
+                     "recorded with replay format version " + j["version"].dump() + "; this orbcast reads version " +
+                         std::to_string(REPLAY_VERSION));
             if (!j.contains("seed") || !j["seed"].is_number_unsigned())
                 Fail(file, lineNumber, "the header gives no seed (a whole number of 0 or more)");
             rec.seed = j["seed"].get<uint64_t>();
@@ -208,7 +225,7 @@ Recording LoadRecording(const std::filesystem::path& file) {
             Fail(file, lineNumber, "\"dt\" must be from 0 to 10 seconds, not " + j["dt"].dump());
         for (const auto& [key, value] : j.items())
             if (key != "dt" && key != "events")
-                Fail(file, lineNumber, "unknown key \"" + key + "\" of a frame");
+                Fail(file, lineNumber, "unknown key \"" + Escaped(key) + "\" of a frame");
         if (j.contains("events")) {
             if (!j["events"].is_array()) Fail(file, lineNumber, "\"events\" must be a list");
             if (j["events"].size() > MAX_REPLAY_EVENTS_PER_FRAME)

@@ -110,6 +110,11 @@ TEST(Replay, BrokenFilesAreClearErrorsNamingTheLine) {
         {Header() + "{\"dt\": 0.016, \"events\": [[\"down\", 1]]}\n", ":2: a \"down\" event takes x and y"},
         {Header() + "{\"dt\": 0.016, \"events\": [[\"key_down\", 999]]}\n", ":2: no key numbered 999"},
         {Header() + "{\"dt\": 0.016, \"mouse\": 1}\n", ":2: unknown key \"mouse\""},
+        // Outside bytes are quoted escaped, never echoed raw.
+        {Header() + "{\"dt\": 0.016, \"m\\u001b[2J\": 1}\n", ":2: unknown key \"m\\x1B[2J\""},
+        {Header() + "\x1b[31m{\n", ":2: not a line of JSON: \\x1B[31m{"},
+        {"{\"format\": \"orbcast-replay\", \"version\": 4294967297, \"seed\": 1}\n",
+         ":1: recorded with replay format version 4294967297"},
         {Header() + "[1, 2]\n", ":2: each line must be a JSON object"},
         // Numbers are judged as written, never wrapped into range.
         {Header() + "{\"dt\": 0.016, \"events\": [[\"key_down\", 4294967361]]}\n",
