@@ -1,5 +1,7 @@
 #include "app/InputRecording.h"
 
+#include "engine/core/Log.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -275,6 +277,14 @@ void InputRecorder::RunPhase(engine::FramePhase phase, float) {
     scratch_.events.assign(events.begin(), events.end());
     std::string line = FrameLine(scratch_);
     line += '\n';
+    if (full_) return;
+    if (out_.Size() + line.size() > limit_) {
+        full_ = true;
+        engine::Log::Warning("--record: {} has reached the limit of {} bytes after {} frames; the recording stops there "
+                             "and the run goes on",
+                             path_.string(), limit_, frames_);
+        return;
+    }
     out_.Write(line.data(), line.size());
     ++frames_;
 }

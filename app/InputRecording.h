@@ -68,6 +68,9 @@ public:
                                    int screenHeight);
     // Flushes and closes; returns an error text, empty on success.
     std::string Close();
+    // A recording stops (with a warning; the run goes on) before it would grow past this
+    // many bytes, so that it stays a replay the game can read. MAX_REPLAY_BYTES unless set.
+    void SetLimit(uint64_t bytes) { limit_ = bytes; }
     int64_t FramesWritten() const { return frames_; }
 
     void RunPhase(engine::FramePhase phase, float dt) override;
@@ -77,6 +80,8 @@ private:
     std::filesystem::path path_;
     engine::OutputFile out_;  // moved over the target when the recording closes
     int64_t frames_ = 0;
+    uint64_t limit_ = MAX_REPLAY_BYTES;
+    bool full_ = false;  // the limit was reached: no more frames are written
     RecordedFrame scratch_;
 };
 

@@ -7,6 +7,7 @@
 #include "app/InputRecording.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/TestGame.h"
 
 using app::LoadRecording;
 using app::RecordedFrame;
@@ -179,6 +180,27 @@ TEST(Replay, AFileBeyondItsSizeBoundIsRefusedNamingTheLimit) {
         EXPECT_NE(what.find(file.string()), std::string::npos) << what;
         EXPECT_NE(what.find("64 MiB"), std::string::npos) << what;
     }
+}
+
+// A recording stops before it would pass its bound (64 MiB in a run, a few hundred bytes
+// here): the run goes on, and the file is a whole replay of the frames before the stop.
+TEST(Replay, ARecordingStopsAtItsSizeBoundAndStaysAReplay) {
+    testing_support::TempDir dir("orbcast-record-bound");
+    const std::filesystem::path file = dir.Path() / "bounded.replay";
+    testing_support::TestGame game;
+    app::InputRecorder& recorder = game.Scene().Service<app::InputRecorder>();
+    recorder.SetLimit(400);
+    ASSERT_EQ(recorder.Open(file, 7, 720, 1280), "");
+    game.Step(60);
+    const int64_t frames = recorder.FramesWritten();
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 60) << "stopped at the bound";
+    EXPECT_EQ(game.Log().Count("has reached the limit of 400 bytes"), 1) << game.Log().All();
+    ASSERT_EQ(recorder.Close(), "");
+    EXPECT_LE(std::filesystem::file_size(file), 400u);
+    const app::Recording read = app::LoadRecording(file);
+    EXPECT_EQ(int64_t(read.frames.size()), frames);
+    EXPECT_EQ(read.seed, 7u);
 }
 
 TEST(Replay, AHeadlessReplayRecordedAgainIsTheSameRecording) {
