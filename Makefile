@@ -33,7 +33,8 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# Every benchmark from the release build, then the window frames of the release game;
+# Every benchmark from the release build, then the window frames and the first frame of
+# the release game;
 # BENCH_FLAGS=--quick runs each once, briefly, as the test suite does.
 BENCH_FLAGS ?= --benchmark_min_time=0.2
 bench: deps
@@ -41,6 +42,8 @@ bench: deps
 	@cmake --build build/release -j $(JOBS)
 	@set -e; for b in build/release/*_bench; do echo "== $$b"; $$b $(BENCH_FLAGS); done; \
 		echo "== bench/window_bench.sh"; bash bench/window_bench.sh --game build/release/orbcast \
+		$(filter --quick,$(BENCH_FLAGS)); \
+		echo "== bench/first_frame_bench.sh"; bash bench/first_frame_bench.sh --game build/release/orbcast \
 		$(filter --quick,$(BENCH_FLAGS))
 
 # Each fuzz target for FUZZ_RUNS inputs (10^6) under ASan and UBSan, FUZZ_JOBS at once; needs

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/input/Screen.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/tween/TweenManager.h"
@@ -20,9 +21,11 @@
 #include "game/character/CharMovement.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/LevelManager.h"
+#include "game/core/LevelRules.h"
 #include "game/core/RootManager.h"
 #include "game/enemies/DamageZoneController.h"
 #include "game/enemies/Enemy.h"
+#include "game/enemies/PlayView.h"
 #include "game/ui/EndLevelUIController.h"
 #include "game/ui/GUIManager.h"
 
@@ -66,6 +69,11 @@ constexpr float TILE_MARGIN = 0.8f;
 constexpr float PAD_MARGIN = 1.3f;
 // A way back towards an enemy behind is only taken with no trap this close that way.
 constexpr float BACK_TRAP_MARGIN = 4.0f;
+// The start grace is taken as over this much before it ends.
+constexpr float GRACE_MARGIN = 0.5f;
+// A hexagon floor this far ahead (along X) is looked at for touched tiles before it is
+// stepped onto.
+constexpr float BROKEN_TILE_REACH = 3.0f;
 // The longest hold of one cast.
 constexpr double MAX_CAST_SECONDS = 7.0;
 // Where the running finger goes down, clear of the joystick and the top bar.
@@ -170,7 +178,10 @@ void Autoplay::GatherLayout(engine::Scene& scene) {
         if (o->CompareTag("Jumper")) layout_.pads.emplace_back(*o);
     }
     for (const game::HexagonController* tile : scene.FindComponents<game::HexagonController>())
+    {
         layout_.tiles.push_back(tile->Node().Position());
+        layout_.tileParts.emplace_back(const_cast<game::HexagonController*>(tile));
+    }
     if (engine::SceneObject* finish = scene.FindWithTag("FinishLine")) layout_.finish = *finish;
     if (engine::SceneObject* stick = scene.FindWithTag("Joystick")) layout_.joystick = *stick;
 }
@@ -292,9 +303,21 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     std::vector<const game::Enemy*> inReach;
     for (const game::Enemy* e : living)
         if (distanceTo(e) < CAST_RANGE) inReach.push_back(e);
-    auto safeAt = [&living](Vec3 p) {
+    // An enemy can leap at the character standing at `p` only past the level's start
+    // grace, from inside the play view around `p`, and while no other enemy holds the
+    // attack token (it leaps no sooner than that one lands).
+    const engine::Screen& screen = scene.Service<engine::Screen>();
+    const float aspect = screen.Height() > 0 ? float(screen.Width()) / float(screen.Height()) : 9.0f / 16.0f;
+    const bool graceOver = gm.playSeconds > game::GameplayManager::START_GRACE - GRACE_MARGIN;
+    const game::Enemy* holder = gm.attackToken.Get();
+    auto mayLeapAt = [&](const game::Enemy* e, Vec3 p) {
+        if (!graceOver) return false;
+        if (holder && holder != e && holder->state == game::EnemyState::JumpAttack) return false;
+        return game::InPlayView(gm.playFraming, p, aspect, Middle(*e));
+    };
+    auto safeAt = [&living, &mayLeapAt](Vec3 p) {
         for (const game::Enemy* e : living)
-            if (glm::distance(p, e->Node().Position()) < SAFE_DISTANCE) return false;
+            if (glm::distance(p, e->Node().Position()) < SAFE_DISTANCE && mayLeapAt(e, p)) return false;
         return true;
     };
     // A trap within `reach` that way on the character's level (or anywhere below it, when
@@ -310,6 +333,16 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         return false;
     };
 
+    auto brokenTilesAhead = [this, &me](int direction) {
+        for (size_t i = 0; i < layout_.tileParts.size() && i < layout_.tiles.size(); ++i) {
+            const game::HexagonController* tile = layout_.tileParts[i].Get();
+            const Vec3 rest = layout_.tiles[i];  // where it rests
+            const float ahead = (rest.x - me.x) * float(direction);
+            if (ahead < 0.6f || ahead > BROKEN_TILE_REACH || std::abs(rest.y - me.y) > 1.5f) continue;
+            if (!tile || tile->Object().Destroyed() || tile->isTouched) return true;
+        }
+        return false;
+    };
     if (style_ == Style::Runner && !slidePending_) {
         Run(1);
         return;
@@ -337,8 +370,13 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
     // With none left, after too long a level, or when no enemy has been within a cast's
     // reach for a while (the rest stand where the run does not lead), the finish line.
     if (!inReach.empty() || hold_ == Hold::Stick) lastEngaged_ = now;
-    const bool finishing =
-        living.empty() || now - levelStart_ > GIVE_UP_SECONDS || now - lastEngaged_ > OUT_OF_REACH_SECONDS;
+    // A finish line that stays shut while enemies live (a level teaching the fight) is
+    // opened by the kill: the bot fights there however long it takes.
+    const engine::SceneObject* finishLine = layout_.finish.Get();
+    const game::LevelRules* rules = finishLine ? finishLine->GetComponentInParent<game::LevelRules>() : nullptr;
+    const bool finishShut = rules && !rules->FinishOpen();
+    const bool finishing = living.empty() || (!finishShut && (now - levelStart_ > GIVE_UP_SECONDS ||
+                                                               now - lastEngaged_ > OUT_OF_REACH_SECONDS));
     // In the air the run goes on as it was: a finger lifted over a launch drops the
     // character where it is, often onto what the pad carries it over.
     if (!movement->isOnPlatform && hold_ == Hold::Steer && !finishing) return;
@@ -460,6 +498,13 @@ void Autoplay::Play(engine::Scene& scene, game::GameplayManager& gm) {
         if (onTiles && hold_ == Hold::Steer && runDirection_ != 0) direction = runDirection_;
         // Held still that way with nothing to cast at: the other way.
         if (blocked && blockedWay_ != 0) direction = -blockedWay_;
+        // A hexagon floor ahead with a tile already touched (falling, fallen or not yet
+        // back) is not stepped onto: the character waits where it is (a regenerating
+        // floor comes back), and casts from there when an enemy comes in reach.
+        if (!onTiles && brokenTilesAhead(direction)) {
+            Stop();
+            return;
+        }
         // A way once taken is kept for a moment: at a ledge's edge the two choices can
         // swap every frame, and the character would stand there for ever.
         if (hold_ == Hold::Steer && direction != runDirection_ && now < keepWayUntil_) direction = runDirection_;

@@ -35,6 +35,7 @@ namespace game {
 class CharMovement;
 class DamageZoneController;
 class GameplayManager;
+class HexagonController;
 }
 
 namespace app {
@@ -106,6 +107,7 @@ private:
     struct Layout {
         std::vector<engine::Ref<engine::SceneObject>> traps, pads;
         std::vector<engine::Vec3> tiles;
+        std::vector<engine::Ref<game::HexagonController>> tileParts;  // the same tiles, as they are now
         engine::Ref<engine::SceneObject> finish, joystick;
     };
     Layout layout_;

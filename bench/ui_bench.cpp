@@ -72,13 +72,13 @@ void BM_ShopGrid60Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_ShopGrid60Frame)->Unit(benchmark::kMicrosecond);
 
-// The interface font as the game loads it at start-up: "Fonts/Main" read from the
-// store and baked into its distance atlas.
+// The interface font as the game loads it at start-up ("Fonts/Main" read from the
+// store), and its distance atlas baked as the first text drawn bakes it.
 double LoadMainFontMs() {
     engine::Resources res(std::filesystem::path(ORB_SOURCE_DIR) / "assets");
     auto t0 = Clock::now();
     auto font = res.Load<engine::Font>("Fonts/Main");
-    benchmark::DoNotOptimize(font.Get());
+    benchmark::DoNotOptimize(font->Atlas().get());  // baked when first asked for
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 

@@ -11,6 +11,7 @@
 #include "game/arena/Slicer.h"
 #include "game/audio/AudioManager.h"
 #include "game/camera/CameraManager.h"
+#include "game/camera/CastingView.h"
 #include "game/character/AnimationEventController.h"
 #include "game/character/CharAnimator.h"
 #include "game/character/CharCaster.h"
@@ -28,6 +29,7 @@
 #include "game/core/GameSettings.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/LevelManager.h"
+#include "game/core/LevelRules.h"
 #include "game/core/Rotate.h"
 #include "game/economy/BestAdManager.h"
 #include "game/enemies/DamageZoneController.h"
@@ -43,6 +45,8 @@
 #include "game/ui/FaceCamera.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/LabelSpacing.h"
+#include "game/core/HitStop.h"
+#include "game/ui/HurtFeedback.h"
 #include "game/ui/PointerArrow.h"
 #include "game/ui/PointerPanel.h"
 #include "game/ui/CoinPositioner.h"
@@ -65,6 +69,7 @@ void RegisterGameTypes() {
     // Each subsystem adds its component types here.
     engine::Types().Register<AnimationManager>("AnimationManager");
     engine::Types().Register<CameraManager>("CameraManager");
+    engine::Types().Register<CastingView>("CastingView");
     engine::Types().Register<AudioManager>("AudioManager");
     engine::RegisterRecordType<GameSettings>("GameSettings");
     engine::RegisterRecordType<EnemySO>("EnemySO");
@@ -72,6 +77,7 @@ void RegisterGameTypes() {
     engine::Types().Register<AnimationEventController>("AnimationEventController");
     engine::Types().Register<GameplayManager>("GameplayManager");
     engine::Types().Register<LevelManager>("LevelManager");
+    engine::Types().Register<LevelRules>("LevelRules");
     engine::Types().Register<GUIManager>("GUIManager");
     engine::Types().Register<ShopManager>("ShopManager");
     engine::Types().Register<BestAdManager>("BestAdManager");
@@ -88,6 +94,8 @@ void RegisterGameTypes() {
     engine::Types().Register<EyeBlink>("EyeBlink");
     engine::Types().Register<FaceCamera>("FaceCamera");
     engine::Types().Register<LabelSpacing>("LabelSpacing");
+    engine::Types().Register<HitStop>("HitStop");
+    engine::Types().Register<HurtFeedback>("HurtFeedback");
     engine::Types().Register<CoinAnimationController>("CoinAnimationController");
     engine::Types().Register<TapTapController>("TapTapController");
     engine::Types().Register<HexagonField>("HexagonField");

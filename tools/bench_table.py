@@ -3,7 +3,7 @@
 
   tools/bench_table.py check [TABLE]
       Every RESULT name a benchmark declares (the list given to bench::Run in
-      bench/*_bench.cpp, the `results` array of bench/window_bench.sh) has exactly one row,
+      bench/*_bench.cpp, the `results` array of each bench/*_bench.sh) has exactly one row,
       under its benchmark, and the table has no other rows. Exit 1 naming each difference.
   tools/bench_table.py update LOG "MACHINE" [TABLE]
       Writes the figures of a `make bench` log (its "== <bench>" headers and RESULT lines)
@@ -25,12 +25,12 @@ def declared():
             sys.exit(f"{src.relative_to(ROOT)}: no bench::Run with its RESULT names")
         for name in re.findall(r'"([a-z0-9_]+)"', m.group(1)):
             names[name] = src.stem
-    sh = ROOT / "bench" / "window_bench.sh"
-    m = re.search(r"^results=\((.*?)\)", sh.read_text(), re.S | re.M)
-    if not m:
-        sys.exit("bench/window_bench.sh: no results=( ... ) list")
-    for name in m.group(1).split():
-        names[name] = sh.name
+    for sh in sorted((ROOT / "bench").glob("*_bench.sh")):
+        m = re.search(r"^results=\((.*?)\)", sh.read_text(), re.S | re.M)
+        if not m:
+            sys.exit(f"bench/{sh.name}: no results=( ... ) list")
+        for name in m.group(1).split():
+            names[name] = sh.name
     return names
 
 

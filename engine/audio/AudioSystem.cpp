@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <unordered_map>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/BusLimiter.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -76,6 +78,7 @@ struct AudioSystem::Impl {
     double mixedSeconds = 0;   // loopback: game time mixed so far
     uint64_t mixedFrames = 0;  // loopback: sample frames rendered so far
     std::vector<float> captured;
+    BusLimiter limiter;
     std::vector<Voice> voices;
     std::vector<uint32_t> freeVoices;
     std::vector<ALuint> idleSources;
@@ -240,6 +243,7 @@ std::string AudioSystem::OpenLoopback(int sampleRate, int channels) {
     impl_->mixedSeconds = 0;
     impl_->mixedFrames = 0;
     impl_->captured.clear();
+    impl_->limiter.Reset(sampleRate, channels);
     impl_->output = Output::Loopback;
     impl_->MakeCurrent();
     alListenerf(AL_GAIN, listenerVolume_);
@@ -254,7 +258,9 @@ void AudioSystem::EnsureOutput() {
         return;
     }
     ALCdevice* device = alcOpenDevice(nullptr);
-    ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
+    // The device's own limiter on the summed mix, so a crowded moment never clips.
+    const ALCint deviceAttrs[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+    ALCcontext* context = device ? alcCreateContext(device, deviceAttrs) : nullptr;
     if (!context) {
         if (device) alcCloseDevice(device);
         LogOnce(g_loggedNoDevice, LogLevel::Warning,
@@ -398,6 +404,8 @@ void AudioSystem::MixFrame(float seconds) {
             size_t at = m.captured.size();
             m.captured.resize(at + frames * size_t(m.channels));
             g_loopback.render(m.device, m.captured.data() + at, ALCsizei(frames));
+            // The summed bus through the limiter: nothing beyond -1 dBFS, nothing clipped.
+            m.limiter.Process(std::span<float>(m.captured.data() + at, frames * size_t(m.channels)));
             m.mixedFrames = due;
         }
     }

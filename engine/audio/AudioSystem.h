@@ -6,7 +6,9 @@
 //   - headless: silence (logged once);
 //   - OpenLoopback(): the loopback device, which mixes in step with game time — each
 //     frame renders that frame's duration of samples into Captured(), so tests can
-//     measure what was played and --record-audio can write it to a WAV.
+//     measure what was played and --record-audio can write it to a WAV. The summed mix
+//     goes through a BusLimiter first: no sample beyond -1 dBFS, none clipped, and a mix
+//     below that passes untouched. A sound device uses OpenAL's own output limiter.
 // Silent output still keeps time: a sound "plays" for its clip's length at its pitch,
 // so AudioSource::IsPlaying answers the same with or without a device.
 //

@@ -19,16 +19,6 @@ float BlendWeight(CameraBlendStyle style, float t) {
     return t * t * (3.0f - 2.0f * t);
 }
 
-namespace {
-CameraPose Mix(const CameraPose& a, const CameraPose& b, float w) {
-    CameraPose out;
-    out.position = glm::mix(a.position, b.position, w);
-    out.rotation = glm::normalize(glm::slerp(a.rotation, b.rotation, w));
-    out.fieldOfView = Lerp(a.fieldOfView, b.fieldOfView, w);
-    return out;
-}
-}  // namespace
-
 void CameraBrain::OnEnable() {
     Scene().Cameras().Add(*this);
 }
@@ -82,7 +72,7 @@ void CameraBrain::UpdateBrain(float dt) {
         return;
     }
     if (VirtualCamera* from = blendFrom_.Get()) fromPose_ = from->NoisyPose();
-    Show(Mix(fromPose_, target, BlendProgress()));
+    Show(MixPoses(fromPose_, target, BlendProgress()));
 }
 
 void CameraBrain::Show(const CameraPose& pose) {

@@ -44,9 +44,36 @@ void VirtualCamera::OnDisable() {
     if (auto* system = Scene().FindService<CameraSystem>()) system->Remove(*this);
 }
 
-CameraPose VirtualCamera::Pose() const {
+CameraPose MixPoses(const CameraPose& a, const CameraPose& b, float w) {
+    CameraPose out;
+    out.position = glm::mix(a.position, b.position, w);
+    out.rotation = glm::normalize(glm::slerp(a.rotation, b.rotation, w));
+    out.fieldOfView = Lerp(a.fieldOfView, b.fieldOfView, w);
+    return out;
+}
+
+Vec3 PoseViewportPoint(const CameraPose& pose, float aspect, Vec3 world) {
+    const Vec3 view = glm::inverse(pose.rotation) * (world - pose.position);
+    const float t = std::tan(0.5f * pose.fieldOfView * DEG2RAD);
+    // Points on the camera plane have no projection; keep them finite.
+    const float z = std::fabs(view.z) < 1e-7f ? (view.z < 0 ? -1e-7f : 1e-7f) : view.z;
+    return {view.x / (z * t * aspect) * 0.5f + 0.5f, view.y / (z * t) * 0.5f + 0.5f, view.z};
+}
+
+CameraPose VirtualCamera::OwnPose() const {
     const SceneNode& n = Node();
     return {n.Position(), n.Rotation(), fieldOfView};
+}
+
+CameraPose VirtualCamera::Pose() const {
+    const CameraPose own = OwnPose();
+    if (overlayWeight_ <= 0.0f) return own;
+    return MixPoses(own, overlay_, overlayWeight_);
+}
+
+void VirtualCamera::SetOverlay(const CameraPose& pose, float weight) {
+    overlay_ = pose;
+    overlayWeight_ = Clamp01(weight);
 }
 
 CameraPose VirtualCamera::NoisyPose() const {

@@ -46,8 +46,17 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // The camera as it frames the scene now, before noise.
+    // The camera as it frames the scene now, before noise: its own framing, mixed
+    // towards the overlay framing by the overlay's weight.
     CameraPose Pose() const;
+    // The camera's own framing (its node and field of view), whatever overlay is mixed in.
+    CameraPose OwnPose() const;
+    // Another framing mixed into what this camera shows, by `weight` (0 shows the own
+    // framing, 1 only the overlay). The node keeps following and aiming as before, so
+    // the own framing stays what it would be without the overlay.
+    void SetOverlay(const CameraPose& pose, float weight);
+    void ClearOverlay() { overlayWeight_ = 0.0f; }
+    float OverlayWeight() const { return overlayWeight_; }
     // The pose with this camera's noise (if it has an enabled CameraNoise) added in its
     // own space. The brain shows this; the node itself never carries the noise.
     CameraPose NoisyPose() const;
@@ -72,7 +81,16 @@ private:
     Ref<SceneNode> trackedFollow_;
     Ref<SceneNode> trackedLookAt_;
     Vec3 lookPoint_{0.0f};
+    CameraPose overlay_;
+    float overlayWeight_ = 0.0f;
 };
+
+// Where `world` falls in the view of a camera at `pose` with aspect `aspect` (width over
+// height): x and y from 0 to 1 across the view, z the distance in front of the camera.
+Vec3 PoseViewportPoint(const CameraPose& pose, float aspect, Vec3 world);
+// Two framings mixed by `w` (0 all `a`, 1 all `b`): position and field of view
+// linearly, rotation by slerp.
+CameraPose MixPoses(const CameraPose& a, const CameraPose& b, float w);
 
 // The rotation that keeps `target`, seen from `position`, at `screenPosition` of a
 // camera with vertical field of view `fieldOfView` (degrees) and aspect `aspect`,

@@ -158,6 +158,7 @@ void Scene::ReportException(const Component& c, const char* callback, const char
 // ---- objects -----------------------------------------------------------------------
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
+    ++structureChanges_;
     auto o = std::make_unique<SceneObject>(std::move(name));
     SceneObject* raw = o.get();
     raw->scene_ = this;
@@ -174,6 +175,7 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
 }
 
 void Scene::AttachCloned(Template::Clone& clone) {
+    ++structureChanges_;
     for (Component* c : clone.components) {
         if (c->callbackMask_ & detail::CbUpdate) updateList_.push_back(c);
         if (c->callbackMask_ & detail::CbFixedUpdate) fixedList_.push_back(c);
@@ -232,6 +234,7 @@ void Scene::AwakeSubtree(SceneObject& o) {
 }
 
 void Scene::OnActiveChanged(SceneObject& o) {
+    ++structureChanges_;
     if (o.activeInHierarchy_) o.awakeDone_ = true;
     for (size_t i = 0; i < o.components_.size(); ++i) RefreshEnabled(*o.components_[i]);
     if (!o.activeInHierarchy_) {
@@ -241,6 +244,7 @@ void Scene::OnActiveChanged(SceneObject& o) {
 }
 
 void Scene::OnComponentAdded(Component& c) {
+    ++structureChanges_;
     if (c.callbackMask_ & detail::CbUpdate) updateList_.push_back(&c);
     if (c.callbackMask_ & detail::CbFixedUpdate) fixedList_.push_back(&c);
     if (c.callbackMask_ & detail::CbLateUpdate) lateList_.push_back(&c);
@@ -248,6 +252,7 @@ void Scene::OnComponentAdded(Component& c) {
 }
 
 void Scene::OnComponentEnableChanged(Component& c) {
+    ++structureChanges_;
     RefreshEnabled(c);
 }
 
@@ -316,6 +321,7 @@ void Scene::DestroyAll() {
 }
 
 void Scene::DestroyNow(SceneObject& o) {
+    ++structureChanges_;
     if (o.inDestroyList_) return;
     o.inDestroyList_ = true;
     auto children = o.node_.Children();

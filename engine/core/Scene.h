@@ -96,6 +96,10 @@ public:
 
     const std::vector<SceneObject*>& Roots() const { return roots_; }
     size_t ObjectCount() const { return objects_.size(); }
+    // Rises whenever an object is created, destroyed or (de)activated or a component is
+    // added or (dis)enabled; with SceneNode::ChangeCount (moves and re-parenting) it tells
+    // a service whether anything at all changed since it last looked.
+    uint64_t StructureChanges() const { return structureChanges_; }
     // Every object in creation order, those destroyed this frame included (read-only:
     // state checks and tools).
     const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects_; }
@@ -157,6 +161,7 @@ private:
     bool IsInvoking(const Component& owner, const std::string& name) const;
 
     // ---- bookkeeping of objects and nodes --------------------------------------------
+    uint64_t structureChanges_ = 0;
     void SetRootIndex(SceneObject& o, int index);
     void AddRoot(SceneObject& o);
     void RemoveRoot(SceneObject& o);

@@ -28,6 +28,10 @@ void SceneNode::MarkWorldStale() {
     for (SceneNode* c : children_) c->MarkWorldStale();
 }
 
+uint64_t SceneNode::ChangeCount() {
+    return g_versionCounter;
+}
+
 uint64_t SceneNode::WorldVersion() const {
     // Versions come from one rising counter: the latest change on the way to the root
     // is the latest change that can have moved this node.
@@ -112,6 +116,7 @@ int SceneNode::SiblingIndex() const {
 }
 
 void SceneNode::SetSiblingIndex(int index) {
+    ++g_versionCounter;  // an order change is a change (layout groups arrange by it)
     if (!parent_) {
         if (object_->InScene()) object_->OwnerScene().SetRootIndex(*object_, index);
         return;

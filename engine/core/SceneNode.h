@@ -74,6 +74,8 @@ public:
     // Bumped whenever this node's world transform may have changed, including
     // through an ancestor. Physics and renderers compare it to know what moved.
     uint64_t WorldVersion() const;
+    // How many node changes (local transforms, parents) there have been in the process.
+    static uint64_t ChangeCount();
 
 private:
     friend class SceneObject;

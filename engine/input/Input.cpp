@@ -32,7 +32,10 @@ void Input::Feed(const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::Kind::PointerDown:
             pointerPosition_ = e.position;
-            if (!pointerHeld_) pointerDown_ = true;
+            if (!pointerHeld_) {
+                pointerDown_ = true;
+                pointerDownPosition_ = e.position;
+            }
             pointerHeld_ = true;
             break;
         case InputEvent::Kind::PointerMove:

@@ -120,6 +120,10 @@ public:
     bool PointerUp() const { return pointerUp_; }
     // Last known position, render-space pixels, origin bottom-left.
     Vec2 PointerPosition() const { return pointerPosition_; }
+    // Where the pointer went down (the last press, kept until the next one): a press and
+    // a slide fed for the same frame leave PointerPosition at the slid end, this at the
+    // press.
+    Vec2 PointerDownPosition() const { return pointerDownPosition_; }
 
     // ---- keyboard -------------------------------------------------------------------
     bool KeyHeld(Key key) const;
@@ -144,6 +148,7 @@ private:
     Scene& scene_;
     bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false;
     Vec2 pointerPosition_{0.0f};
+    Vec2 pointerDownPosition_{0.0f};
     uint8_t keys_[int(Key::Count)] = {};  // bit 0 held, bit 1 down, bit 2 up
     std::string text_;
     bool textInputActive_ = false;

@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/platform/Signals.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GraphicsDevice.h"
@@ -117,20 +119,19 @@ int Application::Run() {
     if (config_.headless) {
         while (!StopRequested() && (limit < 0 || frame_ < limit)) Step(HEADLESS_FRAME);
     } else {
-        uint64_t last = SDL_GetPerformanceCounter();
-        const double freq = double(SDL_GetPerformanceFrequency());
+        // Each frame's game time is the wall time since the last one started; frames
+        // start on the ticks of the frame rate the game asked for (60 by default,
+        // without vertical sync), by deadline.
+        using Clock = FramePacer::Clock;
+        FramePacer pacer;
+        Clock::time_point last = Clock::now();
         while (!StopRequested() && (limit < 0 || frame_ < limit)) {
-            uint64_t now = SDL_GetPerformanceCounter();
-            float dt = float(double(now - last) / freq);
+            const Clock::time_point now = Clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
             last = now;
             if (dt > 0.25f) dt = 0.25f;  // a stall (debugger, window drag) is not a time jump
             if (!Step(dt)) break;
-            // Hold the frame rate the game asked for (60 by default), without vertical sync.
-            int fps = scene_->Service<Screen>().TargetFrameRate();
-            if (fps > 0) {
-                double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-                if (spent < 1.0 / fps) SDL_Delay(Uint32((1.0 / fps - spent) * 1000.0));
-            }
+            FramePacer::WaitUntil(pacer.Next(now, Clock::now(), scene_->Service<Screen>().TargetFrameRate()));
         }
     }
     for (const auto& s : config_.screenshots)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include <stb_truetype.h>
 
@@ -12,7 +14,8 @@ namespace engine {
 
 namespace {
 constexpr int ATLAS_WIDTH = 512;
-constexpr int PADDING = 5;  // pixels of distance band around each glyph
+constexpr int PADDING = 5;          // pixels of distance band around each glyph
+constexpr size_t BAKE_THREADS = 4;  // the most threads that share an atlas's baking
 
 struct FontHolder {
     std::string bytes;
@@ -60,22 +63,36 @@ void Edt2d(std::vector<float>& grid, int w, int h) {
     }
 }
 
-// A glyph's signed distance field, top row first: 128 on the outline, higher inside,
-// PADDING pixels of distance from 128 to 0 or 255. Rasterised at twice the size and
-// measured there, which is far quicker than measuring from the outline curves.
-bool GlyphSdf(const stbtt_fontinfo& info, int glyph, float scale, std::vector<uint8_t>& out, int& w, int& h,
-              int& xoff, int& yoff) {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+// Where a glyph's distance field lies, in pixels of the twice-sized raster it is
+// measured in: its box with the distance band, on even coordinates so that 2 x 2 blocks
+// line up with whole pixels of the final glyph. False for a glyph without ink.
+struct SdfBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the glyph's own box (twice-sized raster)
+    int ox = 0, oy = 0, w2 = 0, h2 = 0;  // the field's origin and size (twice-sized raster)
+};
+bool GlyphSdfBox(const stbtt_fontinfo& info, int glyph, float scale, SdfBox& b) {
     const float s2 = scale * 2.0f;
-    stbtt_GetGlyphBitmapBox(&info, glyph, s2, s2, &x0, &y0, &x1, &y1);
-    if (x1 <= x0 || y1 <= y0) return false;
+    stbtt_GetGlyphBitmapBox(&info, glyph, s2, s2, &b.x0, &b.y0, &b.x1, &b.y1);
+    if (b.x1 <= b.x0 || b.y1 <= b.y0) return false;
     const int pad2 = PADDING * 2;
-    // Even origin so that 2 x 2 blocks line up with whole pixels of the final glyph.
-    int ox = int(std::floor(float(x0 - pad2) / 2.0f)) * 2, oy = int(std::floor(float(y0 - pad2) / 2.0f)) * 2;
-    int w2 = ((x1 + pad2 - ox) + 1) / 2 * 2, h2 = ((y1 + pad2 - oy) + 1) / 2 * 2;
+    b.ox = int(std::floor(float(b.x0 - pad2) / 2.0f)) * 2;
+    b.oy = int(std::floor(float(b.y0 - pad2) / 2.0f)) * 2;
+    b.w2 = ((b.x1 + pad2 - b.ox) + 1) / 2 * 2;
+    b.h2 = ((b.y1 + pad2 - b.oy) + 1) / 2 * 2;
+    return true;
+}
+
+// A glyph's signed distance field, top row first, (w2 / 2) x (h2 / 2) pixels: 128 on the
+// outline, higher inside, PADDING pixels of distance from 128 to 0 or 255. Rasterised at
+// twice the size and measured there, which is far quicker than measuring from the
+// outline curves.
+void GlyphSdf(const stbtt_fontinfo& info, int glyph, float scale, const SdfBox& b,
+              std::vector<uint8_t>& out) {
+    const float s2 = scale * 2.0f;
+    const int w2 = b.w2, h2 = b.h2;
     std::vector<uint8_t> cover(size_t(w2) * size_t(h2), 0);
-    stbtt_MakeGlyphBitmap(&info, &cover[size_t((y0 - oy) * w2 + (x0 - ox))], x1 - x0, y1 - y0, w2, s2, s2,
-                          glyph);
+    stbtt_MakeGlyphBitmap(&info, &cover[size_t((b.y0 - b.oy) * w2 + (b.x0 - b.ox))], b.x1 - b.x0, b.y1 - b.y0,
+                          w2, s2, s2, glyph);
     const float far = 1e10f;
     std::vector<float> toInside(cover.size()), toOutside(cover.size());
     for (size_t i = 0; i < cover.size(); ++i) {
@@ -85,10 +102,7 @@ bool GlyphSdf(const stbtt_fontinfo& info, int glyph, float scale, std::vector<ui
     }
     Edt2d(toInside, w2, h2);
     Edt2d(toOutside, w2, h2);
-    w = w2 / 2;
-    h = h2 / 2;
-    xoff = ox / 2;
-    yoff = oy / 2;
+    const int w = w2 / 2, h = h2 / 2;
     out.assign(size_t(w) * size_t(h), 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -104,7 +118,6 @@ bool GlyphSdf(const stbtt_fontinfo& info, int glyph, float scale, std::vector<ui
             float v = 128.0f + inside * (128.0f / float(PADDING));
             out[size_t(y * w + x)] = uint8_t(std::clamp(v, 0.0f, 255.0f));
         }
-    return true;
 }
 
 }  // namespace
@@ -154,12 +167,7 @@ std::shared_ptr<Font> Font::FromTrueType(std::string bytes, int pixelHeight) {
     font->band_ = float(PADDING) / ph;
     font->kernScale_ = scale / ph;
 
-    struct Bitmap {
-        int w = 0, h = 0, x = 0, y = 0;
-        std::vector<uint8_t> px;  // top row first
-        size_t glyph = 0;
-    };
-    std::vector<Bitmap> bitmaps;
+    std::vector<PendingGlyph> pending;
     std::vector<uint32_t> codepoints;
     for (uint32_t c = 32; c < 127; ++c) codepoints.push_back(c);
     for (uint32_t c = 160; c < 256; ++c) codepoints.push_back(c);
@@ -177,53 +185,80 @@ std::shared_ptr<Font> Font::FromTrueType(std::string bytes, int pixelHeight) {
             g.inkMin = Vec2(float(x0), float(y0)) * scale / ph;
             g.inkMax = Vec2(float(x1), float(y1)) * scale / ph;
         }
-        Bitmap bm;
-        int xoff = 0, yoff = 0;
-        if (GlyphSdf(info, gi, scale, bm.px, bm.w, bm.h, xoff, yoff)) {
-            g.quadMin = Vec2(float(xoff), -float(yoff + bm.h)) / ph;
-            g.quadMax = Vec2(float(xoff + bm.w), -float(yoff)) / ph;
+        SdfBox box;
+        if (GlyphSdfBox(info, gi, scale, box)) {
+            const int w = box.w2 / 2, h = box.h2 / 2, xoff = box.ox / 2, yoff = box.oy / 2;
+            g.quadMin = Vec2(float(xoff), -float(yoff + h)) / ph;
+            g.quadMax = Vec2(float(xoff + w), -float(yoff)) / ph;
+            pending.push_back({gi, font->glyphs_.size(), 0, 0, w, h});
         }
-        bm.glyph = font->glyphs_.size();
         font->index_[cp] = uint32_t(font->glyphs_.size());
         font->glyphs_.push_back(g);
-        if (!bm.px.empty()) bitmaps.push_back(std::move(bm));
     }
     if (font->glyphs_.empty()) throw std::runtime_error("the font has no usable glyphs");
 
-    // Shelf packing, tallest first.
-    std::vector<Bitmap*> order;
-    for (auto& b : bitmaps) order.push_back(&b);
-    std::sort(order.begin(), order.end(), [](const Bitmap* a, const Bitmap* b) { return a->h > b->h; });
+    // Shelf packing, tallest first (ties in the order of the glyphs).
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const PendingGlyph& a, const PendingGlyph& b) { return a.h > b.h; });
     int x = 1, y = 1, shelf = 0;
-    for (Bitmap* b : order) {
-        if (x + b->w + 1 > ATLAS_WIDTH) {
+    for (PendingGlyph& b : pending) {
+        if (x + b.w + 1 > ATLAS_WIDTH) {
             x = 1;
             y += shelf + 1;
             shelf = 0;
         }
-        b->x = x;
-        b->y = y;
-        x += b->w + 1;
-        shelf = std::max(shelf, b->h);
+        b.x = x;
+        b.y = y;
+        x += b.w + 1;
+        shelf = std::max(shelf, b.h);
     }
-    int height = y + shelf + 1;
-    std::vector<uint8_t> atlas(size_t(ATLAS_WIDTH) * size_t(height), 0);
-    for (Bitmap* b : order) {
-        for (int row = 0; row < b->h; ++row) {
-            // The atlas's first row is its bottom; glyph bitmaps come top row first.
-            uint8_t* dst = &atlas[size_t(b->y + b->h - 1 - row) * ATLAS_WIDTH + size_t(b->x)];
-            std::copy_n(&b->px[size_t(row) * size_t(b->w)], b->w, dst);
-        }
-        Glyph& g = font->glyphs_[b->glyph];
-        g.uvMin = Vec2(float(b->x) / float(ATLAS_WIDTH), float(b->y) / float(height));
-        g.uvMax = Vec2(float(b->x + b->w) / float(ATLAS_WIDTH), float(b->y + b->h) / float(height));
+    const int height = y + shelf + 1;
+    for (const PendingGlyph& b : pending) {
+        Glyph& g = font->glyphs_[b.glyph];
+        g.uvMin = Vec2(float(b.x) / float(ATLAS_WIDTH), float(b.y) / float(height));
+        g.uvMax = Vec2(float(b.x + b.w) / float(ATLAS_WIDTH), float(b.y + b.h) / float(height));
     }
-    auto tex = std::make_shared<Texture>(Texture::SingleChannel(ATLAS_WIDTH, height, std::move(atlas)));
-    font->atlas_ = tex;
+    // The distance fields are the costly part, and only drawing needs them: the atlas is
+    // baked when first asked for (a headless run never draws text).
+    font->pending_ = std::move(pending);
+    font->atlasHeight_ = height;
+    font->scale_ = scale;
     auto q = font->index_.find('?');
     font->fallback_ = q != font->index_.end() ? q->second : 0;
     font->impl_ = holder;
     return font;
+}
+
+const std::shared_ptr<const Texture>& Font::Atlas() const {
+    if (atlas_) return atlas_;
+    const auto& info = static_cast<const FontHolder*>(impl_.get())->info;
+    std::vector<uint8_t> atlas(size_t(ATLAS_WIDTH) * size_t(atlasHeight_), 0);
+    // Glyphs are measured independently into places of their own: a few threads share
+    // them (every n-th glyph each), and the atlas is the same whichever thread drew what.
+    auto bake = [&](size_t first, size_t step) {
+        std::vector<uint8_t> px;
+        for (size_t i = first; i < pending_.size(); i += step) {
+            const PendingGlyph& b = pending_[i];
+            SdfBox box;
+            GlyphSdfBox(info, b.glyphIndex, scale_, box);
+            GlyphSdf(info, b.glyphIndex, scale_, box, px);
+            for (int row = 0; row < b.h; ++row) {
+                // The atlas's first row is its bottom; glyph bitmaps come top row first.
+                uint8_t* dst = &atlas[size_t(b.y + b.h - 1 - row) * ATLAS_WIDTH + size_t(b.x)];
+                std::copy_n(&px[size_t(row) * size_t(b.w)], b.w, dst);
+            }
+        }
+    };
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, BAKE_THREADS);
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t t = 1; t < threads; ++t) helpers.emplace_back(bake, t, threads);
+        bake(0, threads);
+    }
+    atlas_ = std::make_shared<Texture>(Texture::SingleChannel(ATLAS_WIDTH, atlasHeight_, std::move(atlas)));
+    pending_.clear();
+    pending_.shrink_to_fit();
+    return atlas_;
 }
 
 const Glyph& Font::Find(uint32_t cp) const {

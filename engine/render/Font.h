@@ -61,7 +61,8 @@ public:
     // The glyph for a code point, or the fallback ('?') when the font lacks it.
     const Glyph& Find(uint32_t codepoint) const;
     float Kerning(uint32_t left, uint32_t right) const;
-    const std::shared_ptr<const Texture>& Atlas() const { return atlas_; }
+    // The distance-field atlas, baked on the first call (tens of milliseconds).
+    const std::shared_ptr<const Texture>& Atlas() const;
     // Width of the distance band around each glyph edge, in em units.
     float DistanceBand() const { return band_; }
 
@@ -78,7 +79,16 @@ private:
     std::unordered_map<uint32_t, uint32_t> index_;
     mutable std::unordered_map<uint64_t, float> kerning_;
     float kernScale_ = 0.0f;
-    std::shared_ptr<const Texture> atlas_;
+    // A glyph's place in the atlas, kept until the atlas is baked.
+    struct PendingGlyph {
+        int glyphIndex = 0;  // the TrueType file's
+        size_t glyph = 0;    // into glyphs_
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    mutable std::vector<PendingGlyph> pending_;
+    mutable std::shared_ptr<const Texture> atlas_;
+    int atlasHeight_ = 0;
+    float scale_ = 0.0f;
     float ascent_ = 0.8f, descent_ = -0.2f, lineHeight_ = 1.2f, band_ = 0.1f;
     size_t fallback_ = 0;
 };

@@ -40,8 +40,24 @@ Mesh& Mesh::operator=(const Mesh& o) {
     indices = o.indices;
     subMeshes = o.subMeshes;
     bounds_ = o.bounds_;
+    detailError_ = 0.0f;
+    coarser_.clear();
     ++version_;
     return *this;
+}
+
+void Mesh::SetCoarser(float ownError, std::vector<Coarser> levels) {
+    detailError_ = ownError;
+    coarser_ = std::move(levels);
+}
+
+const Mesh& Mesh::ForScreen(float pixelsPerUnit, float tolerancePixels) const {
+    const Mesh* best = this;
+    for (const Coarser& c : coarser_) {  // errors rise level by level
+        if (!c.mesh || c.error * pixelsPerUnit > tolerancePixels) break;
+        best = c.mesh.get();
+    }
+    return *best;
 }
 
 Mesh::SubMesh Mesh::SubMeshAt(int index) const {
@@ -82,6 +98,8 @@ void Mesh::RecalculateOutlineNormals() {
 void Mesh::Finish() {
     RecalculateBounds();
     RecalculateOutlineNormals();
+    detailError_ = 0.0f;
+    coarser_.clear();
     ++version_;
 }
 

@@ -62,6 +62,21 @@ public:
     // Every edge (positions welded) is shared by exactly two triangles, once each way.
     bool IsClosed() const;
 
+    // Level of detail: coarser stand-ins drawn where the mesh is small on screen. Each
+    // has its geometric error, the farthest its surface strays from the true shape, in
+    // the mesh's local units (the mesh's own error is DetailError). A copy of a mesh, or
+    // a mesh whose geometry is finished again, has none (they would show the old shape).
+    struct Coarser {
+        std::shared_ptr<const Mesh> mesh;
+        float error = 0.0f;
+    };
+    void SetCoarser(float ownError, std::vector<Coarser> levels);
+    const std::vector<Coarser>& CoarserLevels() const { return coarser_; }
+    float DetailError() const { return detailError_; }
+    // The coarsest level (this mesh or a stand-in) whose error, at `pixelsPerUnit` of
+    // the mesh's local units on screen, stays within `tolerancePixels`.
+    const Mesh& ForScreen(float pixelsPerUnit, float tolerancePixels) const;
+
     // A process-unique id and a version bumped on every change, for GPU caches.
     uint64_t Id() const { return id_; }
     uint64_t Version() const { return version_; }
@@ -70,6 +85,8 @@ private:
     uint64_t id_;
     uint64_t version_ = 1;
     Bounds bounds_;
+    float detailError_ = 0.0f;
+    std::vector<Coarser> coarser_;  // finest first
 };
 
 // `.mesh.json` resources: a generator and its parameters (see MeshGenerator.h).

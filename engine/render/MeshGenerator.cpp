@@ -1,5 +1,6 @@
 #include "engine/render/MeshGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -285,6 +286,68 @@ Mesh GenerateMesh(const MeshSpec& s) {
     return mesh;
 }
 
+namespace {
+float Sagitta(float radius, float step) {
+    return radius * (1.0f - std::cos(step * 0.5f));
+}
+bool Rounded(MeshShape g) {
+    switch (g) {
+        case MeshShape::Sphere:
+        case MeshShape::Capsule:
+        case MeshShape::Cylinder:
+        case MeshShape::Cone:
+        case MeshShape::Torus:
+        case MeshShape::Disc:
+        case MeshShape::Ring:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+float DetailError(const MeshSpec& s) {
+    // Curved both ways, a band's quads are cut by diagonals that sag by both steps' depths.
+    const float around = 2.0f * PI / float(std::max(3, s.segments));
+    switch (s.generator) {
+        case MeshShape::Sphere:
+            return Sagitta(s.radius, around) + Sagitta(s.radius, PI / float(std::max(2, s.rings)));
+        case MeshShape::Capsule:
+            // Each end is a half sphere of rings / 2 bands.
+            return Sagitta(s.radius, around) + Sagitta(s.radius, PI * 0.5f / float(std::max(1, s.rings / 2)));
+        case MeshShape::Cylinder:
+        case MeshShape::Cone:
+        case MeshShape::Disc:
+        case MeshShape::Ring:
+            return Sagitta(s.radius, around);
+        case MeshShape::Torus:
+            return Sagitta(s.radius + s.tubeRadius, around) +
+                   Sagitta(s.tubeRadius, 2.0f * PI / float(std::max(3, s.rings)));
+        default:
+            return 0.0f;
+    }
+}
+
+std::shared_ptr<Mesh> GenerateMeshWithDetail(const MeshSpec& desc) {
+    auto mesh = std::make_shared<Mesh>(GenerateMesh(desc));
+    if (!Rounded(desc.generator)) return mesh;
+    std::vector<Mesh::Coarser> levels;
+    int lastSegments = desc.segments, lastRings = desc.rings;
+    for (int eighths : {6, 4, 3, 2}) {
+        MeshSpec c = desc;
+        c.segments = std::max(6, desc.segments * eighths / 8);
+        c.rings = std::max(3, desc.rings * eighths / 8);
+        if (c.segments >= lastSegments && c.rings >= lastRings) continue;
+        c.segments = std::min(c.segments, lastSegments);
+        c.rings = std::min(c.rings, lastRings);
+        lastSegments = c.segments;
+        lastRings = c.rings;
+        levels.push_back({std::make_shared<const Mesh>(GenerateMesh(c)), DetailError(c)});
+    }
+    mesh->SetCoarser(DetailError(desc), std::move(levels));
+    return mesh;
+}
+
 std::shared_ptr<Mesh> ResourceKind<Mesh>::Load(Resources& r, const std::string&,
                                                const std::filesystem::path& file) {
     JsonDocument doc(r, file, "a mesh must be a JSON object with a \"generator\"");
@@ -294,7 +357,7 @@ std::shared_ptr<Mesh> ResourceKind<Mesh>::Load(Resources& r, const std::string&,
     MeshSpec desc;
     ReadRecord(desc, j, ctx, "mesh");
     try {
-        return std::make_shared<Mesh>(GenerateMesh(desc));
+        return GenerateMeshWithDetail(desc);
     } catch (const std::invalid_argument& e) {
         ctx.Fail(e.what());
     }

@@ -66,6 +66,14 @@ inline constexpr int MAX_MESH_DETAIL = 256;
 // on more than MAX_MESH_DETAIL segments, rings or subdivisions.
 Mesh GenerateMesh(const MeshSpec& desc);
 
+// How far a generated mesh's edges may sag inside the true solid (a chord's sagitta across
+// a step around it, plus one along it where it curves both ways), in its units; 0 for
+// flat-sided solids.
+float DetailError(const MeshSpec& desc);
+// GenerateMesh with levels of detail: rounded solids get coarser stand-ins with 3/4,
+// 1/2, 3/8 and 1/4 of the segments and rings (at least 6 around and 3 along).
+std::shared_ptr<Mesh> GenerateMeshWithDetail(const MeshSpec& desc);
+
 }  // namespace engine
 
 ORB_ENUM_NAMES(engine::MeshShape, {"Box", engine::MeshShape::Box}, {"Sphere", engine::MeshShape::Sphere},

@@ -46,12 +46,23 @@ DrawItem& RenderQueue::Add(const DrawItem& item, const InstanceData& instance) {
 
 void RenderQueue::AddMesh(const Mesh& mesh, int subMesh, const Material& m, const Mat4& model, float depth,
                           int order) {
-    Mesh::SubMesh range = mesh.SubMeshAt(subMesh);
-    if (range.indexCount == 0) return;
+    if (mesh.SubMeshAt(subMesh).indexCount == 0) return;
+    // Pixels one of the mesh's units spans on screen (along its most stretched axis).
+    float pixelsPerUnit = 0.0f;
+    if (frame.focalPixels > 0.0f && depth > 1e-3f && !mesh.CoarserLevels().empty()) {
+        float scale =
+            std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+        pixelsPerUnit = frame.focalPixels * scale / depth;
+    }
+    auto detail = [&](DrawItem& it, float tolerance) {
+        const Mesh& chosen = pixelsPerUnit > 0.0f ? mesh.ForScreen(pixelsPerUnit, tolerance) : mesh;
+        Mesh::SubMesh range = chosen.SubMeshAt(subMesh);
+        it.mesh = &chosen;
+        it.firstIndex = range.firstIndex;
+        it.indexCount = range.indexCount;
+    };
     DrawItem it;
-    it.mesh = &mesh;
-    it.firstIndex = range.firstIndex;
-    it.indexCount = range.indexCount;
+    detail(it, BODY_DETAIL_PIXELS);
     it.depth = depth;
     it.order = order;
     it.queue = m.renderQueue;
@@ -64,6 +75,7 @@ void RenderQueue::AddMesh(const Mesh& mesh, int subMesh, const Material& m, cons
             it.texture = nullptr;
             [[fallthrough]];
         case ShaderKind::Outline:
+            detail(it, OUTLINE_DETAIL_PIXELS);
             it.pass = Pass::Outline;
             it.program = Program::Outline;
             it.cull = Cull::Front;

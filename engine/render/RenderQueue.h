@@ -76,6 +76,9 @@ struct FrameUniforms {
     Color skyTop{0.42f, 0.72f, 0.98f, 1}, skyBottom{0.86f, 0.95f, 1.0f, 1};
     bool drawSky = true;    // clear to the sky gradient first
     bool depthTest = true;  // off for screen-space overlays
+    // Pixels a world unit spans at view depth 1 (a perspective camera's focal length in
+    // pixels), for levels of detail; 0 draws every mesh at its finest.
+    float focalPixels = 0.0f;
 };
 
 class RenderQueue {
@@ -89,7 +92,15 @@ public:
     void Clear();
     // Adds an item with its instance.
     DrawItem& Add(const DrawItem& item, const InstanceData& instance);
-    // Adds the draws a material asks for (a toon material adds its outline too).
+    // How far, in pixels, a shape drawn with a coarser level of detail may stray from
+    // the finest: the body, and its outline hull (a line 3 pixels wide, whose outer edge
+    // alone shows, takes more).
+    static constexpr float BODY_DETAIL_PIXELS = 0.75f;
+    static constexpr float OUTLINE_DETAIL_PIXELS = 1.5f;
+
+    // Adds the draws a material asks for (a toon material adds its outline too), each
+    // with the coarsest level of detail of the mesh that keeps within its tolerance at
+    // `depth`.
     void AddMesh(const Mesh& mesh, int subMesh, const Material& material, const Mat4& model, float depth,
                  int order = 0);
     // View depth of a world point for the current frame.

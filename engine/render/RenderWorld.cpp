@@ -161,6 +161,7 @@ void RenderWorld::BuildFrame(int width, int height) {
     f.view = glm::inverse(camWorld);
     f.projection = glm::perspectiveLH_NO(fov * DEG2RAD, aspect, nearPlane, farPlane);
     f.viewProjection = f.projection * f.view;
+    f.focalPixels = f.projection[1][1] * f.viewport.y * 0.5f;
     f.cameraPosition = pos;
     f.cameraRight = rot * Vec3(1, 0, 0);
     f.cameraUp = rot * Vec3(0, 1, 0);
@@ -178,6 +179,8 @@ void RenderWorld::BuildFrame(int width, int height) {
     queue_.Build();
     stats_.drawCalls = int(queue_.batches.size()) + 1;  // and the sky
     stats_.instances = int(queue_.sortedInstances.size());
+    for (const DrawBatch& b : queue_.batches)
+        stats_.triangles += long(b.indexCount / 3) * long(b.instanceCount);
 }
 
 void RenderWorld::Draw(GraphicsDevice& device, int width, int height) {

@@ -33,7 +33,8 @@ public:
 struct RenderStats {
     int drawCalls = 0;
     int instances = 0;
-    int renderers = 0;  // visible this frame
+    int renderers = 0;   // visible this frame
+    long triangles = 0;  // in the world's draws (sky and overlays aside), every instance counted
 };
 
 class RenderWorld final : public SceneService {

@@ -1,5 +1,6 @@
 #include "engine/ui/Sprite.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/assets/Resources.h"
@@ -15,9 +16,27 @@
 
 namespace engine::ui {
 
+const std::vector<uint8_t>& Sprite::Pixels() const {
+    if (source_) {
+        pixels_ = source_();
+        source_ = nullptr;
+    }
+    return pixels_;
+}
+
+void Sprite::SetPixels(std::vector<uint8_t> pixels) {
+    pixels_ = std::move(pixels);
+    source_ = nullptr;
+}
+
+void Sprite::SetPixelSource(std::function<std::vector<uint8_t>()> source) {
+    pixels_.clear();
+    source_ = std::move(source);
+}
+
 glm::u8vec4 Sprite::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
-    const uint8_t* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    const uint8_t* p = &Pixels()[(size_t(y) * size_t(width) + size_t(x)) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -29,10 +48,11 @@ std::shared_ptr<Sprite> DecodePng(const std::string& bytes, const std::string& w
     auto s = std::make_shared<Sprite>();
     s->width = w;
     s->height = h;
-    s->pixels.resize(size_t(w) * size_t(h) * 4);
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
     // PNG rows run top to bottom; sprites keep the bottom row first, as textures do.
     const size_t row = size_t(w) * 4;
-    for (int y = 0; y < h; ++y) std::memcpy(&s->pixels[size_t(h - 1 - y) * row], data + size_t(y) * row, row);
+    for (int y = 0; y < h; ++y) std::memcpy(&px[size_t(h - 1 - y) * row], data + size_t(y) * row, row);
+    s->SetPixels(std::move(px));
     stbi_image_free(data);
     return s;
 }
@@ -72,7 +92,13 @@ std::shared_ptr<Sprite> LoadSpriteFile(Resources& resources, const std::string& 
         sprite = DecodePng(resources.ReadFile(png), resources.DisplayName(png));
     } else {
         if (desc.shapes.empty()) ctx.Fail("a sprite needs \"shapes\" or a \"png\"");
-        sprite = std::make_shared<Sprite>(detail::Rasterise(desc, ctx));
+        detail::CheckSprite(desc, ctx);
+        sprite = std::make_shared<Sprite>();
+        sprite->width = int(std::lround(desc.size.x));
+        sprite->height = int(std::lround(desc.size.y));
+        sprite->SetPixelSource([shared = std::make_shared<const detail::SpriteDesc>(desc)] {
+            return detail::DrawSprite(*shared);
+        });
     }
     sprite->name = path;
     sprite->border = desc.border;

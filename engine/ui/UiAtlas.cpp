@@ -84,7 +84,7 @@ const UiAtlas::Region& UiAtlas::RegionOf(const std::shared_ptr<const Sprite>& sp
     Page& page = pages_[size_t(pageIndex)];
     for (int j = 0; j < h; ++j) {
         for (int i = 0; i < w; ++i) {
-            const uint8_t* s = &sprite->pixels[(size_t(j) * size_t(w) + size_t(i)) * 4];
+            const uint8_t* s = &sprite->Pixels()[(size_t(j) * size_t(w) + size_t(i)) * 4];
             uint8_t* d = &page.pixels[(size_t(y + j) * size_t(page.width) + size_t(x + i)) * 4];
             const unsigned a = s[3];
             d[0] = uint8_t((s[0] * a + 127) / 255);

@@ -100,6 +100,7 @@ Vec2 UiSystem::ScreenSize() const {
 }
 
 void UiSystem::SetCamera(const Mat4& viewProjection, Vec3 cameraPosition) {
+    laidOut_ = false;  // world canvases turn to the new view
     viewProjection_ = viewProjection;
     cameraPosition_ = cameraPosition;
     hasCamera_ = true;
@@ -135,7 +136,10 @@ void UiSystem::Unregister(Canvas* canvas) {
 
 void UiSystem::RunPhase(FramePhase phase, float) {
     if (phase == FramePhase::Input) {
-        UpdateLayout();
+        if (!laidOut_ || CurrentStamp() != lastLayout_)
+            UpdateLayout();
+        else
+            ++layoutSkipped_;
         if (UiInputSource* in = Input()) {
             RoutePointer(in->Pointer());
             RouteText();
@@ -156,7 +160,12 @@ void UiSystem::LayoutTree(SceneNode& node) {
     for (SceneNode* child : node.Children()) LayoutTree(*child);
 }
 
+UiSystem::LayoutStamp UiSystem::CurrentStamp() const {
+    return {SceneNode::ChangeCount(), scene_.StructureChanges(), ScreenSize(), canvases_.size()};
+}
+
 void UiSystem::UpdateLayout() {
+    ++layoutPasses_;
     // A copy: layout code may enable or disable canvases.
     layoutOrder_ = CanvasesInDrawOrder();
     Mat4 vp(1.0f);
@@ -171,6 +180,8 @@ void UiSystem::UpdateLayout() {
         }
         LayoutTree(c->Node());
     }
+    lastLayout_ = CurrentStamp();
+    laidOut_ = true;
 }
 
 const std::vector<Canvas*>& UiSystem::CanvasesInDrawOrder() const {

@@ -6,6 +6,10 @@
 // date and the pointer of the frame is routed, so click and change listeners run
 // before any Update and read this frame's input; at the end of the frame the layout
 // runs again so positions are current for drawing and for the next frame's queries.
+// A layout pass is left out when nothing at all changed since the last one: no node
+// moved, was re-parented or re-ordered, no object or component came, went or was
+// switched on or off, and the screen kept its size (so the Input phase's pass only
+// runs when something happened between frames: a resize, or a caller's change).
 // The interface draws over the 3D scene whenever the scene is drawn (an overlay of
 // the render world): world canvases with the main camera's view, then screen canvases.
 #include <memory>
@@ -46,6 +50,9 @@ public:
 
     // ---- layout and drawing ------------------------------------------------------------
     void UpdateLayout();
+    // Passes run and passes left out (nothing had changed) so far.
+    uint64_t LayoutPasses() const { return layoutPasses_; }
+    uint64_t LayoutPassesSkipped() const { return layoutSkipped_; }
     // Root canvases in drawing order: world canvases, then screen canvases, each by sort
     // order, then hierarchy order. The list is valid until the next call.
     const std::vector<Canvas*>& CanvasesInDrawOrder() const;
@@ -75,6 +82,19 @@ private:
     Component* HandlerFor(Graphic* hit, bool drag) const;
 
     bool CameraView(Mat4& viewProjection, Vec3& position) const;
+
+    // What the last layout pass saw: node changes, object and component changes, the
+    // screen's size and the canvases.
+    struct LayoutStamp {
+        uint64_t nodes = 0, structure = 0;
+        Vec2 screen{0.0f};
+        size_t canvases = 0;
+        bool operator==(const LayoutStamp&) const = default;
+    };
+    LayoutStamp CurrentStamp() const;
+    LayoutStamp lastLayout_{};
+    bool laidOut_ = false;
+    uint64_t layoutPasses_ = 0, layoutSkipped_ = 0;
 
     Scene& scene_;
     UiInputSource* input_ = nullptr;

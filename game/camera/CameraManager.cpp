@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/camera/CameraNoise.h"
+#include "engine/camera/CameraSystem.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/RootManager.h"
@@ -68,6 +69,17 @@ void CameraManager::SwitchCameraTo(CameraState desiredState) {
             entry.camera->priority = 0;
         }
     }
+}
+
+engine::Vec3 CameraManager::PlayViewportPoint(engine::Vec3 world) const {
+    const engine::VirtualCamera& play = Camera(CameraState::Default);
+    return engine::PoseViewportPoint(play.OwnPose(), Scene().Cameras().Aspect(),
+                                     world);
+}
+
+bool CameraManager::InPlayView(engine::Vec3 world) const {
+    const engine::Vec3 v = PlayViewportPoint(world);
+    return v.z > 0.0f && v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f;
 }
 
 void CameraManager::CameraShake(float shakePower, float shakeDuration, float shakeSpeed) {

@@ -50,6 +50,12 @@ public:
     // eased back to 0 over the other half.
     void CameraShake(float shakePower, float shakeDuration, float shakeSpeed);
 
+    // Where `world` falls in the play view: the Default camera's own framing, whatever
+    // the casting view widens it to (x, y 0 to 1 across the view, z the depth).
+    engine::Vec3 PlayViewportPoint(engine::Vec3 world) const;
+    // `world` lies inside the play view (in front of it, x and y within 0 to 1).
+    bool InPlayView(engine::Vec3 world) const;
+
     static void Reflect(engine::Fields<CameraManager>&) {}
 
 private:

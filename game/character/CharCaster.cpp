@@ -1,6 +1,7 @@
 #include "game/character/CharCaster.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/AudioTweens.h"
 #include "engine/core/Scene.h"
@@ -10,10 +11,12 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiTweens.h"
 #include "game/audio/AudioManager.h"
+#include "game/camera/CastingView.h"
 #include "game/character/CharAnimator.h"
 #include "game/character/KirbySphereController.h"
 #include "game/core/AnimationManager.h"
 #include "game/core/GameplayManager.h"
+#include "game/core/HitStop.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyPointer.h"
@@ -130,10 +133,14 @@ void CharCaster::CastTowards(float xAxis, float yAxis) {
     }
     if (engine::SceneObject* sphere = activeKirbyAttack.Get()) {
         engine::SceneNode& node = sphere->Node();
-        engine::Vec3 p = node.Position();
+        const engine::Vec3 from = node.Position();
+        engine::Vec3 p = from;
         const float dt = Time().deltaTime;
         p.x += dt * xAxis * moveSpeed;
         p.y = std::max(SPHERE_MIN_Y, p.y + dt * yAxis * moveSpeed);
+        // No further than the casting view can show it beside the character.
+        if (const CastingView* view = CastingView::active.Get())
+            p = view->KeepSphereInView(from, p, Node().Position(), CastingView::ShownRadius(node.LocalScale().x));
         node.SetPosition(p);
     }
 }
@@ -289,8 +296,13 @@ void CharCaster::DoFreezeAndSuckTargets() {
         if (std::find(caught_.begin(), caught_.end(), enemy) != caught_.end()) continue;
         caught_.push_back(enemy);
     }
+    // A catch lands with weight: a few frames of slowed time.
+    if (!caught_.empty())
+        if (HitStop* stop = HitStop::active.Get()) stop->Begin();
     for (Enemy* enemy : caught_) {
         enemy->GetHit();
+        enemy->heldBySphere = true;
+        const float side = ThrowSide(enemy->Node().Position().x, centre.x, Node().Position().x);
         Scene().Tweens().Kill(enemy->Node());
         if (enemy->animator && enemy->animator->animator)
             enemy->animator->animator->speed = CAUGHT_ANIMATOR_SPEED;
@@ -308,20 +320,31 @@ void CharCaster::DoFreezeAndSuckTargets() {
             }
         }
         animManager()->CallAfter(
-            [self = engine::Ref<CharCaster>(this), target = engine::Ref<Enemy>(enemy), attackScale, centre] {
-                if (self) self->ReleaseAndDamageTarget(target, attackScale, centre);
+            [self = engine::Ref<CharCaster>(this), target = engine::Ref<Enemy>(enemy), attackScale, side] {
+                if (target) target->heldBySphere = false;
+                if (self) self->ReleaseAndDamageTarget(target, attackScale, side);
             },
             RELEASE_DELAY);
     }
 }
 
-void CharCaster::ReleaseAndDamageTarget(engine::Ref<Enemy> enemy, float attackScale,
-                                        engine::Vec3 burstCentre) {
+float CharCaster::ThrowSide(float enemyX, float centreX, float casterX) {
+    const float off = enemyX - centreX;
+    if (std::abs(off) > MIN_DISTANCE) return off > 0.0f ? 1.0f : -1.0f;
+    // Caught right over or under the centre: away from the caster.
+    return enemyX >= casterX ? 1.0f : -1.0f;
+}
+
+void CharCaster::ReleaseAndDamageTarget(engine::Ref<Enemy> enemy, float attackScale, float side) {
     if (!enemy) return;
-    enemy->TakeDamage(SphereDamage(attackScale));
-    // The sphere is still there at the release; should it be gone, its burst's centre.
-    const engine::SceneObject* sphere = activeKirbyAttack.Get();
-    const engine::Vec3 centre = sphere ? sphere->Node().Position() : burstCentre;
+    const int32_t damage = SphereDamage(attackScale);
+    if (const engine::Ref<GameplayManager> gm = gameplayManager()) gm->ShowDamage(*enemy, damage);
+    enemy->TakeDamage(damage);
+    // Every part is flung alike, out to the side the enemy was caught on and up: the pull
+    // gathers the parts at (or, pulled down by their weight, below) the centre, so a throw
+    // out of the centre to each part would mostly point down and barely lift a body
+    // caught under a sphere. This way a throw carries as far from any side.
+    const engine::Vec3 fling(side * FLING_OUT, FLING_UP, 0.0f);
     if (enemy && enemy->ragdoll) {
         for (const engine::Muscle& m : enemy->ragdoll->muscles) {
             engine::Rigidbody* body = PartBody(m);
@@ -329,9 +352,7 @@ void CharCaster::ReleaseAndDamageTarget(engine::Ref<Enemy> enemy, float attackSc
             body->drag = 0.0f;
             body->SetVelocity(engine::Vec3(0.0f));
             body->SetAngularVelocity(engine::Vec3(0.0f));
-            const engine::Vec3 out = Towards(centre, body->Position());
-            body->AddForce(out * FLING_OUT + engine::Vec3(0.0f, FLING_UP, 0.0f),
-                           engine::ForceMode::VelocityChange);
+            body->AddForce(fling, engine::ForceMode::VelocityChange);
         }
     }
     if (enemy && enemy->animator && enemy->animator->animator) enemy->animator->animator->speed = 1.0f;

@@ -9,7 +9,9 @@
 // Released (EndCasting) the sphere bursts: every enemy whose collider lies within the
 // sphere's scale of its centre is caught once — it goes limp, slows to a crawl and is
 // pulled into the centre — and 0.6 s later it is flung out and up and loses
-// trunc(scale × 8 × 1.5) health. The core trembles and collapses meanwhile; about
+// trunc(scale × 8 × 1.5) health. The fling is alike for every part of a body: 2 units a
+// second to the side of the centre it was caught on and 8 up, so a throw carries as
+// far whichever side of the sphere the enemy was on. The core trembles and collapses meanwhile; about
 // 0.66 s after the burst the sphere turns into the "MagicExplo" effect at its own
 // scale and only then can a new cast start.
 //
@@ -42,8 +44,9 @@ public:
     static constexpr float LINE_SIDE = 2.1f;      // the lines end scale / 2.1 to either side
     static constexpr float PULL_SPEED = 300.0f;   // the most velocity change towards the centre
     static constexpr float CAUGHT_DRAG = 20.0f;
-    static constexpr float FLING_OUT = 10.0f;
-    static constexpr float FLING_UP = 12.0f;
+    // The fling of every part of a thrown body: out to the side it was caught on, and up.
+    static constexpr float FLING_OUT = 2.0f;
+    static constexpr float FLING_UP = 8.0f;
     static constexpr float CAUGHT_ANIMATOR_SPEED = 0.1f;
     static constexpr float FIRST_REMINDER = 5.0f;
     static constexpr float REMINDER_EVERY = 6.0f;
@@ -70,6 +73,9 @@ public:
     // Damage of a throw by a sphere of `attackScale`: scale × 8 × 1.5 in single
     // precision, truncated toward zero (0.1 → 1, 2.5 → 30, 5 → 60).
     static int32_t SphereDamage(float attackScale);
+    // The way a caught enemy is thrown along X (+1 right, -1 left): the side of the burst's
+    // centre it was caught on; straight over or under it, away from the caster.
+    static float ThrowSide(float enemyX, float centreX, float casterX);
 
     // Mounts the hand orbs and lines on the hands, finds the animator and schedules
     // the first reminder.
@@ -105,7 +111,7 @@ private:
     void StartCasting();
     void TryExplode();
     void DoFreezeAndSuckTargets();
-    void ReleaseAndDamageTarget(engine::Ref<Enemy> enemy, float attackScale, engine::Vec3 burstCentre);
+    void ReleaseAndDamageTarget(engine::Ref<Enemy> enemy, float attackScale, float side);
     void FinishSphere();
     void FadeHint(float alpha);
     void DrawLine(engine::LineRenderer& line, engine::Vec3 end);

@@ -42,12 +42,17 @@ void CharInputController::Update() {
         caster->EndCasting();
     }
     isTouching = TouchSteering() && !casting;
-    movement->MoveTowards(isTouching, xAxis);
+    // Before the first sideways slide (axis still exactly 0) a held finger runs the way
+    // the character faces: a new character faces right, into the level.
+    const float steer = xAxis != 0.0f ? xAxis : (movement->rotation > 0.0f ? 1.0f : -1.0f);
+    movement->MoveTowards(isTouching, steer);
 }
 
 bool CharInputController::TouchSteering() {
     const engine::Input& input = Scene().Service<engine::Input>();
-    if (input.PointerDown()) touchStartPosition = touchPosition = input.PointerPosition();
+    // The anchor is where the finger went down, also when its first slide came in the
+    // same frame (a quick tap-and-swipe).
+    if (input.PointerDown()) touchStartPosition = touchPosition = input.PointerDownPosition();
     if (!input.PointerHeld()) {
         const bool right = input.KeyHeld(engine::Key::D) || input.KeyHeld(engine::Key::Right);
         const bool left = input.KeyHeld(engine::Key::A) || input.KeyHeld(engine::Key::Left);

@@ -8,6 +8,9 @@
 //     it: a slide of `touchWidthPercent` of the screen width is full deflection, and
 //     once the finger is more than half that from the anchor, the anchor is dragged
 //     to a quarter of the stick width behind it.
+// The anchor is where the finger went down, even when its first slide arrives in the
+// same frame. Before the first sideways slide (xAxis still 0) a held finger runs the
+// way the character faces.
 // Only the sign of xAxis matters for running; it is kept between touches. On a
 // desktop, A/D and the left/right arrow keys steer as a finger held and slid fully
 // that way would, whenever no finger (mouse button) is down.

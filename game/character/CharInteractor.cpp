@@ -8,6 +8,7 @@
 #include "game/character/ProgressController.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
+#include "game/core/LevelRules.h"
 
 namespace game {
 
@@ -40,7 +41,11 @@ void CharInteractor::OnTriggerEnter(engine::Collider& other) {
     if (activeTriggerObject == &object) return;
     if (object.CompareTag("Jumper") && isPlayer) Bounce(object);
     if (object.CompareTag("Coin") && object.Name() != COLLECTED_COIN && isPlayer) Collect(object);
-    if (object.CompareTag("FinishLine") && isPlayer) WinLevel();
+    if (object.CompareTag("FinishLine") && isPlayer) {
+        // A level that teaches the fight keeps its finish line shut while enemies live.
+        const LevelRules* rules = object.GetComponentInParent<LevelRules>();
+        if (!rules || rules->FinishOpen()) WinLevel();
+    }
     activeTriggerObject = &object;
 }
 

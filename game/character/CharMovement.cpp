@@ -71,13 +71,17 @@ void CharMovement::SetNameLabel(engine::SceneNode& label) {
 
 void CharMovement::Update() {
     if (HPBarController* bar = charHp.Get())
-        bar->Node().SetPosition(Node().Position() + engine::Vec3(0.0f, bar->posOffset + labelLift, 0.0f));
+        bar->Node().SetPosition(Node().Position() + engine::Vec3(labelShift, bar->posOffset + labelLift, 0.0f));
     if (engine::SceneNode* label = nameLabel.Get()) {
         // The label is a child: its local height is in the character's (scaled) units.
         const float scale = Node().LossyScale().y;
         const float y = nameLabelRestY + (scale != 0.0f ? labelLift / scale : 0.0f);
         const engine::Vec3 local = label->LocalPosition();
         if (local.y != y) label->SetLocalPosition(engine::Vec3(local.x, y, local.z));
+        // Sideways in world X (the character turns, its children with it).
+        const engine::Vec3 at = label->Position();
+        const float x = Node().Position().x + labelShift;
+        if (at.x != x) label->SetPosition(engine::Vec3(x, at.y, at.z));
     }
     if (LevelInPlay() && Node().Position().y < FALL_LIMIT_Y) FellOut();
 }

@@ -40,6 +40,9 @@ public:
     // World units the bar and the name label are raised by to clear other characters'
     // labels (LabelSpacing sets it).
     float labelLift = 0.0f;
+    // World units along X the bar and the name label are moved by to stay whole on
+    // screen beside an edge (LabelSpacing sets it).
+    float labelShift = 0.0f;
     void SetNameLabel(engine::SceneNode& label);
     // True while touching a collider whose object is tagged "Platform".
     bool isOnPlatform = false;

@@ -1,5 +1,7 @@
 #include "game/character/NameController.h"
 
+#include <algorithm>
+
 #include <map>
 
 #include "engine/core/Scene.h"
@@ -16,7 +18,8 @@ engine::Res<engine::Texture> TextureOf(const engine::Res<engine::ui::Sprite>& sp
     auto [it, fresh] = made.try_emplace(sprite.Shared());
     if (fresh) {
         it->second = engine::Res<engine::Texture>(
-            std::make_shared<engine::Texture>(sprite->width, sprite->height, sprite->pixels), sprite.Path());
+            std::make_shared<engine::Texture>(sprite->width, sprite->height, sprite->Pixels()),
+            sprite.Path());
     }
     return it->second;
 }
@@ -31,11 +34,15 @@ void NameController::SetName(const std::string& name, bool isPlayer) {
     if (engine::WorldText* text = textName.Get()) {
         text->SetText(name);
         text->ForceMeshUpdate();
+        const engine::Bounds bounds = text->TextBounds();
+        float left = bounds.Min().x, right = bounds.Max().x;
         if (engine::SpriteRenderer* flag = flagIcon.Get()) {
             engine::Vec3 p = flag->Node().LocalPosition();
-            p.x = text->TextBounds().Min().x - FLAG_GAP;
+            p.x = bounds.Min().x - FLAG_GAP;
             flag->Node().SetLocalPosition(p);
+            left = std::min(left, p.x - 0.5f * flag->size.x);
         }
+        halfWidth = std::max(-left, right);
     }
     if (isPlayer) {
         PlayerPreferences::Instance().UpdatePlayerName(name);

@@ -24,6 +24,9 @@ public:
     bool randomizeFlag = true;
     // The name last shown.
     std::string charName;
+    // Half the label's width (flag and name) about its centre, in the label's units, as
+    // laid out by the last SetName; 0 before any.
+    float halfWidth = 0.0f;
 
     void Start() override;
 

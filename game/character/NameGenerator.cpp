@@ -41,6 +41,19 @@ std::string NameGenerator::GetRandomEnemyName(engine::RandomGenerator& random) c
     return names_[size_t(random.Range(0, int(names_.size()) - 1))];
 }
 
+std::string NameGenerator::GetRandomEnemyName(engine::RandomGenerator& random,
+                                              const std::vector<std::string>& taken) const {
+    const size_t drawn = size_t(random.Range(0, int(names_.size()) - 1));
+    const auto free = [&taken](const std::string& name) {
+        return std::find(taken.begin(), taken.end(), name) == taken.end();
+    };
+    for (size_t i = 0; i < names_.size(); ++i) {
+        const std::string& name = names_[(drawn + i) % names_.size()];
+        if (free(name)) return name;
+    }
+    return names_[drawn];
+}
+
 std::vector<std::string> NameGenerator::GetRandomEnemyNames(int count,
                                                             engine::RandomGenerator& random) const {
     const size_t different = std::unordered_set<std::string>(names_.begin(), names_.end()).size();

@@ -25,6 +25,10 @@ public:
 
     // One name, drawn uniformly (repeats possible).
     std::string GetRandomEnemyName(engine::RandomGenerator& random) const;
+    // One name none of `taken` holds: drawn as above, and when the draw is taken, the
+    // next free one in list order (wrapping). With every name taken, the plain draw.
+    // Draws the same random number as the plain draw, so only a clash changes a run.
+    std::string GetRandomEnemyName(engine::RandomGenerator& random, const std::vector<std::string>& taken) const;
     // `count` different names in drawing order, each reformatted and then stripped of
     // its spaces. Throws std::invalid_argument when the list holds fewer than `count`
     // different names (or count is negative).

@@ -6,6 +6,7 @@
 
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Screen.h"
 #include "engine/render/WorldText.h"
 #include "engine/tween/TweenManager.h"
 #include "game/audio/AudioManager.h"
@@ -52,6 +53,7 @@ void GameplayManager::LoadResources() {
     LoadPrefab("DamageZone", "Prefabs/Entities/DamageZone");
     LoadPrefab("MagicExplo", "vfx/MagicExplo");
     LoadPrefab("GroundHitEffect", "vfx/GroundHitEffect");
+    LoadPrefab("KnockOutBurst", "vfx/KnockOutBurst");
     LoadPrefab("HpBar", "Mats-Shader/NewHpBar/HealthBar");
     LoadPrefab("FloatingText", "Prefabs/UtilPrefabs/FloatingText");
     LoadPrefab("KirbyAttack", "Prefabs/Player/KirbyAttack");
@@ -100,7 +102,46 @@ void GameplayManager::SetupGame(int repeatingLevelPrefabNumber) {
     CreatePlayer();
     HandlePlayerNames();
     HandleRadialProgress();
-    cameraManager()->BindAllCameras(player->transform, CameraState::Default);
+    CameraManager& cameras = *cameraManager();
+    if (!framingTaken_) {
+        // The regular play framing, before anything could have widened it.
+        for (const CameraClass& c : cameras.cameras) {
+            if (c.state != CameraState::Default || !c.camera) continue;
+            playFraming = {c.camera->followOffset, c.camera->screenPosition, c.camera->fieldOfView};
+            framingTaken_ = true;
+            break;
+        }
+    }
+    playSeconds = 0.0f;
+    attackToken.Reset();
+    cameras.BindAllCameras(player->transform, CameraState::Default);
+}
+
+void GameplayManager::Update() {
+    if (gameState == GameState::InGame) playSeconds += Time().deltaTime;
+}
+
+bool GameplayManager::InPlayView(engine::Vec3 point) const {
+    if (!player || !player->transform) return false;
+    const engine::Screen& screen = Scene().Service<engine::Screen>();
+    const float aspect = screen.Height() > 0 ? float(screen.Width()) / float(screen.Height()) : 9.0f / 16.0f;
+    return game::InPlayView(playFraming, player->transform->Position(), aspect, point);
+}
+
+bool GameplayManager::MayBeginLeap(const Enemy& enemy) const {
+    if (playSeconds < START_GRACE) return false;
+    const Enemy* holder = attackToken.Get();
+    if (holder && holder != &enemy && holder->state == EnemyState::JumpAttack) return false;
+    const engine::SceneNode* middle = enemy.centerPosition ? enemy.centerPosition.Get() : &enemy.Node();
+    return InPlayView(middle->Position());
+}
+
+void GameplayManager::TakeAttackToken(Enemy& enemy) {
+    attackToken = &enemy;
+}
+
+void GameplayManager::ReleaseAttackToken(const Enemy& enemy) {
+    if (attackToken.Get() == &enemy) attackToken.Reset();
 }
 
 engine::Res<engine::Template> GameplayManager::LoadLevelTemplate(int levelPrefabNumber, int32_t savedLevel) {
@@ -241,6 +282,8 @@ void GameplayManager::EndSession() {
     if (world) Scene().Destroy(*world);
     world.Reset();
     enemies.clear();
+    attackToken.Reset();
+    playSeconds = 0.0f;
     if (player) {
         if (player->gameObject) Scene().Destroy(*player->gameObject);
         player.Reset();
@@ -248,8 +291,69 @@ void GameplayManager::EndSession() {
     if (winCameraConfettiVfx) winCameraConfettiVfx->Stop();
 }
 
+namespace {
+constexpr float DAMAGE_TEXT_HEIGHT = 3.0f;  // above an enemy's feet, at its scale
+constexpr float KO_TEXT_HEIGHT = 4.5f;
+const engine::Color DAMAGE_COLOR{1.0f, 0.9f, 0.25f, 1.0f};
+const engine::Color KO_COLOR{1.0f, 0.45f, 0.2f, 1.0f};
+
+// A still point under `world` for a text that should stay where something happened.
+engine::SceneNode& Anchor(engine::Scene& scene, engine::SceneObject& world, engine::Vec3 at, float life) {
+    engine::SceneObject& anchor = scene.CreateObject("TextAnchor", &world);
+    anchor.Node().SetPosition(at);
+    scene.Destroy(anchor, life);
+    return anchor.Node();
+}
+}  // namespace
+
+engine::Vec3 GameplayManager::StackTextSpot(engine::Vec3 at, std::span<const engine::Vec3> shown) {
+    // Each move is upwards past one of them, so this ends within that many rounds.
+    for (size_t round = 0; round <= shown.size(); ++round) {
+        bool moved = false;
+        for (const engine::Vec3& spot : shown)
+            if (std::abs(spot.x - at.x) < 1.6f && std::abs(spot.y - at.y) < 0.89f && spot.y + 0.9f > at.y) {
+                at.y = spot.y + 0.9f;
+                moved = true;
+            }
+        if (!moved) break;
+    }
+    return at;
+}
+
+engine::Vec3 GameplayManager::ClearTextSpot(engine::Vec3 at) {
+    // Texts of the last moment close by: this one goes above them instead of over them.
+    const double now = Scene().Time().time;
+    std::erase_if(recentTexts_, [now](const auto& t) { return now - t.second > 0.6; });
+    recentSpots_.clear();
+    for (const auto& [spot, when] : recentTexts_) recentSpots_.push_back(spot);
+    at = StackTextSpot(at, recentSpots_);
+    recentTexts_.emplace_back(at, now);
+    return at;
+}
+
+void GameplayManager::ShowDamage(const Enemy& enemy, int damage) {
+    if (!world) return;
+    const float scale = enemy.Node().LossyScale().y;
+    const engine::Vec3 spot = ClearTextSpot(enemy.Node().Position() + engine::Vec3(0.0f, DAMAGE_TEXT_HEIGHT * scale, 0.0f));
+    engine::SceneNode& at = Anchor(Scene(), *world, spot - engine::Vec3(0.0f, DAMAGE_TEXT_HEIGHT * scale, 0.0f), 2.5f);
+    FloatingText(std::to_string(damage), DAMAGE_COLOR, 1, 0.4f, 0.0f, DAMAGE_TEXT_HEIGHT * scale, &at);
+}
+
 void GameplayManager::HandleEnemyDeath(Enemy* enemy) {
     std::erase_if(enemies, [enemy](const engine::Ref<Enemy>& e) { return e.Raw() == enemy; });
+    if (enemy && world) {
+        const float scale = enemy->Node().LossyScale().y;
+        const engine::Vec3 feet = enemy->Node().Position();
+        engine::SceneObject& burst =
+            Scene().Instantiate(Prefab("KnockOutBurst"), feet + engine::Vec3(0.0f, scale, 0.0f),
+                                engine::QuatIdentity(), world.Get());
+        burst.Node().SetLocalScale(engine::Vec3(scale));
+        Scene().Destroy(burst, 1.5f);
+        const engine::Vec3 spot = ClearTextSpot(feet + engine::Vec3(0.0f, KO_TEXT_HEIGHT * scale, 0.0f));
+        engine::SceneNode& at = Anchor(Scene(), *world, spot - engine::Vec3(0.0f, KO_TEXT_HEIGHT * scale, 0.0f), 2.5f);
+        FloatingText("KO!", KO_COLOR, 1, 0.5f, 0.0f, KO_TEXT_HEIGHT * scale, &at);
+        audioManager()->PlaySfx("KnockOut", 1.0f, false, 0.5f);
+    }
     GainCoin(1);
     if (enemies.empty()) Win();
 }

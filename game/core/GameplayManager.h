@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "game/core/GameSettings.h"
 #include "game/core/GameState.h"
 #include "game/core/Player.h"
+#include "game/enemies/PlayView.h"
 
 namespace game {
 
@@ -61,6 +63,28 @@ public:
     // A hint text of the interface, assigned in the scene.
     engine::Ref<engine::ui::Text> useAbilityWarning;
 
+    // ---- a fair start ----------------------------------------------------------------
+    // No enemy leaps at the character in the first START_GRACE seconds of a level's play.
+    static constexpr float START_GRACE = 3.0f;
+    // Game time the current level has been in play (InGame); 0 when it is built.
+    float playSeconds = 0.0f;
+    // The attack token: the one enemy between the start of its jump attack and its landing
+    // (or its catch, death or reset); none when no enemy is leaping. The others wait.
+    engine::Ref<Enemy> attackToken;
+    // The play camera's regular framing, taken from the "Default" camera when the first
+    // level is built (before any cast can widen it).
+    PlayFraming playFraming;
+    // Whether `enemy` may begin a leap now: the level past its start grace, the enemy's
+    // middle inside the play view around the character, and the token free (or its own).
+    bool MayBeginLeap(const Enemy& enemy) const;
+    // Whether `point` is on screen in the regular play framing around the character.
+    bool InPlayView(engine::Vec3 point) const;
+    void TakeAttackToken(Enemy& enemy);
+    // Frees the token if `enemy` holds it.
+    void ReleaseAttackToken(const Enemy& enemy);
+    // The level's play clock.
+    void Update() override;
+
     // Registers in RootManager, takes the vibration switch from the settings and loads the templates
     // and settings (a missing one throws the not-found error there).
     void Awake() override;
@@ -85,7 +109,12 @@ public:
     // Pays the level's bonus coins, destroys the world and the character, back to MainMenu.
     void EndSession();
     // An enemy died: it leaves `enemies`, pays a coin, and the last one wins the level.
+    // The knock-out reads: "vfx/KnockOutBurst" at its middle, "KO!" over it and the
+    // "KnockOut" sound.
     void HandleEnemyDeath(Enemy* enemy);
+    // A throw's damage shown over the enemy it hit: a yellow number that rises and fades
+    // where the hit was (it does not fly off with the body).
+    void ShowDamage(const Enemy& enemy, int damage);
     // One enemy of `desiredType` at `targetPosition` under `world`, with its settings, a
     // light-red off-screen arrow, a red health bar 2.25 above it and its place in
     // `enemies`. Nothing while enemies are switched off. Returns the enemy, or nullptr.
@@ -110,6 +139,11 @@ public:
     // above it.
     void AddHpBar(int maxHp, engine::Color barColor, CharMovement& movement, float offsetY);
 
+    // Where a feedback text wanted at `at` goes so as not to cover those `shown` just
+    // before: above any within 1.6 sideways and 0.9 up or down, 0.9 over the highest it
+    // meets.
+    static engine::Vec3 StackTextSpot(engine::Vec3 at, std::span<const engine::Vec3> shown);
+
     // The level's bonus: collected × max(0, multiplier − 1) in single precision,
     // truncated toward zero (and kept inside the 32-bit range).
     static int32_t BonusCoins(int32_t collected, float winBonusCoinMultiplier);
@@ -131,11 +165,16 @@ private:
     // Loads one template into `prefabs`; a failure is remembered for Prefab's message.
     void LoadPrefab(const std::string& key, const std::string& path);
     std::pair<std::string, std::string> failedPrefab_;  // key and path of the template whose load failed
+    // Where a feedback text wanted at `at` goes: above any shown close by just before.
+    engine::Vec3 ClearTextSpot(engine::Vec3 at);
+    std::vector<std::pair<engine::Vec3, double>> recentTexts_;
+    std::vector<engine::Vec3> recentSpots_;
     void CreateWorld(int levelPrefabNumber);
     void CreatePlayer();
     void HandlePlayerNames();
     void HandleRadialProgress();
     engine::Routine BuildFirstLevel();
+    bool framingTaken_ = false;
 };
 
 }  // namespace game

@@ -3,13 +3,18 @@
 #include <algorithm>
 
 #include "engine/prefs/PrefsStore.h"
+#include "engine/render/Camera.h"
+#include "game/character/CharCaster.h"
 #include "game/character/CharEquipment.h"
+#include "game/character/CharMovement.h"
+#include "game/character/HPBarController.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/core/LevelManager.h"
 #include "game/economy/ShopManager.h"
 #include "game/ui/EndLevelUIController.h"
 #include "game/ui/GUIManager.h"
+#include "game/ui/PointerArrow.h"
 #include "game/ui/PopUpController.h"
 #include "game/ui/UITransition.h"
 
@@ -41,6 +46,30 @@ nlohmann::json StateSnapshot(const engine::PrefsStore& prefs) {
     if (gm && gm->player && gm->player->transform) {
         const engine::Vec3 p = gm->player->transform->Position();
         out["playerPosition"] = {p.x, p.y, p.z};
+    }
+    // The character's health (its bar's hit points), null between levels.
+    out["playerHealth"] = nullptr;
+    if (gm && gm->player && gm->player->movement && gm->player->movement->charHp)
+        out["playerHealth"] = gm->player->movement->charHp->currentHp;
+    // The player's sphere: where it is in the world and on the screen the main camera
+    // draws (render pixels, origin bottom-left), whether it is in view, and its scale.
+    out["sphere"] = nullptr;
+    const CharCaster* caster = gm && gm->player && gm->player->gameObject
+                                   ? gm->player->gameObject->GetComponent<CharCaster>()
+                                   : nullptr;
+    if (const engine::SceneObject* sphere = caster ? caster->activeKirbyAttack.Get() : nullptr) {
+        const engine::Vec3 p = sphere->Node().Position();
+        nlohmann::json s = nlohmann::json::object();
+        s["position"] = {p.x, p.y, p.z};
+        s["screen"] = nullptr;
+        s["onScreen"] = false;
+        if (engine::Camera* view = engine::Camera::Main(sphere->OwnerScene())) {
+            const engine::Vec3 at = view->WorldToScreenPoint(p);
+            s["screen"] = {at.x, at.y};
+            s["onScreen"] = PointerArrow::InView(view->WorldToViewportPoint(p));
+        }
+        s["scale"] = sphere->Node().LocalScale().x;
+        out["sphere"] = std::move(s);
     }
     // The uids of the hat and the skin the character wears (null for a type it wears none of).
     out["equipped"] = nullptr;

@@ -5,6 +5,10 @@
 //   collectedCoins               coins gathered in the current level
 //   livingEnemies                enemies of the current level still alive
 //   playerPosition               [x, y, z] of the character, or null between levels
+//   playerHealth                 the character's hit points (250 at the start), or null between levels
+//   sphere                       null while the player has no sphere, else {"position": [x, y, z],
+//                                "screen": [x, y] (render pixels, origin bottom-left),
+//                                "onScreen": true/false, "scale": s}
 //   equipped                     {"hat": uid, "skin": uid} the character wears, or null between levels
 //   shopOpen                     whether the shop screen is open
 //   endLevelScreen               null while no end-level screen is open, else an object:

@@ -56,7 +56,7 @@ std::map<std::pair<int, int>, std::shared_ptr<const engine::ui::Sprite>> ShopIco
                     std::string(type == ItemType::Hat ? "hat " : "skin ") + std::to_string(entry.itemUID);
                 sprite->width = SIZE;
                 sprite->height = SIZE;
-                sprite->pixels = capture->Capture(stage, SIZE, SIZE);
+                sprite->SetPixels(capture->Capture(stage, SIZE, SIZE));
                 sprite->pixelsPerUnit = 1.0f;
                 icons[{int(type), entry.itemUID}] = std::move(sprite);
             } catch (const std::exception& e) {

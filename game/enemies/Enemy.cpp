@@ -76,7 +76,11 @@ void Enemy::SetupEnemy() {
     if (!enemySettings) enemySettings = gm.enemySettings.at("DefaultEnemy");
     const EnemySO& settings = *enemySettings;
     if (gm.GameSettings->UsingEnemyNames) {
-        const std::string name = NameGenerator::Instance().GetRandomEnemyName(Scene().Random());
+        // No two enemies of a level share a name.
+        std::vector<std::string> taken;
+        for (const engine::Ref<Enemy>& other : gm.enemies)
+            if (other && other.Raw() != this) taken.push_back(other->enemyName);
+        const std::string name = NameGenerator::Instance().GetRandomEnemyName(Scene().Random(), taken);
         engine::SceneObject& label = Scene().Instantiate(*gm.prefabs.at("NameController"), &Object());
         if (auto* controller = label.GetComponent<NameController>()) controller->SetName(name, false);
         enemyName = name;
@@ -89,9 +93,10 @@ void Enemy::SetupEnemy() {
     movement->SetDefaultMoveSpeed(settings.defaultMoveSpeed);
 
     // A quicker type attacks quicker: the wind-up and the leap keep pace with its clips.
-    if (settings.animatorSpeed > 0.0f) {
-        jumpAttackTotalDuration /= settings.animatorSpeed;
-        jumpAttackFlyDuration /= settings.animatorSpeed;
+    const float pace = Pace();
+    if (pace > 0.0f) {
+        jumpAttackTotalDuration /= pace;
+        jumpAttackFlyDuration /= pace;
     }
 
     // The ragdoll takes its joints from the body at its full size, then the body pops
@@ -117,7 +122,7 @@ void Enemy::SetupEnemy() {
     axis(1, settings.scale.y, 0.35f);
     axis(2, settings.scale.z, 0.25f);
 
-    if (animator->animator) animator->animator->speed = settings.animatorSpeed;
+    if (animator->animator) animator->animator->speed = pace;
     animator->SetAnimation(AnimationType::Idle, -1, true, false, false);
     if (skin) {
         skin->SetEnabled(true);
@@ -126,6 +131,11 @@ void Enemy::SetupEnemy() {
     CheckHoveringPlatform();
     if (gm.player) enemyTarget = gm.player->transform;
     if (gm.world) minY = LowestPlatformTop(*gm.world) - FLOOR_MARGIN;
+}
+
+float Enemy::Pace() const {
+    if (paceOverride > 0.0f) return paceOverride;
+    return enemySettings ? enemySettings->animatorSpeed : 1.0f;
 }
 
 float Enemy::LowestPlatformTop(const engine::SceneObject& world) {
@@ -144,6 +154,7 @@ float Enemy::LowestPlatformTop(const engine::SceneObject& world) {
 }
 
 void Enemy::CheckHoveringPlatform() {
+    myPlatform.Reset();
     const engine::Vec3 from = Node().Position() + engine::Vec3(0.0f, 1.0f, 0.0f);
     std::vector<engine::RaycastHit> hits = Scene().Physics().RaycastAll(from, {0, -1, 0});
     // The query gives its hits in no fixed order: the nearest platform is the one below.
@@ -153,10 +164,10 @@ void Enemy::CheckHoveringPlatform() {
     for (const engine::RaycastHit& hit : hits) {
         engine::SceneObject& o = hit.collider->Object();
         if (!o.CompareTag("Platform")) continue;
-        if (auto* hover = o.GetComponentInParent<HoverPlatformController>()) {
-            myPlatform = hover;
-            return;
-        }
+        if (hit.point.y > from.y - 1.0f + FEET_TOLERANCE) continue;  // overhead, not underfoot
+        // The nearest platform below is the one stood on: a hovering one, or none.
+        if (auto* hover = o.GetComponentInParent<HoverPlatformController>()) myPlatform = hover;
+        return;
     }
 }
 
@@ -198,16 +209,21 @@ void Enemy::FixedUpdate() {
 
 void Enemy::TryJumpAttack() {
     if (!enemyTarget) return;
+    if (ragdoll && ragdoll->IsLimp()) return;  // a limp body does not leap
     if (!(glm::distance(Node().Position(), enemyTarget->Position()) < jumpAttackDistance)) return;
+    if (!gameplayManager()->MayBeginLeap(*this)) return;
     StartJumpAttack();
 }
 
 void Enemy::StartJumpAttack() {
     if (!enemyTarget) return;
+    gameplayManager()->TakeAttackToken(*this);
     DestroyDamageZone();
     state = EnemyState::JumpAttack;
     SetBodyConstraints(engine::Freeze::All);
     isPreparingToJumpAttack = true;
+    // The platform it stands on now, not the one it was spawned on.
+    CheckHoveringPlatform();
     if (myPlatform) myPlatform->PlatformFly(1);
     CancelInvoke("ResetAttack");
     Invoke("ResetAttack", RESET_ATTACK_DELAY);
@@ -254,9 +270,14 @@ float Enemy::GetJumpY(engine::Vec3 p) {
 void Enemy::ResetAttack() {
     // A corpse does not stand up again.
     if (state == EnemyState::Dead || isDead) return;
+    ReleaseAttackToken();
     state = EnemyState::Idle;
     animator->SetAnimation(AnimationType::Idle, -1, true, false, false);
     SetBodyConstraints(STANDING);
+}
+
+void Enemy::ReleaseAttackToken() {
+    if (const engine::Ref<GameplayManager> flow = gameplayManager()) flow->ReleaseAttackToken(*this);
 }
 
 void Enemy::OnAnimationEvent(std::string_view name, int) {
@@ -281,6 +302,7 @@ void Enemy::JumpAttackStarted() {
 
 void Enemy::JumpAttackEnded() {
     if (state == EnemyState::Dead) return;
+    ReleaseAttackToken();  // landed: another enemy may leap
     TryDamagePlayer();
     DestroyDamageZone();
     Sfx("GroundHit");
@@ -329,6 +351,10 @@ void Enemy::TryDamagePlayer() {
 void Enemy::GetHit() {
     if (state == EnemyState::Dead) return;
     state = EnemyState::Explode;
+    // A caught enemy's attack is over: its safety reset would stand a limp body up
+    // into a leap, and its token goes to the others.
+    CancelInvoke("ResetAttack");
+    ReleaseAttackToken();
     DestroyDamageZone();
     justGotHit = true;
     SetLimp(true);
@@ -359,6 +385,7 @@ void Enemy::Die() {
     isDead = true;
     Sfx("Death");
     state = EnemyState::Dead;
+    ReleaseAttackToken();
     Scene().Tweens().Kill(Node());
     if (capsule_) capsule_->SetEnabled(false);
     SetLimp(true);
@@ -384,10 +411,19 @@ void Enemy::GetUp() {
             self->getUpDelay = false;
             // Death came while the get-up was pending: it stays down.
             if (self->state == EnemyState::Dead || self->isDead) return;
+            // Looked at again: held in a sphere, or thrown off the ground meanwhile, the
+            // body stays limp; its next contact with a platform tries again.
+            if (self->heldBySphere || !self->isOnPlatform || !self->LyingStill()) return;
+            if (!self->ragdoll || !self->ragdoll->IsLimp()) return;
             self->state = EnemyState::Idle;
             self->SetLimp(false);
         },
         GET_UP_DELAY);
+}
+
+bool Enemy::LyingStill() const {
+    const engine::Rigidbody* hips = snapTarget ? snapTarget->Object().GetComponent<engine::Rigidbody>() : nullptr;
+    return !hips || glm::length(hips->Velocity()) < STILL_SPEED;
 }
 
 void Enemy::SetLimp(bool limp) {

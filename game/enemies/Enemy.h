@@ -49,6 +49,8 @@ public:
     static constexpr float REMOVE_DELAY = 5.0f;
     static constexpr float GET_UP_DELAY = 0.5f;
     static constexpr float HIT_WINDOW = 0.1f;
+    // A limp body whose hips move slower than this lies still (it may get up).
+    static constexpr float STILL_SPEED = 1.5f;
     // Damage of one landing, inclusive.
     static constexpr int MIN_DAMAGE = 50;
     static constexpr int MAX_DAMAGE = 99;
@@ -80,6 +82,13 @@ public:
     bool getUpDelay = false;
     engine::Ref<HoverPlatformController> myPlatform;
     bool isDead = false;
+    // The level's pace for this enemy (its animation speed, pacing its attack), in place
+    // of its type's; 0 keeps the type's. Given by the spawner before the set-up.
+    float paceOverride = 0.0f;
+    // The pace the enemy plays at: paceOverride, else its type's animatorSpeed.
+    float Pace() const;
+    // Held by a sphere: from the catch until the throw (no get-up while held).
+    bool heldBySphere = false;
     // The lowest Y the enemy may stand at: the level's floor less FLOOR_MARGIN (set up
     // with the enemy; -0.03 until then and on an arena whose floor is at 0).
     float minY = -FLOOR_MARGIN;
@@ -101,9 +110,14 @@ public:
     // Settings (DefaultEnemy when none came), name label, components, size, colour and
     // pop-in, idle pose, the hovering platform below and the target.
     void SetupEnemy();
-    // The hovering platform straight below, if any (the nearest one).
+    // The hovering platform straight below, if any (the nearest one); none when the
+    // enemy stands on anything else. Looked up again at every attack: a platform the
+    // enemy was thrown off stays where it is.
     void CheckHoveringPlatform();
-    // Starts a jump attack when the player is closer than jumpAttackDistance.
+    // Starts a jump attack when the player is closer than jumpAttackDistance and the
+    // level lets this enemy leap now (past the start grace, inside the play view, the
+    // attack token free: GameplayManager::MayBeginLeap); it then holds the token until
+    // it lands, is caught, dies or is reset.
     void TryJumpAttack();
     // The jump attack itself, at the player wherever it stands: the zone under it, the
     // wind-up, then the leap.
@@ -126,6 +140,8 @@ public:
     // Dies once: pays a coin through the gameplay manager, removed five seconds later.
     void Die();
     // Alive again half a second from now, unless one is pending or the enemy is dead.
+    // When the half second is up it looks again: a body held by a sphere, or one no
+    // longer lying on a platform (thrown meanwhile), stays limp until its next contact.
     void GetUp();
 
     // The instance's root (two levels above the body object).
@@ -146,6 +162,9 @@ public:
 
 private:
     engine::Routine StartUp();
+    void ReleaseAttackToken();
+    // The limp body's hips are (nearly) at rest.
+    bool LyingStill() const;
     // Limp (parts solid, capsule a kinematic trigger) or alive (parts kinematic
     // triggers, capsule solid and dynamic).
     void SetLimp(bool limp);

@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
+#include "game/enemies/Enemy.h"
 
 namespace game {
 
@@ -14,7 +15,8 @@ EnemyType EnemySpawner::TypeFor(float r) {
 
 void EnemySpawner::Start() {
     const EnemyType drawn = useType ? enemyType : TypeFor(Scene().Random().Value());
-    gameplayManager()->SpawnEnemy(drawn, Node().Position());
+    Enemy* enemy = gameplayManager()->SpawnEnemy(drawn, Node().Position());
+    if (enemy && pace > 0.0f) enemy->paceOverride = pace;
     Scene().Destroy(Object());
 }
 

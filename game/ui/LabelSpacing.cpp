@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "game/character/CharMovement.h"
 #include "game/character/HPBarController.h"
+#include "game/character/NameController.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/enemies/Enemy.h"
@@ -25,6 +27,21 @@ bool Meet(const LabelBox& a, float liftA, const LabelBox& b, float liftB, float 
 }
 
 }  // namespace
+
+float EdgeShift(const engine::Camera& view, float left, float right, float y, float margin) {
+    const float middle = 0.5f * (left + right), half = 0.5f * (right - left);
+    const engine::Vec3 v = view.WorldToViewportPoint({middle, y, 0.0f});
+    if (v.z <= 0.0f || half <= 0.0f) return 0.0f;
+    // The view's sides at the labels' depth and height, in world X.
+    const float lo = view.ViewportToWorldPoint({0.0f, v.y, v.z}).x + margin;
+    const float hi = view.ViewportToWorldPoint({1.0f, v.y, v.z}).x - margin;
+    if (hi - lo < 2.0f * half) return 0.0f;  // wider than the view: nothing to win
+    float shift = 0.0f;
+    if (left < lo) shift = lo - left;
+    if (right > hi) shift = hi - right;
+    // Only a label whose character is on screen comes in; one far off goes with it.
+    return std::clamp(shift, -half, half);
+}
 
 void SpreadLabels(std::span<const LabelBox> boxes, float gap, std::vector<float>& lift,
                   std::vector<size_t>& order) {
@@ -98,7 +115,10 @@ void LabelSpacing::LateUpdate() {
         if (m.nameLabel) {
             const float scale = m.Node().LossyScale().y;
             box.top = std::max(box.top, at.y + (m.nameLabelRestY + NAME_HALF_HEIGHT) * scale);
-            halfWidth = std::max(halfWidth, NAME_HALF_WIDTH * scale);
+            // The name as laid out (a long one is wide), else a name of usual length.
+            const auto* name = m.nameLabel->Object().GetComponent<NameController>();
+            const float nameHalf = name && name->halfWidth > 0.0f ? name->halfWidth : NAME_HALF_WIDTH;
+            halfWidth = std::max(halfWidth, nameHalf * scale);
         }
         box.left = at.x - halfWidth;
         box.right = at.x + halfWidth;
@@ -106,10 +126,15 @@ void LabelSpacing::LateUpdate() {
     }
     SpreadLabels(boxes_, gap, lifts_, order_);
     const float follow = std::min(1.0f, Time().deltaTime * glideRate);
+    const engine::Camera* view = engine::Camera::Main(Scene());
     for (size_t i = 0; i < characters_.size(); ++i) {
         CharMovement& m = *characters_[i];
         m.labelLift += (lifts_[i] - m.labelLift) * follow;
         if (std::abs(lifts_[i] - m.labelLift) < 1e-3f) m.labelLift = lifts_[i];
+        // Beside an edge of the view the labels move in, to stay whole on screen.
+        const LabelBox& box = boxes_[i];
+        const float y = 0.5f * (box.bottom + box.top) + m.labelLift;
+        m.labelShift = view ? EdgeShift(*view, box.left, box.right, y, edgeMargin) : 0.0f;
     }
 }
 

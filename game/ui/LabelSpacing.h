@@ -1,6 +1,6 @@
 #pragma once
 // Keeps the characters' labels (a health bar with the name above it) from covering each
-// other when characters stand close: the player's stay where they are, and any other
+// other when characters stand close, and whole on screen beside its edges: the player's stay where they are, and any other
 // group that would overlap one already placed rises above it, gliding there and back
 // down once there is room again. Labels only ever rise, so none slides into the head
 // it belongs to. The side view puts every label in one plane: boxes are compared in
@@ -13,6 +13,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+
+namespace engine {
+class Camera;
+}
 
 namespace game {
 
@@ -33,15 +37,23 @@ void SpreadLabels(std::span<const LabelBox> boxes, float gap, std::vector<float>
                   std::vector<size_t>& order);
 std::vector<float> SpreadLabels(std::span<const LabelBox> boxes, float gap);
 
+// How far (world X) labels spanning `left`..`right` at height `y` must move to lie whole
+// inside the view of `view`, `margin` world units in from its sides: 0 when they do, and
+// never more than half their width (a character far off screen keeps its labels).
+float EdgeShift(const engine::Camera& view, float left, float right, float y, float margin);
+
 class LabelSpacing final : public engine::Component {
 public:
     float gap = 0.08f;        // world units between groups
     float glideRate = 10.0f;  // 1/s: how fast a label closes on where it should be
+    float edgeMargin = 0.15f; // world units kept between a label and the view's side
 
     void LateUpdate() override;
 
     static void Reflect(engine::Fields<LabelSpacing>& f) {
-        f.Add("gap", &LabelSpacing::gap).Add("glideRate", &LabelSpacing::glideRate);
+        f.Add("gap", &LabelSpacing::gap)
+            .Add("glideRate", &LabelSpacing::glideRate)
+            .Add("edgeMargin", &LabelSpacing::edgeMargin);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "engine/platform/Signals.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameplayManager.h"
+#include "game/core/HitStop.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/economy/ShopManager.h"
 #include "game/economy/ShopUIController.h"
@@ -62,6 +63,8 @@ void PauseController::Pause() {
             button.onClick.AddListener([setting = setting] { uiManager()->ToggleSetting(setting); });
         }
     }
+    // A hit-stop ends here: the game comes back at normal speed, not slowed.
+    if (HitStop* stop = HitStop::active.Get()) stop->End();
     heldTimeScale_ = Scene().Time().timeScale;
     Scene().SetTimeScale(0.0f);
     audioManager()->StopFootSteps();  // the run resumes them when it goes on

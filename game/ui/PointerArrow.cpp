@@ -39,7 +39,12 @@ PointerArrow::Placement PointerArrow::PlaceFor(engine::Vec3 s, int screenWidth, 
     const float maxX = std::max(EDGE_MARGIN, float(screenWidth) - EDGE_MARGIN);
     const float maxY = std::max(EDGE_MARGIN, float(screenHeight) - EDGE_MARGIN);
     p.position = {std::clamp(s.x, EDGE_MARGIN, maxX), std::clamp(s.y, EDGE_MARGIN, maxY)};
-    engine::Vec3 d = s - engine::Vec3(p.position, 0.0f);
+    p.angle = AngleTowards(s, p.position);
+    return p;
+}
+
+float PointerArrow::AngleTowards(engine::Vec3 s, engine::Vec2 from) {
+    engine::Vec3 d = s - engine::Vec3(from, 0.0f);
     const float length = glm::length(d);
     d = length > 0.00001f ? d / length : engine::Vec3(0.0f);
     // Rounding can carry a normalised component a hair past ±1 (a target straight above
@@ -47,8 +52,7 @@ PointerArrow::Placement PointerArrow::PlaceFor(engine::Vec3 s, int screenWidth, 
     const float up = std::clamp(d.y, -1.0f, 1.0f);
     float angle = std::acos(up) * DEG_PER_RAD;
     if (d.x >= 0.0f) angle = -angle;
-    p.angle = angle;
-    return p;
+    return angle;
 }
 
 bool PointerArrow::InView(engine::Vec3 v) {
@@ -98,22 +102,36 @@ bool PointerArrow::IsTargetVisible(engine::Vec3 targetPos) const {
 
 void PointerArrow::ArrowAppear() {
     if (isActive) return;
+    // The grow replaces a shrink still running, and the other way about: otherwise the
+    // one begun first would finish last and leave the arrow shown over its enemy.
+    Scene().Tweens().Kill(Node());
     Scene().Tweens().Scale(Node(), SHOWN_SCALE, SHOW_SECONDS).SetTarget(Node());
     isActive = true;
 }
 
 void PointerArrow::ArrowDisappear() {
     if (!isActive) return;
+    Scene().Tweens().Kill(Node());
     Scene().Tweens().Scale(Node(), 0.0f, HIDE_SECONDS).SetTarget(Node());
     isActive = false;
 }
 
 void PointerArrow::RotateAndSnapArrow(engine::Vec3 s) {
     const Placement p = PlaceFor(s, screenSizeX, screenSizeY);
+    aimedAt_ = s;
+    placed_ = p.position;
     Node().SetPosition(engine::Vec3(p.position, 0.0f));
     if (!rotatingArrow) return;
     const engine::Vec3 e = rotatingArrow->LocalEulerAngles();
     rotatingArrow->SetLocalEulerAngles({e.x, e.y, p.angle});
+}
+
+void PointerArrow::SlideTo(engine::Vec2 position) {
+    placed_ = position;
+    Node().SetPosition(engine::Vec3(position, 0.0f));
+    if (!rotatingArrow) return;
+    const engine::Vec3 e = rotatingArrow->LocalEulerAngles();
+    rotatingArrow->SetLocalEulerAngles({e.x, e.y, AngleTowards(aimedAt_, position)});
 }
 
 void PointerArrow::ColorizePointerArrow(engine::Color c) {

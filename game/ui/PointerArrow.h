@@ -41,6 +41,8 @@ public:
         float angle = 0.0f;
     };
     static Placement PlaceFor(engine::Vec3 s, int screenWidth, int screenHeight);
+    // The angle (as in Placement) of an arrow at `from` pointing at screen point `s`.
+    static float AngleTowards(engine::Vec3 s, engine::Vec2 from);
     // A viewport point (x, y 0…1 across the view, z the depth) is in view.
     static bool InView(engine::Vec3 viewport);
 
@@ -66,6 +68,11 @@ public:
     void ArrowDisappear();
     void RotateAndSnapArrow(engine::Vec3 screenPoint);
     void ColorizePointerArrow(engine::Color color);
+    // Moves the arrow along its edge to `position` (the panel spreads arrows that would
+    // stack), still pointing at its target.
+    void SlideTo(engine::Vec2 position);
+    // Where the arrow stands and the screen point it points at, as last placed.
+    engine::Vec2 Position() const { return placed_; }
 
     static void Reflect(engine::Fields<PointerArrow>& f) {
         f.Add("rotatingArrow", &PointerArrow::rotatingArrow)
@@ -73,6 +80,10 @@ public:
             .Add("bgImage", &PointerArrow::bgImage)
             .Add("stroke", &PointerArrow::stroke);
     }
+
+private:
+    engine::Vec3 aimedAt_{0.0f};
+    engine::Vec2 placed_{0.0f};
 };
 
 }  // namespace game

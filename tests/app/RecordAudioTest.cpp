@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "app/GameApp.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/prefs/PrefsStore.h"
 #include "support/AudioMeasure.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -34,4 +37,41 @@ TEST(RecordAudio, HeadlessRunWritesTheMixToAWav) {
 
     options.recordAudio = (dir.Path() / "no-such-folder" / "out.wav").string();
     EXPECT_EQ(app::RunGame(options), 2) << "refused at the start";
+}
+
+// Ninety seconds of the bot fighting from level 4 (seed 1), the loudest stretch the game
+// plays (bursts, throws, knock-outs, coins and the level music together): the recording
+// never goes beyond -1 dBFS and no sample is clipped.
+TEST(RecordAudio, AFightNeverClipsThePeakStaysUnderMinusOneDecibel) {
+    testing_support::LogCapture log;
+    testing_support::TempDir dir{"orbcast-record-fight"};
+    {
+        auto store = engine::PrefsStore::Open(dir.Path() / "data");
+        ASSERT_TRUE(store) << store.error;
+        store.store->SetInt("level", 4);
+    }
+    app::Options options;
+    options.headless = true;
+    options.autoplay = true;
+    options.seed = 1;
+    options.frames = 90 * 60;
+    options.dataDir = (dir.Path() / "data").string();
+    options.recordAudio = (dir.Path() / "fight.wav").string();
+    ASSERT_EQ(app::RunGame(options), 0) << log.All();
+    EXPECT_TRUE(log.Contains("autoplay: level 4")) << "the bot played level 4";
+
+    std::ifstream in(options.recordAudio, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    engine::AudioClip wav = engine::AudioClip::FromWav(bytes.str(), options.recordAudio);
+    ASSERT_EQ(wav.FrameCount(), 5400u * 735u);
+    int peak = 0;
+    size_t atFullScale = 0;
+    for (int16_t x : wav.Samples()) {
+        peak = std::max(peak, std::abs(int(x)));
+        atFullScale += std::abs(int(x)) >= 32700;
+    }
+    EXPECT_LE(20.0 * std::log10(peak / 32768.0), -1.0);
+    EXPECT_EQ(atFullScale, 0u);
+    EXPECT_GT(peak, 16000) << "and it is not quiet";
 }

@@ -132,19 +132,31 @@ nlohmann::json RunReplay(const char* name, const std::filesystem::path& data,
 }  // namespace
 
 // Level 3 from its start (written by a small generator): the start tap, a few steps left
-// into the reach of the enemy behind the start, then standing still while it leaps onto
-// the player again and again. Nothing else can hurt there: no trap, no drop.
+// until the enemy behind the start (by the wall, out of its reach of the start) stands in
+// view and in reach, then standing still while it leaps onto the player again and again.
+// Nothing else can hurt there: no trap, no drop, no other enemy in view. No leap comes in
+// the first three seconds of play.
 TEST(Replay, StandingInAnEnemysLeapsOnLevelThreeLosesTheLevelToIt) {
     testing_support::TempDir dir("orbcast-replay");
     {
+        // The start tap is in frame 62: three seconds of play later, not a scratch.
+        const std::filesystem::path data = dir.Path() / "grace";
+        SaveLevel(data, 3);
+        const nlohmann::json s =
+            RunReplay("level3-enemy-loss.replay", data, dir.Path() / "grace.json", 62 + 60 * 3);
+        EXPECT_EQ(s["gameState"], "InGame");
+        EXPECT_EQ(s["playerHealth"], 250) << "no leap in the start grace";
+    }
+    {
         const std::filesystem::path data = dir.Path() / "lost";
         SaveLevel(data, 3);
-        // Thirteen seconds in: the third to fifth landing has taken the last hit point.
+        // Twenty seconds in: the third to fifth landing has taken the last hit point.
         const nlohmann::json s =
-            RunReplay("level3-enemy-loss.replay", data, dir.Path() / "lost.json", 60 * 13);
+            RunReplay("level3-enemy-loss.replay", data, dir.Path() / "lost.json", 60 * 20);
         EXPECT_EQ(s["gameState"], "DeadStage");
         EXPECT_EQ(s["prefabLevel"], 3);
         EXPECT_EQ(s["livingEnemies"], 3) << "nobody killed anything";
+        EXPECT_LE(s["playerHealth"].get<int>(), 0) << "the last landing took the last hit point";
         ASSERT_TRUE(s["playerPosition"].is_array());
         const double x = s["playerPosition"][0].get<double>(), y = s["playerPosition"][1].get<double>();
         EXPECT_GT(x, -3.0) << "where the enemy leaps, near the start";
@@ -159,6 +171,7 @@ TEST(Replay, StandingInAnEnemysLeapsOnLevelThreeLosesTheLevelToIt) {
         EXPECT_EQ(s["saved"]["lose_count"], 1);
         EXPECT_EQ(s["saved"].value("win_count", int64_t(0)), 0);
         EXPECT_EQ(s["saved"]["level"], 3);
+        EXPECT_TRUE(s["playerHealth"].is_number()) << "the level is built again";
     }
 }
 
@@ -224,18 +237,17 @@ TEST(Replay, QuitOnThePauseDialogEndsTheRunWithItsState) {
     EXPECT_EQ(s["saved"]["launch_count"], 1);
 }
 
-// Level 3 played by the bot (recorded with --autoplay --record from a store saved at
-// level 3): it backs off from the enemy behind the start, runs over the pad, and from the
-// far platform grows and steers the sphere onto each enemy until the last one dies. The
-// level is won by that kill, short of the finish line, and the success screen's
-// multiplied coins are taken.
+// Level 3 played by the bot (recorded with --autoplay --record --quit-after-level from a
+// store saved at level 3): it grows and steers the sphere onto each enemy until the last
+// one dies. The level is won by that kill, short of the finish line, and the success
+// screen's multiplied coins are taken.
 TEST(Replay, TheBotsLevelThreeIsWonByItsKillsShortOfTheFinishLine) {
     testing_support::TempDir dir("orbcast-replay");
     {
         const std::filesystem::path data = dir.Path() / "won";
         SaveLevel(data, 3);
-        // Frame 1847 is the kill; a few frames on, the level stands won.
-        const nlohmann::json s = RunReplay("level3-kills.replay", data, dir.Path() / "won.json", 1850);
+        // Frame 1293 is the kill; a few frames on, the level stands won.
+        const nlohmann::json s = RunReplay("level3-kills.replay", data, dir.Path() / "won.json", 1296);
         EXPECT_EQ(s["gameState"], "WinStage");
         EXPECT_EQ(s["prefabLevel"], 3);
         EXPECT_EQ(s["livingEnemies"], 0) << "every enemy killed";
@@ -292,4 +304,40 @@ TEST(Autoplay, TheBotGetsPastLevelFive) {
 TEST(Autoplay, CannotBeGivenWithAReplay) {
     auto parsed = app::ParseCommandLine({"--headless", "--autoplay", "--replay", "x.replay"});
     EXPECT_EQ(parsed.error, "--autoplay and --replay both give the input: use one of them");
+}
+
+// Level 2 is the first fight: its finish line stays shut while its enemy lives. The bot
+// wins it by the kill; the runner, who only holds right, passes the finish line for
+// nothing and is still there, unhurt, a minute later.
+TEST(Autoplay, LevelTwoIsWonByTheKillNotByRunning) {
+    struct Case {
+        const char* flag;
+        bool wins;
+    };
+    for (const Case c : {Case{"--autoplay", true}, Case{"--autoplay-runner", false}}) {
+        SCOPED_TRACE(c.flag);
+        testing_support::LogCapture log;
+        testing_support::TempDir dir("orbcast-autoplay");
+        const std::filesystem::path data = dir.Path() / "data";
+        SaveLevel(data, 2);
+        const std::filesystem::path out = dir.Path() / "state.json";
+        auto parsed = app::ParseCommandLine({"--headless", c.flag, "--quit-after-level", "--frames",
+                                             std::to_string(60 * 65), "--data-dir", data.string(), "--assets",
+                                             testing_support::AssetsDir().string(), "--state-out", out.string()});
+        ASSERT_EQ(parsed.error, "");
+        ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+        std::ifstream in(out);
+        const nlohmann::json s = nlohmann::json::parse(in);
+        if (c.wins) {
+            EXPECT_TRUE(log.Contains("autoplay: level 2 won")) << log.All();
+            EXPECT_EQ(s["saved"]["win_count"], 1);
+        } else {
+            EXPECT_FALSE(log.Contains("autoplay: level 2")) << log.All();
+            EXPECT_EQ(s["gameState"], "InGame");
+            EXPECT_EQ(s["livingEnemies"], 1);
+            ASSERT_TRUE(s["playerPosition"].is_array());
+            EXPECT_GT(s["playerPosition"][0].get<double>(), 13.0) << "past the finish line at x 12";
+            EXPECT_EQ(s["playerHealth"], 250) << "a slow leap never catches a runner";
+        }
+    }
 }

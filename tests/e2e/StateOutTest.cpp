@@ -47,7 +47,9 @@ TEST(StateOut, AHeadlessRunWritesTheGameStateAndEverySavedKey) {
     ASSERT_TRUE(s["playerPosition"].is_array());
     EXPECT_NEAR(s["playerPosition"][0].get<double>(), 0.0, 0.01);
     EXPECT_NEAR(s["playerPosition"][1].get<double>(), 0.0, 0.05) << "standing on the ground";
+    EXPECT_EQ(s["playerHealth"], 250) << "unhurt on the main menu";
     EXPECT_TRUE(s["endLevelScreen"].is_null());
+    EXPECT_TRUE(s.contains("sphere") && s["sphere"].is_null()) << "no cast on the main menu";
     EXPECT_TRUE(s.contains("popUp") && s["popUp"].is_null());
     EXPECT_TRUE(s.contains("transitionCard") && s["transitionCard"].is_null());
     EXPECT_EQ(s["saved"]["level"], 12);
@@ -60,6 +62,8 @@ TEST(StateOut, AHeadlessRunWritesTheGameStateAndEverySavedKey) {
     // One frame in: the level is not built yet, so there is no player.
     const nlohmann::json early = RunAndRead(dir.Path() / "data", dir.Path() / "early.json", 1);
     EXPECT_TRUE(early["playerPosition"].is_null());
+    EXPECT_TRUE(early.contains("playerHealth"));
+    EXPECT_TRUE(early["playerHealth"].is_null());
     EXPECT_EQ(early["guiActiveState"], "Preload");
     EXPECT_EQ(early["saved"]["launch_count"], 2);
 }

@@ -1,6 +1,7 @@
 // A session of three levels from a fresh store, each left through its success screen, as
 // a generated input plays it (tests/replays/three-levels.replay, made by
-// tests/e2e/three_levels_replay.py): the saved coins, level and reward progress.
+// tests/e2e/three_levels_replay.py; level 2 is won by a cast on its enemy): the saved
+// coins, level and reward progress.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -30,7 +31,9 @@ std::vector<int> ButtonPresses() {
         const nlohmann::json f = nlohmann::json::parse(line);
         if (!f.contains("events")) continue;
         for (const auto& e : f["events"])
-            if (e[0] == "down" && e[2].get<float>() < 400.0f) frames.push_back(frame);
+            // The button is in the middle of the screen; the joystick (a cast) is to its right.
+            if (e[0] == "down" && e[1].get<float>() == 360.0f && e[2].get<float>() < 400.0f)
+                frames.push_back(frame);
     }
     return frames;
 }

@@ -3,7 +3,10 @@
 from a fresh store through their success screens, at fixed 1/60 s frames.
 
 Each level: a tap on the start control once the main menu is in, the right arrow held
-until the finish line, and 5.5 s after the win (the success screen dims in for 0.5 s
+until the finish line (on level 2, whose finish line stays shut while its enemy lives,
+held to under the enemy's hover platform, then a cast on the joystick: the sphere
+steered straight up to the enemy, held there while it grows, and let go to burst on it,
+which wins the level), and 5.5 s after the win (the success screen dims in for 0.5 s
 after 2 s, its footer comes in 1.25 s + 1 s later) a tap on the rewarded button in the
 middle of the screen, 310 px above the bottom. The frame of each win is read from the
 game's own debug log, so the file is made level by level:
@@ -20,6 +23,7 @@ DT = 1.0 / 60.0
 RIGHT = 71  # engine key number of the right arrow
 BUTTON = (360, 310)
 START = (360, 640)
+STICK = (592, 132)  # the middle of the joystick (bottom right); 52 px is full deflection
 
 
 def write(path, events, frames):
@@ -48,12 +52,27 @@ def main():
         events.setdefault(start, []).append(["down", *START])
         events.setdefault(start + 2, []).append(["up", *START])
         events.setdefault(start + 4, []).append(["key_down", RIGHT])
+        if level == 1:
+            # Right for 1.15 s (to x 4, two coins on the way), then the cast.
+            stop = start + 4 + 69
+            events.setdefault(stop, []).append(["key_up", RIGHT])
+            press = stop + 2
+            events.setdefault(press, []).append(["down", *STICK])
+            hold = int(3.6 * 60)
+            for f in range(1, hold):
+                if f < 75:
+                    at = (STICK[0], STICK[1] + 60)  # up, full speed
+                else:
+                    at = (STICK[0] + (8 if f % 2 else -8), STICK[1])  # held where it is
+                events.setdefault(press + f, []).append(["move", *at])
+            events.setdefault(press + hold, []).append(["up", *STICK])
         write(target, events, start + 60 * 30)
         won = wins(game, target)
         if len(won) <= level:
             sys.exit(f"level {level + 1} was not won")
         w = won[level]
-        events.setdefault(w + 2, []).append(["key_up", RIGHT])
+        if level != 1:
+            events.setdefault(w + 2, []).append(["key_up", RIGHT])
         tap = w + int(5.5 * 60)
         events.setdefault(tap, []).append(["down", *BUTTON])
         events.setdefault(tap + 3, []).append(["up", *BUTTON])

@@ -304,7 +304,7 @@ void Check(const ShapeDesc& s, LoadContext& ctx) {
 
 }  // namespace
 
-Sprite Rasterise(const SpriteDesc& desc, LoadContext& ctx) {
+void CheckSprite(const SpriteDesc& desc, LoadContext& ctx) {
     int w = int(std::lround(desc.size.x)), h = int(std::lround(desc.size.y));
     if (w <= 0 || h <= 0 || w > MAX_SPRITE_SIZE || h > MAX_SPRITE_SIZE) {
         LoadContext::Scope at(ctx, "size");
@@ -315,6 +315,21 @@ Sprite Rasterise(const SpriteDesc& desc, LoadContext& ctx) {
         LoadContext::Index idx(ctx, i);
         Check(desc.shapes[i], ctx);
     }
+}
+
+Sprite Rasterise(const SpriteDesc& desc, LoadContext& ctx) {
+    CheckSprite(desc, ctx);
+    Sprite out;
+    out.width = int(std::lround(desc.size.x));
+    out.height = int(std::lround(desc.size.y));
+    out.border = desc.border;
+    out.pixelsPerUnit = desc.pixelsPerUnit;
+    out.SetPixels(DrawSprite(desc));
+    return out;
+}
+
+std::vector<uint8_t> DrawSprite(const SpriteDesc& desc) {
+    const int w = int(std::lround(desc.size.x)), h = int(std::lround(desc.size.y));
     std::vector<Vec4f> buf(size_t(w) * size_t(h),
                            Vec4f{desc.background.r, desc.background.g, desc.background.b, desc.background.a});
     const Vec2 spriteSize{float(w), float(h)};
@@ -353,18 +368,13 @@ Sprite Rasterise(const SpriteDesc& desc, LoadContext& ctx) {
             }
         }
     }
-    Sprite out;
-    out.width = w;
-    out.height = h;
-    out.border = desc.border;
-    out.pixelsPerUnit = desc.pixelsPerUnit;
-    out.pixels.resize(buf.size() * 4);
+    std::vector<uint8_t> out(buf.size() * 4);
     auto to8 = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     for (size_t i = 0; i < buf.size(); ++i) {
-        out.pixels[i * 4 + 0] = to8(buf[i].r);
-        out.pixels[i * 4 + 1] = to8(buf[i].g);
-        out.pixels[i * 4 + 2] = to8(buf[i].b);
-        out.pixels[i * 4 + 3] = to8(buf[i].a);
+        out[i * 4 + 0] = to8(buf[i].r);
+        out[i * 4 + 1] = to8(buf[i].g);
+        out[i * 4 + 2] = to8(buf[i].b);
+        out[i * 4 + 3] = to8(buf[i].a);
     }
     return out;
 }

@@ -69,7 +69,11 @@ struct SpriteDesc {
     static void Reflect(Fields<SpriteDesc>& f);
 };
 
-// Draws the shapes into a new sprite. Checks the description; `ctx` names the faults.
+// Checks a description: its size and every shape; `ctx` names the faults.
+void CheckSprite(const SpriteDesc& desc, LoadContext& ctx);
+// The pixels of a checked description (as Sprite::Pixels gives them).
+std::vector<uint8_t> DrawSprite(const SpriteDesc& desc);
+// Checks the description and draws it into a new sprite.
 Sprite Rasterise(const SpriteDesc& desc, LoadContext& ctx);
 
 }  // namespace engine::ui::detail

@@ -86,6 +86,32 @@ TEST(Input, PointerEdgesLastOneFrame) {
     }
 }
 
+// A quick tap-and-swipe: the press and its first slide arrive for the same frame. The
+// frame sees the pointer at the slid end and still knows where it went down; a second
+// press while held is not a new press and moves nothing.
+TEST(Input, APressKeepsWhereItWentDownThroughASlideInTheSameFrame) {
+    InputWorld w;
+    struct Step {
+        const char* what;
+        std::vector<InputEvent> events;
+        Vec2 position, downAt;
+    } steps[] = {
+        {"press and slide together", {Down(100, 200), Move(160, 205)}, {160, 205}, {100, 200}},
+        {"held and slid on", {Move(220, 210)}, {220, 210}, {100, 200}},
+        {"a second down while held", {Down(300, 300)}, {300, 300}, {100, 200}},
+        {"lifted", {Up(310, 300)}, {310, 300}, {100, 200}},
+        {"a new press", {Down(50, 60), Move(40, 60)}, {40, 60}, {50, 60}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        w.Frame(std::initializer_list<InputEvent>{});  // a frame between the steps
+        for (const auto& e : s.events) w.input.Feed(e);
+        w.scene.Frame(1.0f / 60.0f);
+        EXPECT_EQ(w.input.PointerPosition(), s.position);
+        EXPECT_EQ(w.input.PointerDownPosition(), s.downAt);
+    }
+}
+
 TEST(Input, KeysAndTypedText) {
     InputWorld w;
     auto key = [](Kind k, Key key) { return InputEvent::KeyEvent(k, key); };

@@ -143,4 +143,36 @@ TEST(Batching, TheRenderTestSceneStaysUnderItsDrawCallBudget) {
     EXPECT_GT(rw.Stats().instances, 150) << "floor, characters, particles";
 }
 
+// Levels of detail: a rounded mesh small on screen is drawn with a coarser stand-in (the
+// outline hull with one at least as coarse), one filling the view at its finest, and the
+// choice follows the size on screen: distance and scale alike.
+TEST(Batching, SmallRoundShapesAreDrawnWithFewerTriangles) {
+    BatchWorld w;
+    engine::MeshSpec s;
+    s.generator = engine::MeshShape::Sphere;
+    s.segments = 32;
+    s.rings = 16;
+    std::shared_ptr<engine::Mesh> ball = engine::GenerateMeshWithDetail(s);
+    auto toon = std::make_shared<engine::Material>(engine::ShaderKind::Toon);
+    auto& r = w.Add(ball, {0, 10, -27});
+    r.SetSharedMaterial(toon, 0);
+    auto drawn = [&](Pass pass) {
+        w.scene.Render().BuildFrame(720, 1280);
+        for (const auto& it : w.scene.Render().Queue().items)
+            if (it.pass == pass) return it.mesh;
+        return static_cast<const engine::Mesh*>(nullptr);
+    };
+    auto triangles = [](const engine::Mesh* m) { return m ? m->indices.size() / 3 : 0; };
+    EXPECT_EQ(drawn(Pass::Opaque), ball.get()) << "3 units away, the ball fills much of the view";
+    EXPECT_EQ(drawn(Pass::Outline), ball.get());
+    const size_t near = triangles(ball.get());
+    r.Node().SetPosition({0, 10, 30});
+    const size_t far = triangles(drawn(Pass::Opaque));
+    EXPECT_LE(far * 4, near) << "60 units away it spans a few pixels";
+    EXPECT_LE(triangles(drawn(Pass::Outline)), far);
+    r.Node().SetLocalScale(Vec3(20.0f));
+    EXPECT_EQ(drawn(Pass::Opaque), ball.get()) << "scaled up, it is large on screen again";
+    EXPECT_LT(w.scene.Render().Stats().triangles, long(near) * 2 + 1);
+}
+
 }  // namespace

@@ -55,6 +55,36 @@ TEST(Font, LaysOutLinesWithKerningAndFallbacks) {
     EXPECT_NEAR(top.boundsMax.y - top.boundsMin.y, two.boundsMax.y - two.boundsMin.y, 1e-4f);
 }
 
+// The atlas is baked after the glyphs are placed in it, by a few threads: each glyph's area
+// must hold that glyph's distance field (inside the stroke above the middle value, outside
+// below it), and the atlas must come out the same every time.
+TEST(Font, EachGlyphsAtlasAreaHoldsItsShape) {
+    engine::Resources store(testing_support::AssetsDir());
+    auto font = store.Load<engine::Font>("Fonts/Default");
+    const engine::Texture& atlas = *font->Atlas();
+    auto at = [&](const engine::Glyph& g, float u, float v) {
+        // (u, v) across the glyph's ink box, mapped into its atlas area through its quad.
+        engine::Vec2 ink = glm::mix(g.inkMin, g.inkMax, engine::Vec2(u, v));
+        engine::Vec2 t = (ink - g.quadMin) / (g.quadMax - g.quadMin);
+        engine::Vec2 uv = glm::mix(g.uvMin, g.uvMax, t);
+        int x = int(uv.x * float(atlas.Width())), y = int(uv.y * float(atlas.Height()));
+        return int(atlas.Pixels()[size_t(y) * size_t(atlas.Width()) + size_t(x)]);
+    };
+    for (char c : std::string("IlHT")) {
+        const engine::Glyph& g = font->Find(uint32_t(c));
+        EXPECT_GT(at(g, 0.5f, 0.5f), 160) << c << ": the middle of the stroke";
+    }
+    for (char c : std::string("O0o")) {
+        const engine::Glyph& g = font->Find(uint32_t(c));
+        EXPECT_LT(at(g, 0.5f, 0.5f), 100) << c << ": the hole";
+        EXPECT_GT(at(g, 0.5f, 0.93f), 128) << c << ": the top of the ring";
+        EXPECT_LT(at(g, 0.02f, 0.02f), 100) << c << ": the corner of its box";
+    }
+    // Baked by several threads, the atlas is the same every time.
+    engine::Resources again(testing_support::AssetsDir());
+    EXPECT_EQ(again.Load<engine::Font>("Fonts/Default")->Atlas()->Pixels(), atlas.Pixels());
+}
+
 TEST(Font, BrokenFontFilesAreReported) {
     testing_support::TempDir dir("orbcast-fonts");
     dir.Write("Fonts/Junk.ttf", "not a font at all");

@@ -2,7 +2,9 @@
 // the way they say, every triangle agrees with its normals, and bad files are named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/assets/Resources.h"
 #include "engine/render/MeshGenerator.h"
@@ -229,6 +231,90 @@ TEST(MeshGenerator, BadSizesAndFilesAreRefused) {
                 << e.what();
         }
     }
+}
+
+// Levels of detail of the rounded solids: each coarser level has fewer triangles and a
+// larger error, stays well formed (closed where the solid is), and its error bounds how
+// far the middle of any of its edges lies inside the true solid, as it should to be
+// trusted for picking a level by size on screen.
+TEST(MeshGenerator, CoarserLevelsStayWithinTheirError) {
+    struct Case {
+        MeshSpec spec;
+        // Distance of a point from the true surface (positive inside), or none to skip.
+        double (*inside)(Vec3 p, const MeshSpec& s);
+    };
+    auto sphere = Shape(MeshShape::Sphere);
+    sphere.segments = 32;
+    sphere.rings = 16;
+    auto capsule = Shape(MeshShape::Capsule);
+    capsule.height = 2.0f;
+    auto cylinder = Shape(MeshShape::Cylinder);
+    auto torus = Shape(MeshShape::Torus);
+    torus.radius = 0.4f;
+    torus.tubeRadius = 0.12f;
+    torus.segments = 32;
+    const Case cases[] = {
+        {sphere, [](Vec3 p, const MeshSpec& s) { return double(s.radius) - glm::length(p); }},
+        {capsule,
+         [](Vec3 p, const MeshSpec& s) {
+             float c = s.height * 0.5f - s.radius;
+             return double(s.radius) - glm::length(p - Vec3(0, std::clamp(p.y, -c, c), 0));
+         }},
+        {cylinder, nullptr},
+        {torus, nullptr},
+        {Shape(MeshShape::Disc), nullptr},
+    };
+    for (const Case& c : cases) {
+        auto mesh = engine::GenerateMeshWithDetail(c.spec);
+        const std::string what = std::string(engine::EnumName(c.spec.generator));
+        ASSERT_GE(mesh->CoarserLevels().size(), 3u) << what;
+        EXPECT_NEAR(mesh->DetailError(), engine::DetailError(c.spec), 1e-7f) << what;
+        size_t triangles = mesh->indices.size() / 3;
+        float error = mesh->DetailError();
+        std::vector<const engine::Mesh*> levels{mesh.get()};
+        for (const auto& level : mesh->CoarserLevels()) {
+            ASSERT_TRUE(level.mesh) << what;
+            EXPECT_LT(level.mesh->indices.size() / 3, triangles) << what;
+            EXPECT_GT(level.error, error) << what;
+            triangles = level.mesh->indices.size() / 3;
+            error = level.error;
+            ExpectWellFormed(*level.mesh, what.c_str());
+            EXPECT_EQ(level.mesh->IsClosed(), mesh->IsClosed()) << what;
+            levels.push_back(level.mesh.get());
+        }
+        if (!c.inside) continue;
+        for (size_t k = 0; k < levels.size(); ++k) {
+            const engine::Mesh& m = *levels[k];
+            const float bound = k == 0 ? mesh->DetailError() : mesh->CoarserLevels()[k - 1].error;
+            double deepest = 0.0;
+            for (size_t i = 0; i < m.indices.size(); i += 3)
+                for (int e = 0; e < 3; ++e) {
+                    Vec3 a = m.vertices[m.indices[i + size_t(e)]].position;
+                    Vec3 b = m.vertices[m.indices[i + size_t((e + 1) % 3)]].position;
+                    deepest = std::max(deepest, c.inside((a + b) * 0.5f, c.spec));
+                }
+            EXPECT_LE(deepest, bound * 1.001 + 1e-6) << what << " level " << k;
+            EXPECT_GE(deepest, bound * 0.6) << what << " level " << k << ": the error is far too large";
+        }
+    }
+}
+
+TEST(MeshGenerator, ACopyOrAnEditedMeshHasNoCoarserLevels) {
+    auto sphere = engine::GenerateMeshWithDetail(Shape(MeshShape::Sphere));
+    ASSERT_FALSE(sphere->CoarserLevels().empty());
+    engine::Mesh copy(*sphere);
+    EXPECT_TRUE(copy.CoarserLevels().empty());
+    engine::Mesh assigned;
+    assigned = *sphere;
+    EXPECT_TRUE(assigned.CoarserLevels().empty());
+    sphere->vertices.resize(3);
+    sphere->indices = {0, 1, 2};
+    sphere->Finish();
+    EXPECT_TRUE(sphere->CoarserLevels().empty());
+    EXPECT_EQ(&sphere->ForScreen(1.0f, 100.0f), sphere.get());
+    // Flat-sided solids have no levels.
+    EXPECT_TRUE(engine::GenerateMeshWithDetail(Shape(MeshShape::Box))->CoarserLevels().empty());
+    EXPECT_TRUE(engine::GenerateMeshWithDetail(Shape(MeshShape::HexagonPrism))->CoarserLevels().empty());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "UiWorld.h"
 #include "engine/core/Format.h"
 #include "engine/ui/GridLayout.h"
@@ -214,5 +217,51 @@ TEST(Layout, GridPlacesActiveChildrenRowByRowInsideItsPadding) {
             ExpectRect(w.Get<RectTransform>(canvas, std::string("Grid/") + order[i]).ScreenRect(),
                        {{x, top - 80}, {x + 100, top}}, std::string(c.alignment) + " " + order[i]);
         }
+    }
+}
+
+// The layout pass at the start of a frame runs only when something changed since the
+// pass at the end of the last one (so that the pointer is routed over the new layout);
+// with nothing changed it is left out. Each kind of change between frames brings it back.
+TEST(Layout, TheStartOfFramePassRunsOnlyAfterAChange) {
+    std::string cells;
+    for (int i = 0; i < 4; ++i) {
+        if (i) cells += ",";
+        cells += R"({"name": "C)" + std::to_string(i) + R"(", "active": )" + (i == 1 ? "false" : "true") +
+                 R"(, "components": [{"type": "RectTransform"}]})";
+    }
+    UiWorld w;
+    auto& canvas = w.Spawn(uitest::CanvasJson(
+        R"({"name": "Grid", "components": [{"type": "RectTransform", "sizeDelta": [300, 400]},
+            {"type": "GridLayout", "cellSize": [100, 80], "spacing": [10, 20], "columns": 2}],
+            "children": [)" +
+        cells + "]}"));
+    w.Step(2);
+    auto& ui = w.Ui();
+    // Runs one frame; gives how many passes ran and how many were left out in it.
+    auto frame = [&] {
+        const uint64_t ran = ui.LayoutPasses(), skipped = ui.LayoutPassesSkipped();
+        w.Step();
+        return std::pair<int, int>(int(ui.LayoutPasses() - ran), int(ui.LayoutPassesSkipped() - skipped));
+    };
+    EXPECT_EQ(frame(), std::make_pair(1, 1)) << "nothing changed: only the end-of-frame pass";
+    engine::SceneObject& grid = *canvas.Find("Grid");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"an object activated", [&] { canvas.Find("Grid/C1")->SetActive(true); }},
+        {"an object deactivated", [&] { canvas.Find("Grid/C1")->SetActive(false); }},
+        {"a node moved", [&] { grid.Node().SetLocalPosition({5, 0, 0}); }},
+        {"children re-ordered", [&] { canvas.Find("Grid/C3")->Node().SetSiblingIndex(0); }},
+        {"the screen resized", [&] { w.input.SetScreenSize({720, 1560}); }},
+        {"an object created", [&] { w.scene.CreateObject("Extra", &grid); }},
+        {"a component switched off", [&] { grid.GetComponent<engine::ui::GridLayout>()->SetEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(frame(), std::make_pair(2, 0)) << c.what;
+        EXPECT_EQ(frame(), std::make_pair(1, 1)) << c.what << ", a frame later";
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/detail/SpriteRaster.h"
 #include "game/GameTypes.h"
 #include "support/TempDir.h"
 
@@ -102,6 +103,29 @@ TEST_F(Sprites, FillsStrokesGradientsStripesAndErasing) {
     EXPECT_EQ(px(50, 36), (glm::u8vec4{0, 0, 0, 255}));      // top band
     EXPECT_EQ(px(50, 25), (glm::u8vec4{255, 0, 0, 255}));    // middle band
     EXPECT_EQ(px(50, 14), (glm::u8vec4{255, 204, 0, 255}));  // bottom band
+}
+
+// A procedural sprite is checked when it loads but drawn when its pixels are first asked
+// for: the same pixels as drawing it at once, from its own description.
+TEST_F(Sprites, LoadedSpritesDrawTheirOwnShapesWhenFirstAsked) {
+    const std::string ring =
+        R"({"size": [40, 24], "shapes": [{"shape": "Ring", "radius": 10, "width": 4, "fill": "#FF8000"}]})";
+    auto a = Load(ring);
+    auto b = Load(R"({"size": [40, 24], "shapes": [{"shape": "Circle", "radius": 11, "fill": "#0080FF"}]})");
+    EXPECT_EQ(a->width, 40);
+    EXPECT_EQ(a->height, 24);
+    engine::ui::detail::SpriteDesc desc;
+    desc.size = {40, 24};
+    engine::ui::detail::ShapeDesc shape;
+    shape.shape = engine::ui::detail::ShapeKind::Ring;
+    shape.radius = 10;
+    shape.width = 4;
+    shape.fill = engine::Color(1, 128.0f / 255.0f, 0, 1);
+    desc.shapes.push_back(shape);
+    ASSERT_EQ(a->Pixels().size(), size_t(40 * 24 * 4));
+    EXPECT_EQ(a->Pixels(), engine::ui::detail::DrawSprite(desc));
+    EXPECT_NE(b->Pixels(), a->Pixels());
+    EXPECT_EQ(b->Pixel(20, 12).z, 255) << "the circle's own colour";
 }
 
 TEST_F(Sprites, PngSpritesLoadBottomRowFirst) {

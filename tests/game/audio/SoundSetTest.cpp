@@ -18,7 +18,8 @@ namespace {
 const char* const EFFECTS[] = {"Footsteps", "JumpPlayer",  "Effort",      "KirbyStart", "KirbyEnd",
                                "JumpShout", "GroundHit",   "GetHitEnemy", "Death",      "LevelSuccess",
                                "LevelFail", "CoinCollect", "DrumRoll",    "GoingUp",    "FillComplete",
-                               "Bip",       "GreenWin",    "Button",      "Error",      "ShopBought"};
+                               "Bip",       "GreenWin",    "Button",      "Error",      "ShopBought",
+                               "KnockOut",  "PlayerHurt"};
 
 double Db(double level) {
     return 20.0 * std::log10(std::max(level, 1e-9));
@@ -80,4 +81,36 @@ TEST(SoundSet, TheMainSceneStartsTheMenuMusic) {
     game.StepSeconds(2.0f);
     const auto& out = game.Scene().Audio().Captured();
     EXPECT_GT(testing_support::Rms(testing_support::Frames(out, 30, 120)), 0.02f);
+}
+
+// Through the summed bus: each effect heard alone comes out at its own level (its peak
+// times its volume), and all of them at once over the level music stay under -1 dBFS
+// without a clipped sample.
+TEST(SoundSet, EachEffectAloneKeepsItsLevelAndAllTogetherNeverClip) {
+    TestGame game;
+    ASSERT_EQ(game.Scene().Audio().OpenLoopback(), "");
+    auto tpl = game.Assets().Load<engine::Template>("Prefabs/Managers/AudioManager");
+    auto& m = *game.Scene().Instantiate(*tpl).GetComponent<game::AudioManager>();
+    for (const auto& music : m.mainSounds) m.StopMusic(music.clipName, 0.0f);
+    game.StepSeconds(0.5f);
+    for (const char* name : EFFECTS) {
+        const game::SfxClipsClass& entry = *m.SfxSources.at(name);
+        if (entry.randomizePitch || std::string(name) == "Footsteps") continue;  // a drawn pitch reshapes the peak
+        game.Scene().Audio().TakeCaptured();
+        m.PlaySfx(name, 1.0f, false, 0.5f);
+        game.StepSeconds(float(entry.audioClip->Duration()) + 0.1f);
+        const auto out = game.Scene().Audio().TakeCaptured();
+        const double expected = entry.audioClip->Peak() / 32768.0 * entry.clipVolume;
+        EXPECT_NEAR(testing_support::Peak(out), expected, expected * 0.02 + 0.002) << name;
+    }
+    game.Scene().Audio().TakeCaptured();
+    m.PlayMusic("MainGame", 0.0f);
+    for (int round = 0; round < 3; ++round) {
+        for (const char* name : EFFECTS) m.PlaySfx(name, 1.0f, false, 0.5f);
+        game.StepSeconds(0.1f);
+    }
+    game.StepSeconds(1.0f);
+    const auto out = game.Scene().Audio().TakeCaptured();
+    EXPECT_GT(testing_support::Rms(out), 0.05f) << "a loud moment";
+    EXPECT_LE(Db(testing_support::Peak(out)), -1.0);
 }

@@ -123,7 +123,7 @@ TEST_F(Caster, TheBurstCatchesWithinTheScaleAndNotBeyond) {
     caster->EndCasting();
     EXPECT_EQ(near.state, EnemyState::Explode) << "caught";
     EXPECT_NE(far.state, EnemyState::Explode) << "out of reach";
-    game->StepSeconds(0.7f);
+    game->StepSeconds(0.8f);  // the throw, 0.6 s of game time on (the hit-stop slows a few frames)
     EXPECT_EQ(Hp(near), 100 - CharCaster::SphereDamage(scale));
     EXPECT_EQ(Hp(far), 100);
 }
@@ -179,14 +179,15 @@ TEST_F(Caster, CaughtEnemiesArePulledInThenFlungOutAndUp) {
     const engine::Vec3 hipsPulled = e.snapTarget->Position();
     EXPECT_LT(glm::distance(hipsPulled, centre), glm::distance(hipsBefore, centre) * 0.6f)
         << "pulled towards the centre";
-    // Thrown at 0.6 s: the parts fly out of the centre and up (12 up, 10 out of it).
+    // Thrown at 0.6 s: the parts fly up and out to the side they were caught on (8 up, 2 out).
     game->StepUntil([&e] { return e.movement->charHp->currentHp < 100; }, 30);
     game->Step(2);
     engine::Vec3 mean(0.0f);
     for (const engine::Muscle& m : e.ragdoll->muscles)
         mean += m.rigidbody->Velocity() / float(e.ragdoll->muscles.size());
     EXPECT_GT(mean.y, 6.0f) << "flung up";
-    EXPECT_GT(glm::length(mean), 8.0f);
+    // 8.25 at the throw, less what gravity took in the frames since.
+    EXPECT_GT(glm::length(mean), 7.5f);
 }
 
 TEST_F(Caster, ADeadEnemyAndATaggedColliderWithoutAnEnemyAreLeftAlone) {
@@ -221,7 +222,7 @@ TEST_F(Caster, AnEnemyWithTwoTaggedCollidersIsCaughtOnce) {
     const float scale = SphereScale();
     Sphere()->Node().SetPosition(e.Node().Position() + engine::Vec3(0.5f, 1.0f, 0.0f));
     caster->EndCasting();
-    game->StepSeconds(0.7f);
+    game->StepSeconds(0.8f);  // the throw, past the hit-stop
     EXPECT_EQ(Hp(e), 100 - CharCaster::SphereDamage(scale)) << "one throw, one damage";
 }
 
@@ -357,3 +358,65 @@ TEST_F(Caster, TheHumRisesInPitchOverSixSecondsAndStopsAtTheBurst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hips' highest rise above where they were caught and their way along X until the
+// body stands again (or 5 s).
+struct Throw {
+    float rise = 0.0f, along = 0.0f;
+    bool stoodInTheAir = false;  // got up while its hips were high off the ground
+};
+
+}  // namespace
+
+// A throw carries the body as far whichever side of the sphere it was caught on: beside
+// it, under a sphere over it, or over a sphere under it (the pull gathers the parts at,
+// or below, the centre, so a fling out of the centre to each part barely lifts a body
+// caught under the sphere). And the body gets up only once it lies on the ground again:
+// never in mid-air, and not before the throw (which a get-up would have swallowed).
+TEST_F(Caster, AThrowCarriesAsFarFromEverySideAndTheBodyStandsOnlyOnTheGround) {
+    Keeper();
+    struct Case {
+        const char* where;
+        engine::Vec3 offset;  // the burst's centre from the hips
+        float way;            // the side it is thrown to
+    } cases[] = {
+        {"sphere to the right", {1.5f, 0.3f, 0.0f}, -1.0f},
+        {"sphere to the left", {-1.5f, 0.3f, 0.0f}, 1.0f},
+        {"sphere above", {0.4f, 1.8f, 0.0f}, -1.0f},
+        {"sphere low, near the ground", {-0.4f, -0.45f, 0.0f}, 1.0f},
+    };
+    std::vector<Throw> throws;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Enemy& e = Spawn({-10.0f, 0.0f, 0.0f});
+        ChargeAwayFrom(e, 60);
+        const engine::Vec3 hips = e.snapTarget->Position();
+        Sphere()->Node().SetPosition(hips + c.offset);
+        caster->EndCasting();
+        ASSERT_EQ(e.state, EnemyState::Explode);
+        Throw t;
+        float lastX = hips.x;
+        for (int f = 0; f < 60 * 5 && (f < 60 || e.ragdoll->IsLimp()); ++f) {
+            game->Step();
+            const engine::Vec3 now = e.snapTarget->Position();
+            t.rise = std::max(t.rise, now.y - hips.y);
+            lastX = now.x;
+            if (e.state == EnemyState::Idle && !e.ragdoll->IsLimp() && now.y > hips.y + 1.0f) t.stoodInTheAir = true;
+        }
+        t.along = (lastX - hips.x) * c.way;
+        EXPECT_FALSE(t.stoodInTheAir);
+        EXPECT_FALSE(e.ragdoll->IsLimp()) << "it got up once down";
+        EXPECT_GT(t.rise, 2.5f) << "thrown up";
+        EXPECT_GT(t.along, 2.5f) << "thrown away from the centre's side";
+        throws.push_back(t);
+        e.Die();
+        game->StepSeconds(5.2f);
+    }
+    for (size_t i = 1; i < throws.size(); ++i) {
+        SCOPED_TRACE(cases[i].where);
+        EXPECT_NEAR(throws[i].rise, throws[0].rise, 0.3f * throws[0].rise);
+        EXPECT_NEAR(throws[i].along, throws[0].along, 0.3f * throws[0].along);
+    }
+}

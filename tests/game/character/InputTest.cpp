@@ -37,7 +37,7 @@ TEST_F(Steering, TheVirtualStickOnAWideScreen) {
         bool running;
         const char* why;
     } cases[] = {
-        {Do::Down, {500, 500}, 0.0f, {500, 500}, true, "a fresh finger before any slide runs left (axis 0)"},
+        {Do::Down, {500, 500}, 0.0f, {500, 500}, true, "a fresh finger before any slide runs the way it faces"},
         {Do::Move, {510, 500}, 10.0f / 54.0f, {500, 500}, true, "10 pixels right: about 0.19, runs right"},
         {Do::Move, {527, 500}, 27.0f / 54.0f, {500, 500}, true, "27 pixels moves no anchor"},
         {Do::Move,
@@ -89,13 +89,46 @@ TEST_F(Steering, TheVirtualStickOnAWideScreen) {
         EXPECT_NEAR(input->touchStartPosition.y, c.anchor.y, 1e-3f);
         EXPECT_EQ(input->isTouching, c.running);
         if (c.running) {
-            EXPECT_FLOAT_EQ(RunVelocity(), input->xAxis > 0 ? 3.5f : -3.5f);
+            // Axis 0 (no slide yet): the new character faces right and runs that way.
+            EXPECT_FLOAT_EQ(RunVelocity(), input->xAxis >= 0 ? 3.5f : -3.5f);
         }
         if (!c.running) {
             EXPECT_FLOAT_EQ(RunVelocity(), 0.0f);
         }
     }
     EXPECT_NEAR(10.0f / 54.0f, 0.19f, 0.01f);
+}
+
+// A quick tap-and-swipe, as a phone player starts: the press and its first slide come in
+// one frame. The stick's anchor is where the finger went down, so the slide picks the
+// way at once; a finger held still before any slide runs the way the character faces.
+TEST_F(Steering, TheFirstSwipeRunsWhereItPoints) {
+    struct Case {
+        const char* why;
+        std::vector<InputEvent> firstFrame;
+        float velocity;
+    } cases[] = {
+        {"press and slide right together", {InputEvent::Pointer(Kind::PointerDown, {360, 600}),
+                                            InputEvent::Pointer(Kind::PointerMove, {400, 602})}, 3.5f},
+        {"press and slide left together", {InputEvent::Pointer(Kind::PointerDown, {360, 600}),
+                                           InputEvent::Pointer(Kind::PointerMove, {320, 598})}, -3.5f},
+        {"held still, no slide yet", {InputEvent::Pointer(Kind::PointerDown, {360, 600})}, 3.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        // A new character each time: the axis starts again from 0.
+        Scene().Destroy(player->Object());
+        game->Step();
+        SpawnPlayer({0, 0.05f, 0}, /*steered=*/true);
+        game->Step(2);
+        for (const InputEvent& e : c.firstFrame) In().Feed(e);
+        game->Step();
+        EXPECT_FLOAT_EQ(RunVelocity(), c.velocity);
+        game->Step(20);
+        EXPECT_FLOAT_EQ(RunVelocity(), c.velocity) << "and keeps running that way";
+        Up(In().PointerPosition());
+        game->Step();
+    }
 }
 
 TEST_F(Steering, NothingHappensOutsidePlay) {

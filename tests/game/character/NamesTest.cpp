@@ -9,6 +9,8 @@
 #include "game/character/NameController.h"
 #include "game/character/NameGenerator.h"
 #include "game/core/PlayerPreferences.h"
+#include "game/enemies/Enemy.h"
+#include "support/MainGame.h"
 #include "support/TestGame.h"
 
 using game::NameGenerator;
@@ -148,4 +150,32 @@ TEST(NameLabelFlags, AreDrawnFromTheGameplayManagersFlags) {
     gameplay.flagIcons.clear();
     names.RandomizeFlag();
     EXPECT_EQ(flag.sprite.Path(), only.Path()) << "with no flags loaded the label keeps its picture";
+}
+
+TEST(NameList, ADrawAvoidsTakenNamesAndOtherwiseMatchesThePlainDraw) {
+    NameGenerator names("Ann\nBob\nCyd\nDee");
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        engine::RandomGenerator plain(seed), avoiding(seed), clashing(seed);
+        EXPECT_EQ(names.GetRandomEnemyName(avoiding, {}), names.GetRandomEnemyName(plain)) << "nothing taken";
+        EXPECT_EQ(names.GetRandomEnemyName(avoiding, {"Ann", "Cyd", "Dee"}), "Bob") << "the one free name";
+        names.GetRandomEnemyName(plain);
+        EXPECT_EQ(plain.Range(0, 1000), avoiding.Range(0, 1000)) << "one draw a name either way";
+        const std::string any = names.GetRandomEnemyName(clashing, {"Ann", "Bob", "Cyd", "Dee"});
+        EXPECT_FALSE(any.empty()) << "all taken: still a name";
+    }
+}
+
+TEST(LevelNames, TheEnemiesOfALevelAllHaveDifferentNames) {
+    for (int level : {12, 14, 19})
+        for (uint64_t seed : {1u, 2u}) {
+            SCOPED_TRACE("level " + std::to_string(level) + " seed " + std::to_string(seed));
+            testing_support::MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", level); }, seed);
+            ASSERT_TRUE(m.WaitForMainMenu());
+            std::set<std::string> seen;
+            for (const engine::Ref<game::Enemy>& e : m.Gameplay().enemies) {
+                ASSERT_TRUE(e);
+                EXPECT_TRUE(seen.insert(e->enemyName).second) << "\"" << e->enemyName << "\" twice";
+            }
+            EXPECT_GE(seen.size(), 8u);
+        }
 }

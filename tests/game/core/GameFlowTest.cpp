@@ -11,6 +11,8 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/enemies/Enemy.h"
 #include "engine/render/Texture.h"
 #include "game/camera/CameraManager.h"
 #include "game/core/AnimationManager.h"
@@ -539,4 +541,45 @@ TEST(GameplayManager, LoadsTheTemplatesAndSettingsItsSwitchesAskFor) {
         EXPECT_EQ(gm.isHapticsEnabled, s->UsingHaptic);
         EXPECT_EQ(g.Log().CountAtLeast(engine::LogLevel::Warning), 0) << g.Log().All();
     }
+}
+
+// Level 2 is the first fight: one slow enemy over the way, the finish line shut (and not
+// shown) while it lives, and the reminder to cast shown as soon as the enemy is in a full
+// sphere's reach, before the reminder's own five seconds. A runner who only holds right
+// passes the finish line and wins nothing; the kill wins the level.
+TEST(GameFlow, LevelTwoTeachesTheFirstFight) {
+    MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", 2); });
+    game::GameplayManager& gm = m.Gameplay();
+    m.StartPlaying();
+    ASSERT_EQ(gm.gameState, GameState::InGame);
+    m.game.Step(2);
+    ASSERT_EQ(gm.enemies.size(), 1u);
+    game::Enemy& enemy = *gm.enemies.front();
+    EXPECT_EQ(enemy.enemySettings->type, game::EnemyType::DefaultEnemy);
+    EXPECT_FLOAT_EQ(enemy.Pace(), 0.5f) << "slower than its kind";
+    EXPECT_FLOAT_EQ(enemy.jumpAttackTotalDuration, 4.0f) << "its attack takes twice as long";
+    const engine::SceneObject* finish = m.Scene().FindWithTag("FinishLine");
+    ASSERT_TRUE(finish);
+    auto finishShown = [&] {
+        for (const engine::MeshRenderer* r : finish->GetComponentsInChildren<engine::MeshRenderer>(true))
+            if (r->Enabled()) return true;
+        return false;
+    };
+    EXPECT_FALSE(finishShown()) << "shut while the enemy lives";
+    m.Scene().Service<engine::Input>().Feed(
+        engine::InputEvent::KeyEvent(engine::InputEvent::Kind::KeyDown, engine::Key::D));
+    float hintAt = -1.0f;
+    const float goal = finish->Node().Position().x;
+    ASSERT_TRUE(m.game.StepUntil(
+        [&] {
+            if (hintAt < 0.0f && gm.useAbilityWarning->color.a > 0.9f) hintAt = gm.playSeconds;
+            return gm.player->transform->Position().x > goal + 2.0f || gm.gameState != GameState::InGame;
+        },
+        60 * 20));
+    EXPECT_EQ(gm.gameState, GameState::InGame) << "past the finish line without a win";
+    EXPECT_GT(hintAt, 0.0f) << "the reminder showed";
+    EXPECT_LT(hintAt, 4.5f) << "as the enemy came in reach, before its own time";
+    EXPECT_FALSE(finishShown());
+    enemy.Die();
+    EXPECT_EQ(gm.gameState, GameState::WinStage) << "the kill wins";
 }

@@ -63,13 +63,13 @@ TEST(ShopLook, IconsAreDrawnFromTheModelsAndDifferFromEachOther) {
             EXPECT_LT(c.drawn, 0.8f);
             EXPECT_LT(icon->Pixel(1, 1).w, 10);
             EXPECT_LT(icon->Pixel(icon->width - 2, icon->height - 2).w, 10);
-            for (const auto& other : seen) EXPECT_NE(other, icon->pixels) << "two items draw the same icon";
-            seen.push_back(icon->pixels);
+            for (const auto& other : seen) EXPECT_NE(other, icon->Pixels()) << "two items draw the same icon";
+            seen.push_back(icon->Pixels());
             engine::ui::Sprite copy = *icon;
             ASSERT_TRUE(engine::WritePng(
                 Artefact(std::string("shop_icon_") + (type == ItemType::Hat ? "hat" : "skin") +
                          std::to_string(entry.itemUID) + ".png"),
-                copy.width, copy.height, copy.pixels.data()));
+                copy.width, copy.height, copy.Pixels().data()));
         }
     }
     // The same picture every time it is asked for: drawn once a run.

@@ -14,6 +14,8 @@
 #include "game/core/AnimationManager.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/enemies/EnemySpawner.h"
+#include "engine/camera/VirtualCamera.h"
+#include "game/camera/CameraManager.h"
 
 using game::Enemy;
 using game::EnemyState;
@@ -25,40 +27,48 @@ class Enemies : public enemytest::EnemyWorld {
 protected:
     // The player `dx` to the right of the enemy, at the enemy's height: the distance is
     // exactly |dx| when the enemy stands at x 0.
-    void PlayerAt(const Enemy& e, float dx) {
+    void PlayerAt(const Enemy& e, float dx, float dy = 0.0f) {
         const engine::Vec3 at = e.Node().Position();
-        PlacePlayer({at.x + dx, at.y, 0.0f});
+        PlacePlayer({at.x + dx, at.y + dy, 0.0f});
     }
     // One physics step of the enemy, as the scene would run it.
     void Think(Enemy& e) { e.FixedUpdate(); }
     bool IsZone(const Enemy& e) { return bool(e.activeDamageZone); }
 };
 
+// The distance is measured straight (both axes): the player up and to the side, where
+// the enemy stays inside the play view (a player 5 units off along the ground alone
+// would see the enemy off the screen's edge, where it may not leap).
 TEST_F(Enemies, AttackOnlyWhenThePlayerIsCloserThanTheAttackDistance) {
     struct Case {
         float dx;
         bool attacks;
     };
     Keeper();
-    for (const Case c : {Case{4.99f, true}, Case{5.0f, false}, Case{-4.99f, true}, Case{-5.0f, false}}) {
-        SCOPED_TRACE("player at " + std::to_string(c.dx));
+    const float up4_99 = std::sqrt(4.99f * 4.99f - 9.0f), up5 = 4.0f;  // 3 to the side
+    for (const Case c : {Case{3.0f, true}, Case{-3.0f, true}}) {
+        for (const float dy : {up4_99, up5}) {
+        const bool attacks = c.attacks && dy < up5;
+        SCOPED_TRACE("player at " + std::to_string(c.dx) + ", " + std::to_string(dy));
         Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
         ASSERT_EQ(e.state, EnemyState::Idle);
         e.Node().SetPosition({0.0f, e.Node().Position().y, 0.0f});
-        PlayerAt(e, c.dx);
+        PlayerAt(e, c.dx, dy);
+        ASSERT_NEAR(glm::distance(e.Node().Position(), PlayerNode().Position()), dy < up5 ? 4.99f : 5.0f, 1e-4f);
         Think(e);
-        EXPECT_EQ(e.state == EnemyState::JumpAttack, c.attacks);
-        EXPECT_EQ(IsZone(e), c.attacks);
-        if (c.attacks) {
+        EXPECT_EQ(e.state == EnemyState::JumpAttack, attacks);
+        EXPECT_EQ(IsZone(e), attacks);
+        if (attacks) {
             // The zone lies under the player, on the ground, and the enemy faces it.
             const engine::Vec3 zone = e.activeDamageZone->Node().Position();
             EXPECT_NEAR(zone.x, c.dx, 1e-4f);
-            EXPECT_NEAR(zone.y, 0.03f, 0.03f);
+            EXPECT_NEAR(zone.y, 0.03f, 0.03f) << "on the ground under the player";
             EXPECT_EQ(e.movement->rotation, c.dx > 0 ? 90.0f : -90.0f);
             EXPECT_TRUE(e.isPreparingToJumpAttack);
         }
         e.Die();
         game->StepSeconds(5.2f);
+        }
     }
 }
 
@@ -168,6 +178,7 @@ TEST_F(Enemies, ALeapSetsTheBodyDownThroughTheCharacterNotOntoIt) {
             game->Step();
         }
         EXPECT_GT(PlayerNode().Position().x - e.Node().Position().x, 0.3f) << "held by the body";
+        e.state = EnemyState::Win;  // done: it leaps no more (and leaves the attack to the next)
     }
 }
 
@@ -463,3 +474,103 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+class FairStart : public Enemies {};
+
+}  // namespace
+
+// A fair start: no leap in the level's first three seconds of play, none by an enemy off
+// the play view (the regular framing around the character, however wide the camera shows
+// the scene), and one enemy at a time from the start of its attack to its landing.
+TEST_F(FairStart, NoLeapInTheGraceNoneFromOffTheViewAndOneAtATime) {
+    Keeper();
+    {
+        SCOPED_TRACE("the start grace");
+        Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+        Gameplay().playSeconds = 0.0f;
+        PlayerAt(e, 2.0f);
+        EXPECT_FALSE(game->StepUntil([&] { return e.state == EnemyState::JumpAttack; }, 60 * 3 - 6))
+            << "nothing in the first three seconds";
+        EXPECT_TRUE(game->StepUntil([&] { return e.state == EnemyState::JumpAttack; }, 12)) << "then it leaps";
+        EXPECT_GE(Gameplay().playSeconds, game::GameplayManager::START_GRACE);
+        e.Die();
+        game->StepSeconds(5.2f);
+    }
+    {
+        SCOPED_TRACE("the play view");
+        Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+        // Within its 5 units, but beyond the screen's edge seen from the player.
+        PlayerAt(e, 4.6f);
+        EXPECT_FALSE(Gameplay().InPlayView(e.centerPosition->Position()));
+        // The camera widened (as it is while casting) changes nothing.
+        engine::VirtualCamera& view = game::cameraManager()->Camera(game::CameraState::Default);
+        const float fov = view.fieldOfView;
+        view.fieldOfView = 100.0f;
+        view.followOffset *= 2.0f;
+        game->StepSeconds(0.5f);
+        EXPECT_NE(e.state, EnemyState::JumpAttack) << "off the view it waits";
+        view.fieldOfView = fov;
+        view.followOffset *= 0.5f;
+        PlayerAt(e, 3.0f);
+        EXPECT_TRUE(Gameplay().InPlayView(e.centerPosition->Position()));
+        EXPECT_TRUE(game->StepUntil([&] { return e.state == EnemyState::JumpAttack; }, 3)) << "in view it leaps";
+        e.Die();
+        game->StepSeconds(5.2f);
+    }
+    {
+        SCOPED_TRACE("the attack token");
+        Enemy& first = Spawn({-2.0f, 0.0f, 0.0f});
+        Enemy& second = Spawn({2.0f, 0.0f, 0.0f});
+        PlacePlayer({0.0f, 0.0f, 0.0f});
+        ASSERT_TRUE(game->StepUntil([&] { return first.state == EnemyState::JumpAttack ||
+                                                 second.state == EnemyState::JumpAttack; }, 3));
+        Enemy& leaper = first.state == EnemyState::JumpAttack ? first : second;
+        Enemy& waiter = &leaper == &first ? second : first;
+        EXPECT_EQ(Gameplay().attackToken.Get(), &leaper);
+        // Until the leaper lands the other waits, facing the player.
+        bool landed = false;
+        for (int f = 0; f < 60 * 3 && !landed; ++f) {
+            landed = !leaper.activeDamageZone;
+            if (!landed) {
+                EXPECT_EQ(waiter.state, EnemyState::Idle);
+                PlacePlayer({0.0f, 0.0f, 0.0f});
+            }
+            game->Step();
+        }
+        ASSERT_TRUE(landed);
+        EXPECT_EQ(waiter.movement->rotation, waiter.Node().Position().x < 0 ? 90.0f : -90.0f) << "it faces";
+        PlacePlayer({0.0f, 0.0f, 0.0f});
+        EXPECT_TRUE(game->StepUntil([&] { return waiter.state == EnemyState::JumpAttack; }, 10))
+            << "then its turn";
+        // A caught leaper hands the token on at once.
+        Enemy& third = Spawn({0.0f, 0.0f, 0.0f});
+        waiter.GetHit();
+        EXPECT_NE(Gameplay().attackToken.Get(), &waiter);
+        PlacePlayer({1.5f, 0.0f, 0.0f});
+        EXPECT_TRUE(game->StepUntil([&] { return third.state == EnemyState::JumpAttack ||
+                                                 leaper.state == EnemyState::JumpAttack; }, 10));
+    }
+}
+
+// A catch ends the attack it interrupts: its 5-second safety reset no longer fires, so a
+// limp body does not stand up into a new leap before it gets up.
+TEST_F(Enemies, ACatchCancelsTheAttacksSafetyReset) {
+    Keeper();
+    Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+    PlayerAt(e, 2.0f);
+    ASSERT_TRUE(game->StepUntil([&] { return e.state == EnemyState::JumpAttack; }, 3));
+    PlacePlayer({20.0f, 0.0f, 0.0f});  // out of reach: no second attack
+    game->StepSeconds(4.7f);
+    ASSERT_EQ(e.state, EnemyState::Idle) << "landed and stood again";
+    e.GetHit();
+    PlayerAt(e, 2.0f);
+    for (int f = 0; f < 24; ++f) {  // past the reset, 5 s after the attack began
+        game->Step();
+        PlayerAt(e, 2.0f);
+        if (e.ragdoll->IsLimp()) {
+            EXPECT_EQ(e.state, EnemyState::Explode) << "frame " << f;
+        }
+    }
+}

@@ -38,6 +38,9 @@ protected:
         game->Step();
         BuildArena();
         SetPlaying(true);
+        // The level has been in play past its start grace: enemies may leap (the tests of
+        // the grace itself set the clock back).
+        Gameplay().playSeconds = game::GameplayManager::START_GRACE;
     }
 
     std::unique_ptr<testing_support::TestGame> game;

@@ -83,3 +83,20 @@ TEST_F(HoverPlatforms, AnEnemyOnOneStopsItWhenItWindsUpAndSendsItOffAsItLeaps) {
 }
 
 }  // namespace
+
+// An enemy thrown off its hover platform that attacks from the ground leaves the
+// platform where it is: the platform under it is looked up at every attack.
+TEST_F(HoverPlatforms, AnEnemyThrownOffItsPlatformAttacksWithoutSendingItOff) {
+    HoverPlatformController& p = Make({4.0f, 2.5f, 0.0f});
+    Enemy& e = Spawn({4.0f, 2.85f, 0.0f});
+    ASSERT_EQ(e.myPlatform.Get(), &p);
+    // Thrown down onto the ground beside it, where it stands again.
+    e.Node().SetPosition({7.5f, 0.1f, 0.0f});
+    game->Step(20);
+    ASSERT_LT(e.Node().Position().y, 0.5f);
+    PlacePlayer({9.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(game->StepUntil([&] { return e.state == game::EnemyState::JumpAttack; }, 30));
+    EXPECT_EQ(e.myPlatform.Get(), nullptr) << "it stands on the ground";
+    game->StepSeconds(2.0f);
+    EXPECT_FALSE(p.gone) << "the platform it left stays";
+}

@@ -33,6 +33,9 @@ TEST(LevelEnemies, EveryLevelPlacesItsEnemiesOnPlatformsAndTheBossLevelsAGiant) 
             ASSERT_TRUE(e);
             SCOPED_TRACE("enemy at x " + std::to_string(e->Node().Position().x));
             EXPECT_TRUE(e->isOnPlatform) << "it stands on something";
+            // Out of its reach of the character's start: nothing can leap at a player who
+            // has not moved yet.
+            EXPECT_GE(glm::distance(e->Node().Position(), gm.GameSettings->playerSpawnPoint), e->jumpAttackDistance);
             EXPECT_EQ(e->state, game::EnemyState::Idle);
             EXPECT_TRUE(e->Node().IsChildOf(gm.world->Node()));
             giant |= e->enemySettings->type == game::EnemyType::GiantEnemy;

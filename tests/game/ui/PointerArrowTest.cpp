@@ -160,3 +160,64 @@ TEST(PointerPanel, EveryEnemyHasAnArrowThatShowsOnlyWhileItIsOffScreen) {
     EXPECT_EQ(panel.pointerArrows.size(), gm.enemies.size());
     (void)on;
 }
+
+TEST(PointerPanel, CrowdedPointsSpreadApartAroundWhereTheyWereInsideTheEdge) {
+    struct Case {
+        const char* what;
+        std::vector<float> in, out;
+    };
+    const Case cases[] = {
+        {"apart enough: unmoved", {300, 100, 700}, {300, 100, 700}},
+        {"two on one spot: either side of it", {600, 600}, {560, 640}},
+        {"three close: about their middle, order kept", {620, 600, 610}, {690, 530, 610}},
+        {"at the low end: pushed inside", {50, 55, 60}, {50, 130, 210}},
+        {"at the high end: pushed inside", {1230, 1225}, {1230, 1150}},
+        {"a group pushed against a neighbour moves it on", {50, 52, 150}, {50, 130, 210}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> along = c.in;
+        game::PointerPanel::SpreadApart(along, 80.0f, 50.0f, 1230.0f);
+        ASSERT_EQ(along.size(), c.out.size());
+        for (size_t i = 0; i < along.size(); ++i) EXPECT_NEAR(along[i], c.out[i], 1e-3f) << "point " << i;
+    }
+}
+
+// Two enemies off the same side of the screen get arrows apart at that edge, each still
+// turned at its own enemy; one that steps into view and straight out and back in again
+// ends hidden, however its grow and shrink overlapped.
+TEST(PointerPanel, ArrowsAtOneEdgeSpreadAndAnOnScreenEnemysArrowStaysHidden) {
+    testing_support::MainGame m([](engine::PrefsStore& p) { p.SetInt("level", 3); });
+    m.StartPlaying();
+    m.game.StepSeconds(1.0f);
+    game::PointerPanel& panel = *game::PointerPanel::control;
+    const engine::Camera& cam = *m.Scene().Render().MainCamera();
+    auto& a = m.Scene().CreateObject("TargetA").Node();
+    auto& b = m.Scene().CreateObject("TargetB").Node();
+    const engine::Vec3 player = m.Gameplay().player->transform->Position();
+    a.SetPosition(player + engine::Vec3(40.0f, 1.0f, 0.0f));
+    b.SetPosition(player + engine::Vec3(40.0f, 1.3f, 0.0f));
+    PointerArrow& ra = *panel.RegisterArrowFor(&a, engine::Color(1, 0.5f, 0.5f, 1));
+    PointerArrow& rb = *panel.RegisterArrowFor(&b, engine::Color(1, 0.5f, 0.5f, 1));
+    m.game.Step(3);
+    const engine::Vec3 pa = ra.Node().Position(), pb = rb.Node().Position();
+    EXPECT_NEAR(pa.x, 670.0f, 0.5f);
+    EXPECT_NEAR(pb.x, 670.0f, 0.5f);
+    EXPECT_GE(std::abs(pa.y - pb.y), game::PointerPanel::ARROW_SPACING - 0.01f) << "apart along the edge";
+    for (auto [arrow, target] : {std::pair{&ra, &a}, std::pair{&rb, &b}}) {
+        const engine::Vec3 s = cam.WorldToScreenPoint(target->Position());
+        const float angle = arrow->rotatingArrow->LocalEulerAngles().z;
+        const float expected = PointerArrow::AngleTowards(s, {arrow->Node().Position().x, arrow->Node().Position().y});
+        EXPECT_NEAR(std::remainder(angle - expected, 360.0f), 0.0f, 0.1f);
+    }
+
+    // In view for a moment, out, then in for good: the arrow ends hidden.
+    a.SetPosition(player + engine::Vec3(0.0f, 1.0f, 0.0f));
+    m.game.Step(3);
+    a.SetPosition(player + engine::Vec3(40.0f, 1.0f, 0.0f));
+    m.game.Step(3);
+    a.SetPosition(player + engine::Vec3(0.0f, 1.0f, 0.0f));
+    m.game.StepSeconds(1.0f);
+    EXPECT_FALSE(ra.isActive);
+    EXPECT_NEAR(ra.Node().LocalScale().x, 0.0f, 1e-4f) << "not left shown over its enemy";
+}
