@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -98,10 +99,12 @@ TEST(FullDisk, SavesRefusedByAFullDiskAreKeptToldAndSavedWhenThereIsRoom) {
         const fs::path state = dir.Path() / "state.json";
         if (c.cacheFirst) {
             // A run before renders the sounds into the cache.
-            auto [code, output] = GameProcess::Run(Playing(data, state, 300));
+            auto [code, output] = GameProcess::Run(Playing(data, state, 60));
             ASSERT_EQ(code, 0) << output;
             ASSERT_FALSE(fs::is_empty(data / "cache" / "sounds")) << "nothing in the cache to give way";
         }
+        const int64_t winsBefore = c.cacheFirst ? Saved(data, "win_count") : 0;
+        const int64_t levelBefore = c.cacheFirst ? std::max<int64_t>(1, Saved(data, "level")) : 1;
         GameProcess game(Playing(data, state));
         ASSERT_TRUE(game.WaitForLine("orbcast started")) << game.Output();
         disk.Fill();
@@ -125,8 +128,8 @@ TEST(FullDisk, SavesRefusedByAFullDiskAreKeptToldAndSavedWhenThereIsRoom) {
             EXPECT_EQ(s["unsavedChanges"], 0);
             EXPECT_TRUE(s["saveWarning"].is_null()) << "the warning goes once all is saved";
             EXPECT_EQ(SavedCoins(data), coins) << "every coin reached the store";
-            EXPECT_EQ(Saved(data, "win_count"), 1);
-            EXPECT_EQ(Saved(data, "level"), 2);
+            EXPECT_EQ(Saved(data, "win_count"), winsBefore + 1);
+            EXPECT_EQ(Saved(data, "level"), levelBefore + 1);
         } else {
             EXPECT_EQ(code, 1) << game.Output();
             EXPECT_NE(game.Output().find("changes to the saved game not saved"), std::string::npos)
