@@ -20,6 +20,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Format.h"
+#include "engine/core/OutputFile.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
@@ -77,24 +78,14 @@ std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::
                                const engine::Scene& scene) {
     nlohmann::json snapshot = game::StateSnapshot(prefs);
     snapshot["worldHash"] = HashText(WorldHash(scene));
-    const std::string text = snapshot.dump(2) + "\n";
+    // Texts are checked as the store reads them; anything else that is not UTF-8 is shown
+    // with its bad bytes replaced rather than ending the run.
+    const std::string text = snapshot.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     // Written beside the target and moved over it, so a reader never sees half a file.
-    std::filesystem::path partial = file;
-    partial += ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) return "cannot write " + partial.string();
-        out << text;
-        out.close();
-        if (!out) return "cannot write " + partial.string();
-    }
-    std::error_code ec;
-    std::filesystem::rename(partial, file, ec);
-    if (ec) {
-        std::filesystem::remove(partial, ec);
-        return "cannot write " + file.string();
-    }
-    return {};
+    engine::OutputFile out;
+    if (std::string error = out.Open(file); !error.empty()) return error;
+    out.Write(text.data(), text.size());
+    return out.Commit();
 }
 
 namespace {
@@ -219,6 +210,7 @@ public:
         engine::DataDirLock::Result held = engine::DataDirLock::Acquire(dataDir_);
         if (!held) return Fail(held.error);
         dataLock_ = std::move(held.lock);
+        if (int code = CheckOutputTargets()) return code;
         prefs_ = engine::PrefsStore::Open(dataDir_);
         if (!prefs_) return Fail(prefs_.error);
         storeInUse_.emplace(*prefs_.store);
@@ -292,6 +284,7 @@ public:
                 std::vector<float> mixed = a.GetScene().Audio().TakeCaptured();
                 recording.Append(mixed.data(), mixed.size());
             });
+        application.AddAfterFrame(KeepSaving());
         application.AddAfterFrame(LogStateChanges());
         if (options_.reportFrames)
             application.AddAfterFrame([last = std::chrono::steady_clock::now(),
@@ -342,8 +335,13 @@ public:
     }
 
     // The state snapshot and the recordings closed; returns `code`, or 1 when it was 0
-    // and something could not be written.
+    // and something could not be written (the saved game above all).
     int Finish(int code) {
+        if (prefs_.store && prefs_.store->Unsaved() && !prefs_.store->RetryUnsaved()) {
+            const int failed = Fail("the run ends with " + std::to_string(prefs_.store->UnsavedCount()) +
+                                    " changes to the saved game not saved: " + prefs_.store->SaveError());
+            code = code ? code : failed;
+        }
         if (!options_.stateOut.empty()) {
             if (std::string error =
                     WriteStateSnapshot(options_.stateOut, *prefs_.store, application_->GetScene());
@@ -373,18 +371,86 @@ public:
     }
 
 private:
-    int CheckOutputs() const {
-        if (dataDir_.empty()) return 0;  // no data folder: opening the store reports it
+    std::vector<std::pair<std::string, std::string>> Outputs() const {
         std::vector<std::pair<std::string, std::string>> outputs;
         if (!options_.stateOut.empty()) outputs.emplace_back("--state-out", options_.stateOut);
         if (!options_.record.empty()) outputs.emplace_back("--record", options_.record);
         if (!options_.recordAudio.empty()) outputs.emplace_back("--record-audio", options_.recordAudio);
         for (const auto& shot : options_.screenshots) outputs.emplace_back("--screenshot", shot.file);
+        return outputs;
+    }
+
+    int CheckOutputs() const {
+        if (dataDir_.empty()) return 0;  // no data folder: opening the store reports it
+        const std::vector<std::pair<std::string, std::string>> outputs = Outputs();
         for (const auto& [flag, file] : outputs)
-            if (ResolvesInside(file, dataDir_))
+            if (ResolvesInside(file, dataDir_) || SameFolderOrStore(file))
                 return BadFlag(flag + " " + file + " lies in the data folder " + dataDir_.string() +
                                ", which holds the saved game: write it somewhere else");
         return 0;
+    }
+
+    // Every output can be written where it is to go: a target that exists is a regular
+    // file, and its folder exists (the recorder makes its own). Checked once the data
+    // folder is made (an output may go beside it) and before the store is opened, so a
+    // run refused here has counted no launch.
+    int CheckOutputTargets() const {
+        for (const auto& [flag, file] : Outputs()) {
+            std::string error = engine::CheckOutputTarget(file);
+            // The recorder makes its own folders.
+            std::error_code ec;
+            const std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
+            if (flag == "--record" && !std::filesystem::exists(file, ec) && !std::filesystem::exists(folder, ec))
+                error.clear();
+            if (!error.empty()) return BadFlag(flag + ": " + error);
+        }
+        return 0;
+    }
+
+    // Whether `file` is one of the store's files (the database, its journal and shared
+    // memory, the folder's lock) or lies in the data folder, judged by device and inode:
+    // a hard link, a symbolic link or a bind mount of the folder names the same file under
+    // another path.
+    bool SameFolderOrStore(const std::filesystem::path& file) const {
+        namespace fs = std::filesystem;
+        engine::FileId target, id;
+        if (engine::IdOf(file, target)) {
+            const fs::path store = dataDir_ / engine::PrefsStore::FILE_NAME;
+            for (const fs::path& own : {store, fs::path(store.string() + "-wal"), fs::path(store.string() + "-shm"),
+                                        dataDir_ / engine::DataDirLock::FILE_NAME})
+                if (engine::IdOf(own, id) && id == target) return true;
+        }
+        engine::FileId folder;
+        if (!engine::IdOf(dataDir_, folder)) return false;
+        std::error_code ec;
+        for (fs::path p = fs::absolute(file, ec).parent_path(); !p.empty(); p = p.parent_path()) {
+            if (engine::IdOf(p, id) && id == folder) return true;
+            if (p == p.root_path()) break;
+        }
+        return false;
+    }
+
+    // A save the store refused is retried once a frame until it goes through; on a full
+    // disk the sound cache is deleted first (it is rebuilt, the saved game is not). While
+    // anything is unsaved the player sees it on the warning line.
+    engine::Application::AfterFrame KeepSaving() {
+        return [this](engine::Application&) {
+            engine::PrefsStore& store = *prefs_.store;
+            if (store.Unsaved()) {
+                if (store.DiskFull() && !cacheCleared_) {
+                    cacheCleared_ = true;
+                    if (const uint64_t freed = engine::ClearSynthCache())
+                        engine::Log::Warning("the disk is full: the sound cache gave way ({} bytes freed)", freed);
+                }
+                if (store.RetryUnsaved()) cacheCleared_ = false;
+            }
+            if (game::GUIManager* ui = game::RootManager::uiManager.Get()) {
+                const char* warning = !store.Unsaved()   ? ""
+                                      : store.DiskFull() ? "Can't save: the disk is full"
+                                                         : "Can't save: the saved game cannot be written";
+                ui->ShowSaveWarning(warning);
+            }
+        };
     }
 
     // Error lines logged, or delayed calls that threw (caught and logged as information
@@ -469,6 +535,7 @@ private:
     bool quitAfterLevel_ = false;  // set in the frame --quit-after-level stops the run
     bool strictStopped_ = false;   // set in the frame --strict stops the run
     bool playerQuit_ = false;      // set when "QUIT" on the pause dialog stops the run
+    bool cacheCleared_ = false;    // the sound cache gave way to the store since its last save
 };
 
 }  // namespace

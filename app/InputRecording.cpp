@@ -1,5 +1,7 @@
 #include "app/InputRecording.h"
 
+#include "engine/core/Log.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +46,23 @@ std::string FloatText(float v) {
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
     (void)ec;
     return std::string(buffer, end);
+}
+
+// Outside text as an error quotes it: control characters and bytes outside printable
+// ASCII are written as \xNN, so an error line never carries raw bytes to the terminal.
+std::string Escaped(std::string_view text) {
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += ch;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
 }
 
 [[noreturn]] void Fail(const std::filesystem::path& file, size_t line, const std::string& message) {
@@ -188,6 +207,9 @@ Recording LoadRecording(const std::filesystem::path& file) {
         throw ReplayError(file.string() + ": is a folder, not a replay file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ReplayError(file.string() + ": cannot open the replay file");
+    if (const uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > MAX_REPLAY_BYTES)
+        throw ReplayError(file.string() + ": the replay file is " + std::to_string(size) +
+                          " bytes, more than the limit of " + std::to_string(MAX_REPLAY_BYTES) + " bytes (64 MiB)");
     Recording rec;
     std::string text;
     size_t lineNumber = 0;
@@ -204,7 +226,7 @@ Recording LoadRecording(const std::filesystem::path& file) {
             Fail(file, lineNumber,
                  "arrays and objects nest more than " + std::to_string(MAX_REPLAY_LINE_DEPTH) + " deep");
         }
-        if (j.is_discarded()) Fail(file, lineNumber, "not a line of JSON: " + text.substr(0, 80));
+        if (j.is_discarded()) Fail(file, lineNumber, "not a line of JSON: " + Escaped(text.substr(0, 80)));
         if (!j.is_object()) Fail(file, lineNumber, "each line must be a JSON object");
         if (!header) {
             if (!j.contains("format") || j["format"] != REPLAY_FORMAT)
@@ -213,6 +235,7 @@ Recording LoadRecording(const std::filesystem::path& file) {
                          REPLAY_FORMAT + "\")");
             if (!j.contains("version") || !j["version"].is_number_integer())
                 Fail(file, lineNumber, "the header gives no format version");
+            // Judged as written: a number beyond 32 bits never wraps onto a version read.
             if (!IntegerIn(j["version"], OLDEST_REPLAY_VERSION, REPLAY_VERSION))
                 Fail(file, lineNumber,
                      "recorded with replay format version " + j["version"].dump() +
@@ -244,7 +267,7 @@ Recording LoadRecording(const std::filesystem::path& file) {
             Fail(file, lineNumber, "\"dt\" must be from 0 to 10 seconds, not " + j["dt"].dump());
         for (const auto& [key, value] : j.items())
             if (key != "dt" && key != "events")
-                Fail(file, lineNumber, "unknown key \"" + key + "\" of a frame");
+                Fail(file, lineNumber, "unknown key \"" + Escaped(key) + "\" of a frame");
         if (j.contains("events")) {
             if (!j["events"].is_array()) Fail(file, lineNumber, "\"events\" must be a list");
             if (j["events"].size() > MAX_REPLAY_EVENTS_PER_FRAME)
@@ -269,34 +292,40 @@ std::string InputRecorder::Open(const std::filesystem::path& file, uint64_t seed
                                 int screenHeight) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    out_.open(file, std::ios::binary | std::ios::trunc);
-    if (!out_) return "cannot write " + file.string();
+    if (std::string error = out_.Open(file); !error.empty()) return error;
     path_ = file;
     nlohmann::json header = {{"format", REPLAY_FORMAT},
                              {"version", REPLAY_VERSION},
                              {"seed", seed},
                              {"screen", {screenWidth, screenHeight}}};
-    out_ << header.dump() << "\n";
+    out_.Write(header.dump().append("\n").data(), header.dump().size() + 1);
     scene_.AddPhaseHook(engine::FramePhase::Tweens, this);
     return {};
 }
 
 std::string InputRecorder::Close() {
-    if (!out_.is_open()) return {};
+    if (!out_.IsOpen()) return {};
     scene_.RemovePhaseHook(this);
-    out_.flush();
-    const bool good = bool(out_);
-    out_.close();
-    return good ? std::string() : "cannot write " + path_.string();
+    return out_.Commit();
 }
 
 void InputRecorder::RunPhase(engine::FramePhase phase, float) {
-    if (phase != engine::FramePhase::Tweens || !out_.is_open()) return;
+    if (phase != engine::FramePhase::Tweens || !out_.IsOpen()) return;
     // Read in the frame, before its end clears what the input saw.
     scratch_.seconds = scene_.Time().unscaledDeltaTime;
     const auto& events = scene_.Service<engine::Input>().FrameEvents();
     scratch_.events.assign(events.begin(), events.end());
-    out_ << FrameLine(scratch_) << "\n";
+    std::string line = FrameLine(scratch_);
+    line += '\n';
+    if (full_) return;
+    if (out_.Size() + line.size() > limit_) {
+        full_ = true;
+        engine::Log::Warning("--record: {} has reached the limit of {} bytes after {} frames; the recording stops there "
+                             "and the run goes on",
+                             path_.string(), limit_, frames_);
+        return;
+    }
+    out_.Write(line.data(), line.size());
     ++frames_;
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/OutputFile.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 
@@ -32,6 +33,8 @@ inline constexpr int OLDEST_REPLAY_VERSION = 1;
 // Generous bounds on what a replay may hold, so a damaged or hostile file is an error
 // instead of gigabytes of memory.
 inline constexpr size_t MAX_REPLAY_LINE_BYTES = size_t(1) << 20;
+// A replay file larger than this is refused before it is read (64 MiB: hours of play).
+inline constexpr uint64_t MAX_REPLAY_BYTES = uint64_t(64) << 20;
 inline constexpr size_t MAX_REPLAY_EVENTS_PER_FRAME = 4096;
 inline constexpr int64_t MAX_REPLAY_SCREEN_SIDE = 16384;
 
@@ -70,6 +73,9 @@ public:
                                    int screenHeight);
     // Flushes and closes; returns an error text, empty on success.
     std::string Close();
+    // A recording stops (with a warning; the run goes on) before it would grow past this
+    // many bytes, so that it stays a replay the game can read. MAX_REPLAY_BYTES unless set.
+    void SetLimit(uint64_t bytes) { limit_ = bytes; }
     int64_t FramesWritten() const { return frames_; }
 
     void RunPhase(engine::FramePhase phase, float dt) override;
@@ -77,8 +83,10 @@ public:
 private:
     engine::Scene& scene_;
     std::filesystem::path path_;
-    std::ofstream out_;
+    engine::OutputFile out_;  // moved over the target when the recording closes
     int64_t frames_ = 0;
+    uint64_t limit_ = MAX_REPLAY_BYTES;
+    bool full_ = false;  // the limit was reached: no more frames are written
     RecordedFrame scratch_;
 };
 

@@ -18,9 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t texts = 0;
     for (const auto& [key, value] : opened.store->Rows()) texts += std::holds_alternative<std::string>(value);
     (void)texts;
-    try {
-        opened.store->SetInt("launch_count", opened.store->GetInt("launch_count", 0) + 1);
-    } catch (const engine::PrefsError&) {
-    }
+    opened.store->SetInt("launch_count", opened.store->GetInt("launch_count", 0) + 1);
+    (void)opened.store->RetryUnsaved();
     return 0;
 }

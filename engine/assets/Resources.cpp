@@ -95,6 +95,10 @@ bool Resources::FileExists(std::string_view pathWithSuffix) const {
 std::string Resources::ReadFile(const std::filesystem::path& file) const {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ResourceNotFound("cannot read " + DisplayName(file), file.string());
+    std::error_code ec;
+    if (const uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > MAX_FILE_BYTES)
+        throw AssetError(DisplayName(file) + " is " + std::to_string(size) + " bytes, more than the limit of " +
+                         std::to_string(MAX_FILE_BYTES) + " bytes (16 MiB) for a resource file");
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();

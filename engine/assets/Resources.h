@@ -90,6 +90,9 @@ public:
     static void CheckInside(std::string_view path);
     std::filesystem::path FileFor(std::string_view pathWithSuffix) const;
     bool FileExists(std::string_view pathWithSuffix) const;
+    // The bytes of a resource file; one larger than MAX_FILE_BYTES is refused (AssetError
+    // naming the file and the limit) before it is read.
+    static constexpr uint64_t MAX_FILE_BYTES = uint64_t(16) << 20;
     std::string ReadFile(const std::filesystem::path& file) const;
     void ClearCache() { cache_.clear(); }
     size_t CachedCount() const { return cache_.size(); }

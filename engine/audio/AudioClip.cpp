@@ -1,5 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -126,23 +128,22 @@ WavWriter::~WavWriter() {
 
 std::string WavWriter::Open(const std::filesystem::path& file, int sampleRate, int channels) {
     (void)Close();
-    file_ = std::fopen(file.string().c_str(), "wb");
-    if (!file_) return "cannot write " + file.string() + ": " + std::strerror(errno);
+    if (std::string error = file_.Open(file); !error.empty()) return error;
     path_ = file;
     sampleRate_ = sampleRate;
     channels_ = channels;
     written_ = 0;
     std::string header = WavHeader(sampleRate, channels, 0);
-    std::fwrite(header.data(), 1, header.size(), file_);
+    file_.Write(header.data(), header.size());
     return {};
 }
 
 void WavWriter::Append(const int16_t* samples, size_t count) {
-    if (!file_ || count == 0) return;
+    if (!file_.IsOpen() || count == 0) return;
     std::string bytes;
     bytes.reserve(count * 2);
     for (size_t i = 0; i < count; ++i) Put16(bytes, uint16_t(samples[i]));
-    std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    file_.Write(bytes.data(), bytes.size());
     written_ += count;
 }
 
@@ -156,13 +157,16 @@ void WavWriter::Append(const float* samples, size_t count) {
 }
 
 std::string WavWriter::Close() {
-    if (!file_) return {};
+    if (!file_.IsOpen()) return {};
     std::string header = WavHeader(sampleRate_, channels_, uint32_t(written_ * 2));
-    bool ok = std::fseek(file_, 0, SEEK_SET) == 0 &&
-              std::fwrite(header.data(), 1, header.size(), file_) == header.size();
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    return ok ? std::string() : "cannot finish " + path_.string();
+    const bool ok = std::fseek(file_.Stream(), 0, SEEK_SET) == 0 &&
+                    std::fwrite(header.data(), 1, header.size(), file_.Stream()) == header.size();
+    if (!ok) {
+        file_.Abandon();
+        return "cannot finish " + path_.string();
+    }
+    if (std::string error = file_.Commit(); !error.empty()) return "cannot finish " + path_.string() + ": " + error;
+    return {};
 }
 
 // ---- resources ---------------------------------------------------------------------
@@ -187,7 +191,10 @@ std::shared_ptr<Clip> Synthesise(Resources& r, const std::filesystem::path& f, s
         std::snprintf(name, sizeof name, "%016llx.wav", static_cast<unsigned long long>(key));
         kept = g_cacheFolder / name;
         std::error_code ec;
-        if (std::filesystem::is_regular_file(kept, ec)) {
+        // A kept clip is read only when its size is one a clip can have: a file padded or
+        // replaced by something else is rendered again and replaced.
+        if (std::filesystem::is_regular_file(kept, ec) && std::filesystem::file_size(kept, ec) <= SYNTH_CACHE_MAX_BYTES &&
+            !ec) {
             try {
                 std::ifstream in(kept, std::ios::binary);
                 std::ostringstream bytes;
@@ -205,11 +212,16 @@ std::shared_ptr<Clip> Synthesise(Resources& r, const std::filesystem::path& f, s
     if (!kept.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(g_cacheFolder, ec);
+        const std::string wav = clip->ToWav();
+        struct statvfs disk {};
+        if (::statvfs(g_cacheFolder.c_str(), &disk) == 0 &&
+            uint64_t(disk.f_bavail) * disk.f_frsize < wav.size() + SYNTH_CACHE_RESERVE)
+            return clip;  // the space is the saved game's
         std::filesystem::path part = kept;
         part += ".part";
         {
             std::ofstream out(part, std::ios::binary);
-            out << clip->ToWav();
+            out << wav;
             if (!out) ec = std::make_error_code(std::errc::io_error);
         }
         if (!ec) std::filesystem::rename(part, kept, ec);
@@ -222,6 +234,19 @@ std::shared_ptr<Clip> Synthesise(Resources& r, const std::filesystem::path& f, s
 
 void SetSynthCacheFolder(std::filesystem::path folder) {
     g_cacheFolder = std::move(folder);
+}
+
+uint64_t ClearSynthCache() {
+    if (g_cacheFolder.empty()) return 0;
+    uint64_t freed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(g_cacheFolder, ec)) {
+        std::error_code fileError;
+        if (!entry.is_regular_file(fileError)) continue;
+        const uintmax_t size = entry.file_size(fileError);
+        if (std::filesystem::remove(entry.path(), fileError)) freed += fileError ? 0 : size;
+    }
+    return freed;
 }
 
 void RegisterAudioKinds() {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+
+#include "engine/core/OutputFile.h"
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,8 +65,15 @@ void RegisterAudioKinds();
 // its descriptor's text and of this build of the synthesiser, so an edited descriptor
 // or a rebuilt synthesiser renders afresh; a kept file that does not read back is
 // rendered and written again. Writing is best effort: a folder that cannot be written
-// only costs the rendering time.
+// only costs the rendering time. The cache gives way to the saved game: a clip is not
+// kept when the disk would be left with less than SYNTH_CACHE_RESERVE bytes free.
 void SetSynthCacheFolder(std::filesystem::path folder);
+inline constexpr uint64_t SYNTH_CACHE_RESERVE = 8ull << 20;
+// A kept clip larger than this (16 MiB, minutes of sound) is not read but rendered again.
+inline constexpr uint64_t SYNTH_CACHE_MAX_BYTES = 16ull << 20;
+// Deletes every kept clip (they are rendered again when next loaded), to free the disk
+// for something that cannot be rebuilt. Returns the bytes freed.
+uint64_t ClearSynthCache();
 
 // Loads the sound at resource path `path`, whichever kind it is: "<path>.sfx.json",
 // "<path>.music.json" or "<path>.wav", in that order. Throws ResourceNotFound when
@@ -86,11 +95,11 @@ public:
     void Append(const int16_t* samples, size_t count);
     // Finishes the file; returns an error text, empty on success.
     std::string Close();
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return file_.IsOpen(); }
     size_t SamplesWritten() const { return written_; }
 
 private:
-    std::FILE* file_ = nullptr;
+    OutputFile file_;  // moved over the target when it is finished
     int sampleRate_ = 44100;
     int channels_ = 1;
     size_t written_ = 0;

@@ -1,12 +1,19 @@
 #include "engine/prefs/PrefsStore.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/DataDir.h"
@@ -85,36 +92,94 @@ Check RunInt(sqlite3* db, const char* sql, int64_t& out) {
     return {};
 }
 
+// Whether the prefs table has the shape every read and write relies on: exactly the
+// columns key (TEXT, the one primary key), int_value (INTEGER) and text_value (TEXT),
+// none of them NOT NULL beyond the key, no collation of their own, and rowids.
+// `why` says what differs.
+Check InShape(sqlite3* db, bool& inShape, std::string& why, bool& foldsCase, bool& hasRowid) {
+    inShape = true;
+    foldsCase = false;
+    hasRowid = true;
+    std::string sql;
+    if (Check c = Run(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", &sql);
+        c.verdict != Verdict::Ready)
+        return c;
+    std::string upper = sql;
+    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    if (upper.find("WITHOUT ROWID") != std::string::npos) {
+        inShape = false;
+        hasRowid = false;
+        why = "it has no rowids";
+    }
+    if (upper.find("COLLATE") != std::string::npos) {
+        inShape = false;
+        foldsCase = upper.find("NOCASE") != std::string::npos;
+        why = "a column has a collation of its own";
+    }
+    Statement columns(db, "SELECT name, upper(type), \"notnull\", pk FROM pragma_table_info('prefs')");
+    if (columns.rc != SQLITE_OK) return Classify(db, columns.rc);
+    int seen = 0;
+    for (;;) {
+        const int rc = sqlite3_step(columns.s);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) return Classify(db, rc);
+        auto text = [&](int i) {
+            const unsigned char* t = sqlite3_column_text(columns.s, i);
+            return std::string(t ? reinterpret_cast<const char*>(t) : "");
+        };
+        const std::string name = text(0), type = text(1);
+        const int64_t notNull = sqlite3_column_int64(columns.s, 2), pk = sqlite3_column_int64(columns.s, 3);
+        const bool good = (name == "key" && type == "TEXT" && pk == 1) ||
+                          (name == "int_value" && type == "INTEGER" && pk == 0 && notNull == 0) ||
+                          (name == "text_value" && type == "TEXT" && pk == 0 && notNull == 0);
+        if (!good) {
+            inShape = false;
+            why = name == "key" && pk != 1 ? "it has no primary key on 'key'"
+                  : pk > 0                 ? "its primary key is not 'key' alone"
+                                           : "its column " + name + " is not as the game writes it";
+        } else {
+            ++seen;
+        }
+    }
+    if (seen != 3 && inShape) {
+        inShape = false;
+        why = "it lacks columns the game writes";
+    }
+    return {};
+}
+
 // A prefs table written by another tool may lack the primary key on `key` that every
-// write relies on ("ON CONFLICT (key)"). It is rebuilt with the key, in one transaction,
-// keeping each key's last written row (the highest rowid), so nothing saved is lost.
-Check KeepKeysUnique(sqlite3* db) {
-    int64_t keyIsPrimary = 0;
-    int64_t primaryColumns = 0;
-    if (Check c = RunInt(db, "SELECT count(*) FROM pragma_table_info('prefs') WHERE name = 'key' AND pk = 1",
-                         keyIsPrimary);
-        c.verdict != Verdict::Ready)
-        return c;
-    if (Check c = RunInt(db, "SELECT count(*) FROM pragma_table_info('prefs') WHERE pk > 0", primaryColumns);
-        c.verdict != Verdict::Ready)
-        return c;
-    if (keyIsPrimary == 1 && primaryColumns == 1) return {};
+// write relies on ("ON CONFLICT (key)"), hold columns or a key of another type or
+// collation (a TEXT int_value keeps numbers as text; a NOCASE key makes "COIN" and
+// "coin" one key), have columns the game never fills, or no rowids. It is rebuilt in the
+// game's shape, in one transaction, keeping each key's last written row (the highest
+// rowid), its values converted as the game's columns convert them, so nothing saved is
+// lost.
+Check KeepTableInShape(sqlite3* db) {
+    bool inShape = true, foldsCase = false, hasRowid = true;
+    std::string why;
+    if (Check c = InShape(db, inShape, why, foldsCase, hasRowid); c.verdict != Verdict::Ready) return c;
+    if (inShape) return {};
 
     int64_t rows = 0;
     if (Check c = RunInt(db, "SELECT count(*) FROM prefs", rows); c.verdict != Verdict::Ready) return c;
-    static constexpr const char* REBUILD[] = {
+    const std::string key = foldsCase ? "lower(CAST(key AS TEXT))" : "CAST(key AS TEXT)";
+    const std::string pick = hasRowid ? "WHERE rowid IN (SELECT max(rowid) FROM prefs WHERE key IS NOT NULL GROUP BY " +
+                                            key + ")"
+                                      : "WHERE key IS NOT NULL GROUP BY " + key;
+    const std::string copy = "INSERT OR REPLACE INTO prefs_rebuilt (key, int_value, text_value) SELECT " + key +
+                             ", int_value, text_value FROM prefs " + pick;
+    const std::string steps[] = {
         "BEGIN IMMEDIATE",
         "DROP TABLE IF EXISTS prefs_rebuilt",
         "CREATE TABLE prefs_rebuilt (key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)",
-        "INSERT INTO prefs_rebuilt (key, int_value, text_value) "
-        "SELECT CAST(key AS TEXT), int_value, text_value FROM prefs "
-        "WHERE rowid IN (SELECT max(rowid) FROM prefs WHERE key IS NOT NULL GROUP BY CAST(key AS TEXT))",
+        copy,
         "DROP TABLE prefs",
         "ALTER TABLE prefs_rebuilt RENAME TO prefs",
         "COMMIT",
     };
-    for (const char* sql : REBUILD) {
-        if (Check c = Run(db, sql); c.verdict != Verdict::Ready) {
+    for (const std::string& sql : steps) {
+        if (Check c = Run(db, sql.c_str()); c.verdict != Verdict::Ready) {
             (void)Run(db, "ROLLBACK");
             return c;
         }
@@ -122,9 +187,9 @@ Check KeepKeysUnique(sqlite3* db) {
     int64_t keys = 0;
     if (Check c = RunInt(db, "SELECT count(*) FROM prefs", keys); c.verdict != Verdict::Ready) return c;
     Log::Warning(
-        "saved data: its prefs table had no primary key on 'key'; it was rebuilt with one, keeping "
-        "each key's last value ({} rows, {} keys)",
-        rows, keys);
+        "saved data: its prefs table was not in the game's shape ({}); it was rebuilt, keeping each key's "
+        "last value ({} rows, {} keys)",
+        why, rows, keys);
     return {};
 }
 
@@ -181,7 +246,7 @@ Check Ready(sqlite3* db) {
         }
     }
     if (!empty) {
-        if (Check c = KeepKeysUnique(db); c.verdict != Verdict::Ready) return c;
+        if (Check c = KeepTableInShape(db); c.verdict != Verdict::Ready) return c;
     }
     // A good store folds its journal back into the file when the game closes it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -196,18 +261,156 @@ bool Exists(const std::string& path) {
 // Renames `file` (with its -wal and -shm companions, so the pair stays readable) to
 // FILE.broken-YYYYMMDD-HHMMSS, never over an existing file. Returns the new name, or
 // empty with `error` set.
-fs::path MoveAside(const fs::path& file, std::string& error) {
+// FILE.broken-YYYYMMDD-HHMMSS (with -2, -3 ... when taken): a name no file has yet.
+std::string BrokenName(const fs::path& file) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string from = file.string();
-    const std::string base = from + ".broken-" + stamp;
+    const std::string base = file.string() + ".broken-" + stamp;
     std::string to = base;
     for (int n = 2; Exists(to) || Exists(to + "-wal") || Exists(to + "-shm"); ++n) {
         to = base + "-" + std::to_string(n);
     }
+    return to;
+}
+
+// A whole number written as text ("1009", "-3"), as another client may have saved one.
+bool WholeNumber(std::string_view text, int64_t& out) {
+    if (text.empty() || text.size() > 20) return false;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    for (size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const std::string copy(text);
+    const long long v = std::strtoll(copy.c_str(), &end, 10);
+    if (errno == ERANGE || end != copy.c_str() + copy.size()) return false;
+    out = v;
+    return true;
+}
+
+// `text` with every byte that does not start or continue a well-formed UTF-8 sequence
+// replaced by U+FFFD; `changed` says whether any was.
+std::string ValidUtf8(std::string_view text, bool& changed) {
+    changed = false;
+    std::string out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool good = len > 0 && i + len <= n;
+        for (size_t k = 1; good && k < len; ++k) good = (s[i + k] & 0xC0) == 0x80;
+        if (good && len > 1) {
+            // No overlong forms, no surrogates, nothing past U+10FFFF.
+            uint32_t cp = c & (0x7F >> len);
+            for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+            good = !(len == 2 && cp < 0x80) && !(len == 3 && cp < 0x800) && !(len == 4 && cp < 0x10000) &&
+                   !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF;
+        }
+        if (good) {
+            out.append(text.substr(i, len));
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            changed = true;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// One column of a row read out of a damaged store, as SQLite gave it.
+struct SalvagedValue {
+    int type = SQLITE_NULL;
+    int64_t number = 0;
+    double real = 0;
+    std::string text;
+};
+struct SalvagedRow {
+    std::string key;
+    SalvagedValue intValue, textValue;
+};
+
+SalvagedValue ColumnValue(sqlite3_stmt* s, int column) {
+    SalvagedValue v;
+    v.type = sqlite3_column_type(s, column);
+    if (v.type == SQLITE_INTEGER) v.number = sqlite3_column_int64(s, column);
+    if (v.type == SQLITE_FLOAT) v.real = sqlite3_column_double(s, column);
+    if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
+        const void* bytes = v.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(s, column))
+                                                  : sqlite3_column_blob(s, column);
+        v.text.assign(static_cast<const char*>(bytes ? bytes : ""), size_t(sqlite3_column_bytes(s, column)));
+    }
+    return v;
+}
+
+// Every row a damaged store still gives up, read by a plain scan of the table that uses
+// no index (a broken index is the usual damage); the scan stops at the first page that
+// cannot be read.
+std::vector<SalvagedRow> Salvage(sqlite3* db) {
+    std::vector<SalvagedRow> rows;
+    Statement scan(db, "SELECT key, int_value, text_value FROM prefs NOT INDEXED");
+    if (scan.rc != SQLITE_OK) return rows;
+    while (sqlite3_step(scan.s) == SQLITE_ROW) {
+        if (sqlite3_column_type(scan.s, 0) == SQLITE_NULL) continue;
+        SalvagedRow row;
+        const unsigned char* key = sqlite3_column_text(scan.s, 0);
+        row.key.assign(reinterpret_cast<const char*>(key ? key : reinterpret_cast<const unsigned char*>("")),
+                       size_t(sqlite3_column_bytes(scan.s, 0)));
+        row.intValue = ColumnValue(scan.s, 1);
+        row.textValue = ColumnValue(scan.s, 2);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void BindValue(sqlite3_stmt* s, int index, const SalvagedValue& v) {
+    switch (v.type) {
+        case SQLITE_INTEGER: sqlite3_bind_int64(s, index, v.number); break;
+        case SQLITE_FLOAT: sqlite3_bind_double(s, index, v.real); break;
+        case SQLITE_TEXT: sqlite3_bind_text(s, index, v.text.data(), int(v.text.size()), SQLITE_TRANSIENT); break;
+        case SQLITE_BLOB: sqlite3_bind_blob(s, index, v.text.data(), int(v.text.size()), SQLITE_TRANSIENT); break;
+        default: sqlite3_bind_null(s, index);
+    }
+}
+
+// Puts the rows into a fresh store, in one transaction (the last row of a key wins).
+// Returns the keys kept, or -1 when the store refused them.
+int64_t Restore(sqlite3* db, const std::vector<SalvagedRow>& rows) {
+    if (Run(db, "BEGIN IMMEDIATE").verdict != Verdict::Ready) return -1;
+    {
+        Statement insert(db, "INSERT OR REPLACE INTO prefs (key, int_value, text_value) VALUES (?1, ?2, ?3)");
+        bool ok = insert.rc == SQLITE_OK;
+        for (const SalvagedRow& row : rows) {
+            if (!ok) break;
+            sqlite3_bind_text(insert.s, 1, row.key.data(), int(row.key.size()), SQLITE_TRANSIENT);
+            BindValue(insert.s, 2, row.intValue);
+            BindValue(insert.s, 3, row.textValue);
+            ok = sqlite3_step(insert.s) == SQLITE_DONE;
+            sqlite3_reset(insert.s);
+        }
+        if (!ok) {
+            (void)Run(db, "ROLLBACK");
+            return -1;
+        }
+    }
+    if (Run(db, "COMMIT").verdict != Verdict::Ready) {
+        (void)Run(db, "ROLLBACK");
+        return -1;
+    }
+    int64_t keys = 0;
+    (void)RunInt(db, "SELECT count(*) FROM prefs", keys);
+    return keys;
+}
+
+fs::path MoveAside(const fs::path& file, std::string& error) {
+    const std::string from = file.string();
+    const std::string to = BrokenName(file);
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         error = std::strerror(errno);
         return {};
@@ -235,14 +438,45 @@ PrefsStore::OpenResult PrefsStore::Open(const fs::path& dataDir) {
         return result;
     }
     const fs::path file = dataDir / FILE_NAME;
+    std::vector<SalvagedRow> salvaged;  // what a damaged store still gave up
     // A broken file is moved aside once; a fresh file that still cannot be opened is an error.
     for (int attempt = 0;; ++attempt) {
+        // The store file itself is held for the run, by its inode: another game reaching it
+        // through a link from its own folder, or after the folder's lock file was deleted,
+        // stops here before it reads or changes anything.
+        const int held = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (held < 0) {
+            result.error = "cannot open the saved data " + file.string() + ": " + std::strerror(errno) +
+                           (errno == EACCES || errno == EROFS ? " (the folder or the file is read-only)" : "");
+            return result;
+        }
+        if (::flock(held, LOCK_EX | LOCK_NB) != 0) {
+            const int why = errno;
+            ::close(held);
+            result.heldByAnother = why == EWOULDBLOCK;
+            result.error = result.heldByAnother
+                               ? "another game uses the saved data " + file.string() +
+                                     " (through this folder or a link to its file); only one game at a time can"
+                               : "cannot lock the saved data " + file.string() + ": " + std::strerror(why);
+            return result;
+        }
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         Check check =
             rc == SQLITE_OK ? Ready(db) : Check{Verdict::Failed, db ? Message(db) : "out of memory"};
+        if (check.verdict == Verdict::Ready && !salvaged.empty()) {
+            const int64_t kept = Restore(db, salvaged);
+            if (kept >= 0)
+                Log::Warning("saved data {}: {} keys read out of the damaged store were kept in the fresh one",
+                             file.string(), kept);
+            else
+                Log::Warning("saved data {}: the rows read out of the damaged store could not be kept: {}",
+                             file.string(), Message(db));
+            result.salvagedKeys = kept > 0 ? size_t(kept) : 0;
+        }
         if (check.verdict == Verdict::Ready) {
             std::unique_ptr<PrefsStore> store(new PrefsStore(db, file));
+            store->held_ = held;
             if (std::string error = store->Prepare(); !error.empty()) {
                 result.error = "cannot open the saved data " + file.string() + ": " + error;
                 return result;
@@ -251,7 +485,12 @@ PrefsStore::OpenResult PrefsStore::Open(const fs::path& dataDir) {
             result.store = std::move(store);
             return result;
         }
+        // Damage (not a store of another version or kind) is salvaged before it is moved.
+        const bool damaged = check.reason.rfind("it fails its integrity check", 0) == 0 ||
+                             check.reason.rfind("it is damaged", 0) == 0;
+        if (check.verdict == Verdict::Broken && damaged && attempt == 0 && db) salvaged = Salvage(db);
         sqlite3_close_v2(db);
+        ::close(held);  // after SQLite: closing any descriptor of the file drops its locks
         if (check.verdict == Verdict::Failed || attempt > 0) {
             result.error = "cannot open the saved data " + file.string() + ": " + check.reason;
             return result;
@@ -263,8 +502,9 @@ PrefsStore::OpenResult PrefsStore::Open(const fs::path& dataDir) {
                            ") nor moved aside: " + error;
             return result;
         }
-        Log::Warning("saved data {} could not be read: {}; it was moved to {} and a fresh store started",
-                     file.string(), check.reason, aside.string());
+        Log::Warning("saved data {} could not be read: {}; it was moved to {} and a fresh store started{}",
+                     file.string(), check.reason, aside.string(),
+                     salvaged.empty() ? "" : " with the " + std::to_string(salvaged.size()) + " rows it still gave up");
         result.movedAside = aside;
     }
 }
@@ -274,7 +514,11 @@ PrefsStore::PrefsStore(sqlite3* db, fs::path file) : db_(db), file_(std::move(fi
 PrefsStore::~PrefsStore() {
     sqlite3_finalize(setInt_);
     sqlite3_finalize(setText_);
+    sqlite3_finalize(begin_);
+    sqlite3_finalize(commit_);
+    sqlite3_finalize(rollback_);
     sqlite3_close_v2(db_);
+    if (held_ >= 0) ::close(held_);  // after SQLite: closing any descriptor of the file drops its locks
 }
 
 std::string PrefsStore::Prepare() {
@@ -284,8 +528,11 @@ std::string PrefsStore::Prepare() {
     static constexpr const char* SET_TEXT =
         "INSERT INTO prefs (key, int_value, text_value) VALUES (?1, NULL, ?2) "
         "ON CONFLICT (key) DO UPDATE SET int_value = NULL, text_value = excluded.text_value";
-    if (sqlite3_prepare_v3(db_, SET_INT, -1, SQLITE_PREPARE_PERSISTENT, &setInt_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v3(db_, SET_TEXT, -1, SQLITE_PREPARE_PERSISTENT, &setText_, nullptr) != SQLITE_OK) {
+    auto prepare = [this](const char* sql, sqlite3_stmt** out) {
+        return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
+    };
+    if (!prepare(SET_INT, &setInt_) || !prepare(SET_TEXT, &setText_) || !prepare("BEGIN IMMEDIATE", &begin_) ||
+        !prepare("COMMIT", &commit_) || !prepare("ROLLBACK", &rollback_)) {
         return Message(db_);
     }
 
@@ -303,12 +550,44 @@ std::string PrefsStore::Prepare() {
             cache_.emplace(std::move(key), sqlite3_column_int64(all.s, 1));
         } else if (intType == SQLITE_NULL && textType == SQLITE_TEXT) {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(all.s, 2));
-            cache_.emplace(std::move(key), std::string(text, size_t(sqlite3_column_bytes(all.s, 2))));
+            bool replaced = false;
+            std::string value = ValidUtf8(std::string_view(text, size_t(sqlite3_column_bytes(all.s, 2))), replaced);
+            if (replaced) {
+                // Shown with the bad bytes replaced; the bytes themselves are kept in a copy
+                // of the store before the key is first written over.
+                Log::Warning(
+                    "saved data {}: the text of key \"{}\" is not valid UTF-8; it reads with its bad bytes "
+                    "replaced, and the store is copied aside before the key is written",
+                    file_.string(), ValidUtf8(key, replaced));
+                unreadable_.insert(key);
+            }
+            cache_.emplace(std::move(key), std::move(value));
+        } else if (textType == SQLITE_NULL && (intType == SQLITE_TEXT || intType == SQLITE_FLOAT)) {
+            // A number another client wrote as text or as a real: read as its number when
+            // it is a whole one.
+            int64_t number = 0;
+            const double real = sqlite3_column_double(all.s, 1);
+            const bool whole =
+                intType == SQLITE_TEXT
+                    ? WholeNumber(reinterpret_cast<const char*>(sqlite3_column_text(all.s, 1)), number)
+                    : (std::trunc(real) == real && std::fabs(real) < 9.2e18 && ((number = int64_t(real)), true));
+            if (whole) {
+                Log::Warning("saved data {}: key \"{}\" holds its number as {}; it reads as {}", file_.string(), key,
+                             intType == SQLITE_TEXT ? "text" : "a real", number);
+                cache_.emplace(std::move(key), number);
+            } else {
+                Log::Warning(
+                    "saved data {}: key \"{}\" holds a number the game cannot read; it reads as unset and the "
+                    "store is copied aside before the key is written",
+                    file_.string(), key);
+                unreadable_.insert(std::move(key));
+            }
         } else {
             // Written by some other tool: kept in the file untouched, read as absent.
             Log::Warning(
                 "saved data {}: key \"{}\" holds neither one integer nor one text; it reads as unset",
                 file_.string(), key);
+            unreadable_.insert(std::move(key));
         }
     }
     return {};
@@ -317,8 +596,14 @@ std::string PrefsStore::Prepare() {
 int64_t PrefsStore::GetInt(std::string_view key, int64_t defaultValue) const {
     auto it = cache_.find(key);
     if (it == cache_.end()) return defaultValue;
-    const int64_t* value = std::get_if<int64_t>(&it->second);
-    return value ? *value : defaultValue;
+    if (const int64_t* value = std::get_if<int64_t>(&it->second)) return *value;
+    // A whole number saved as text by another client reads as its number.
+    int64_t number = 0;
+    if (!WholeNumber(std::get<std::string>(it->second), number)) return defaultValue;
+    if (warnedText_.insert(std::string(key)).second)
+        Log::Warning("saved data {}: key \"{}\" holds its number as the text \"{}\"; it reads as {}",
+                     file_.string(), key, std::get<std::string>(it->second), number);
+    return number;
 }
 
 std::string PrefsStore::GetText(std::string_view key, std::string_view defaultValue) const {
@@ -329,36 +614,127 @@ std::string PrefsStore::GetText(std::string_view key, std::string_view defaultVa
     return std::string(defaultValue);
 }
 
-void PrefsStore::Commit(sqlite3_stmt* statement, std::string_view key) {
-    int rc = sqlite3_step(statement);
-    std::string why = rc == SQLITE_DONE ? std::string() : Message(db_);
+int PrefsStore::Write(std::string_view key, const Value& value) {
+    sqlite3_stmt* statement = setText_;
+    if (const int64_t* number = std::get_if<int64_t>(&value)) {
+        statement = setInt_;
+        sqlite3_bind_int64(statement, 2, *number);
+    } else {
+        const std::string& text = std::get<std::string>(value);
+        sqlite3_bind_text(statement, 2, text.data(), int(text.size()), SQLITE_STATIC);
+    }
+    sqlite3_bind_text(statement, 1, Bytes(key), int(key.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    if (rc != SQLITE_DONE) {
-        throw PrefsError("cannot save \"" + std::string(key) + "\" in " + file_.string() + ": " + why);
+    return rc;
+}
+
+void PrefsStore::KeepCopyBefore(std::string_view key) {
+    auto it = unreadable_.find(key);
+    if (it == unreadable_.end()) return;
+    unreadable_.erase(it);
+    if (!keptCopy_.empty()) return;  // the file as it was is kept already
+    const std::string copy = BrokenName(file_);
+    Statement vacuum(db_, "VACUUM INTO ?1");
+    if (vacuum.rc == SQLITE_OK) {
+        sqlite3_bind_text(vacuum.s, 1, copy.c_str(), int(copy.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(vacuum.s) == SQLITE_DONE) {
+            keptCopy_ = copy;
+            Log::Warning("saved data {}: key \"{}\" held a value the game cannot read; the store as it was is "
+                         "kept in {} before the key is written",
+                         file_.string(), key, copy);
+            return;
+        }
     }
+    Log::Warning("saved data {}: key \"{}\" held a value the game cannot read, and no copy of it could be kept: {}",
+                 file_.string(), key, Message(db_));
+}
+
+void PrefsStore::Keep(std::string_view key, Value value) {
+    if (!unreadable_.empty()) KeepCopyBefore(key);
+    if (auto it = cache_.find(key); it != cache_.end())
+        it->second = value;
+    else
+        cache_.emplace(std::string(key), value);
+    if (auto it = pending_.find(key); it != pending_.end())
+        it->second = std::move(value);
+    else
+        pending_.emplace(std::string(key), std::move(value));
+}
+
+bool PrefsStore::Flush() {
+    if (pending_.empty()) return true;
+    auto step = [](sqlite3_stmt* statement) {
+        const int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        return rc;
+    };
+    int rc = SQLITE_DONE;
+    std::string why;
+    if (pending_.size() == 1) {
+        rc = Write(pending_.begin()->first, pending_.begin()->second);
+        if (rc != SQLITE_DONE) why = Message(db_);
+    } else {
+        rc = step(begin_);
+        for (auto it = pending_.begin(); rc == SQLITE_DONE && it != pending_.end(); ++it)
+            rc = Write(it->first, it->second);
+        if (rc == SQLITE_DONE) rc = step(commit_);
+        if (rc != SQLITE_DONE) {
+            why = Message(db_);
+            if (!sqlite3_get_autocommit(db_)) step(rollback_);
+        }
+    }
+    if (rc == SQLITE_DONE) {
+        if (!saveError_.empty())
+            Log::Info("saved data {}: the {} kept changes are saved now", file_.string(), pending_.size());
+        pending_.clear();
+        saveError_.clear();
+        diskFull_ = false;
+        return true;
+    }
+    std::string keys;
+    size_t named = 0;
+    for (const auto& [key, value] : pending_) {
+        if (named == 3) {
+            keys += " and " + std::to_string(pending_.size() - named) + " more";
+            break;
+        }
+        keys += (named ? ", \"" : "\"") + key + "\"";
+        ++named;
+    }
+    const std::string error = "cannot save " + keys + " in " + file_.string() + ": " + why;
+    // Once per kind of failure, not once per retry.
+    if (saveError_.empty() || (rc & 0xff) != lastFailure_)
+        Log::Warning("{}; kept to be saved again", error);
+    saveError_ = error;
+    lastFailure_ = rc & 0xff;
+    diskFull_ = lastFailure_ == SQLITE_FULL;
+    return false;
 }
 
 void PrefsStore::SetInt(std::string_view key, int64_t value) {
-    sqlite3_bind_text(setInt_, 1, Bytes(key), int(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(setInt_, 2, value);
-    Commit(setInt_, key);
-    if (auto it = cache_.find(key); it != cache_.end()) {
-        it->second = value;
-    } else {
-        cache_.emplace(std::string(key), value);
-    }
+    Keep(key, value);
+    if (saveError_.empty()) Flush();
 }
 
 void PrefsStore::SetText(std::string_view key, std::string_view value) {
-    sqlite3_bind_text(setText_, 1, Bytes(key), int(key.size()), SQLITE_STATIC);
-    sqlite3_bind_text(setText_, 2, Bytes(value), int(value.size()), SQLITE_STATIC);
-    Commit(setText_, key);
-    if (auto it = cache_.find(key); it != cache_.end()) {
-        it->second = std::string(value);
-    } else {
-        cache_.emplace(std::string(key), std::string(value));
+    Keep(key, std::string(value));
+    if (saveError_.empty()) Flush();
+}
+
+void PrefsStore::SetMany(std::initializer_list<Change> changes) {
+    for (const Change& change : changes) {
+        if (const int64_t* number = std::get_if<int64_t>(&change.value))
+            Keep(change.key, *number);
+        else
+            Keep(change.key, std::string(std::get<std::string_view>(change.value)));
     }
+    if (saveError_.empty()) Flush();
+}
+
+bool PrefsStore::RetryUnsaved() {
+    return Flush();
 }
 
 bool PrefsStore::Checkpoint() {

@@ -1,5 +1,7 @@
 #include "engine/render/Texture.h"
 
+#include "engine/core/OutputFile.h"
+
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
@@ -56,9 +58,13 @@ bool WritePng(const std::filesystem::path& file, int width, int height, const ui
     // Writing is the slow part of a screenshot; light compression keeps it quick.
     stbi_write_png_compression_level = 2;
     stbi_flip_vertically_on_write(1);
-    int ok = stbi_write_png(file.string().c_str(), width, height, 4, rgba, width * 4);
+    OutputFile out;
+    if (!out.Open(file).empty()) return false;
+    int ok = stbi_write_png_to_func(
+        [](void* context, void* data, int size) { static_cast<OutputFile*>(context)->Write(data, size_t(size)); },
+        &out, width, height, 4, rgba, width * 4);
     stbi_flip_vertically_on_write(0);
-    return ok != 0;
+    return ok != 0 && out.Commit().empty();
 }
 
 std::shared_ptr<Texture> ResourceKind<Texture>::Load(Resources& r, const std::string&,

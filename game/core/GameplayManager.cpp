@@ -145,17 +145,20 @@ void GameplayManager::ReleaseAttackToken(const Enemy& enemy) {
     if (attackToken.Get() == &enemy) attackToken.Reset();
 }
 
-void GameplayManager::CreateWorld(int levelPrefabNumber) {
+engine::Res<engine::Template> GameplayManager::LoadLevelTemplate(int levelPrefabNumber, int32_t savedLevel) {
     const std::string path = LevelPath(levelPrefabNumber);
-    engine::Res<engine::Template> tpl;
     try {
-        tpl = ResourceLoader::LoadPrefab(path);
+        return ResourceLoader::LoadPrefab(path);
     } catch (const engine::ResourceNotFound& e) {
         // The level that was asked for and the template it maps to, before the fixed text.
-        throw engine::ResourceNotFound("saved level " + std::to_string(levelManager()->currentLevel()) +
-                                           " builds the level template \"" + path + "\": " + e.what(),
-                                       e.Path());
+        throw engine::ResourceNotFound(
+            "saved level " + std::to_string(savedLevel) + " builds the level template \"" + path + "\": " + e.what(),
+            e.Path());
     }
+}
+
+void GameplayManager::CreateWorld(int levelPrefabNumber) {
+    engine::Res<engine::Template> tpl = LoadLevelTemplate(levelPrefabNumber, levelManager()->currentLevel());
     worldTemplate = tpl;
     world = &Scene().Instantiate(*worldTemplate, engine::Vec3(0.0f), engine::QuatIdentity());
     // The last level's objects went in the frame its result came; what only they used
@@ -220,6 +223,7 @@ void GameplayManager::StartGame() {
 void GameplayManager::Win() {
     if (gameState != GameState::InGame) return;
     gameState = GameState::WinStage;
+    levelManager()->RecordWin();
     if (winCameraConfettiVfx) winCameraConfettiVfx->Play();
     if (player) {
         if (auto* caster = player->gameObject->GetComponent<CharCaster>()) caster->EndCasting();
@@ -249,6 +253,7 @@ void GameplayManager::HapticPulse(float strength, float seconds) {
 void GameplayManager::Lose() {
     if (gameState != GameState::InGame) return;
     gameState = GameState::DeadStage;
+    levelManager()->RecordLoss();
     if (player) {
         if (auto* caster = player->gameObject->GetComponent<CharCaster>()) caster->EndCasting();
         if (player->rigidBody) {
@@ -277,7 +282,7 @@ int32_t GameplayManager::BonusCoins(int32_t collected, float winBonusCoinMultipl
 
 void GameplayManager::EndSession() {
     gameState = GameState::MainMenu;
-    PlayerPreferences::Instance().AddCoin(BonusCoins(collectedCoins, GameSettings->winBonusCoinMultiplier));
+    // The level's bonus coins were saved with its result (LevelManager::RecordWin/RecordLoss).
     collectedCoins = 0;
     if (world) Scene().Destroy(*world);
     world.Reset();

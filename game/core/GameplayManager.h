@@ -154,6 +154,9 @@ public:
     static int32_t BonusCoins(int32_t collected, float winBonusCoinMultiplier);
     // "Prefabs/Levels/Level{n}".
     static std::string LevelPath(int levelPrefabNumber);
+    // The level template for saved level `savedLevel`; a missing one fails with the
+    // not-found error, its message led by the saved level and the path.
+    static engine::Res<engine::Template> LoadLevelTemplate(int levelPrefabNumber, int32_t savedLevel);
 
     static void Reflect(engine::Fields<GameplayManager>& f) {
         f.Add("GameSettings", &GameplayManager::GameSettings)

@@ -1,6 +1,7 @@
 #include "game/core/LevelManager.h"
 
 #include "engine/analytics/AnalyticsClient.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
@@ -27,25 +28,52 @@ void LevelManager::Awake() {
     engine::AnalyticsClient::Initialize();
     currentLevel_ = PlayerPreferences::Instance().GetLevel();
     prefabLevel_ = GetPrefabLevelToPlay(currentLevel_);
+    if (currentLevel_ < 1) {
+        // Levels count from 1: a saved level below it maps to no template. The failure is
+        // logged as building that level logs it, and then play starts again from level 1
+        // (saved) instead of a main menu that could never start a level.
+        try {
+            (void)GameplayManager::LoadLevelTemplate(prefabLevel_, currentLevel_);
+        } catch (const engine::ResourceNotFound& e) {
+            engine::Log::Error("{}", e.what());
+        }
+        engine::Log::Warning("saved level {} is below 1: play starts again from level 1", currentLevel_);
+        PlayerPreferences::Instance().SaveLevel(1);
+        currentLevel_ = 1;
+        prefabLevel_ = GetPrefabLevelToPlay(1);
+    }
 }
 
-void LevelManager::OnLevelSuccess(bool shouldIncreaseUnlockProgress) {
-    if (shouldIncreaseUnlockProgress) adManager()->IncreaseUnlockProgress();
-    PlayerPreferences& prefs = PlayerPreferences::Instance();
-    prefs.IncreaseLevel();
-    prefs.IncreaseWinCount();
-    OnLevelEnd(prefs.GetLevel());
+namespace {
+int32_t LevelBonus() {
+    const GameplayManager& gm = *gameplayManager();
+    return GameplayManager::BonusCoins(gm.collectedCoins, gm.GameSettings->winBonusCoinMultiplier);
+}
+}  // namespace
+
+void LevelManager::RecordWin() {
+    BestAdManager& ads = *adManager();
+    // The success screen fills the reward item from where it stood before this win.
+    ads.fillProgressFrom = ads.currentUnlockProgress;
+    ads.currentUnlockProgress += BestAdManager::UNLOCK_ITEM_PROGRESS;
+    PlayerPreferences::Instance().SaveLevelResult(true, LevelBonus(), ads.currentUnlockProgress);
+}
+
+void LevelManager::RecordLoss() {
+    PlayerPreferences::Instance().SaveLevelResult(false, LevelBonus(), 0);
+}
+
+void LevelManager::OnLevelSuccess() {
+    OnLevelEnd(PlayerPreferences::Instance().GetLevel());
 }
 
 void LevelManager::OnLevelFail() {
-    PlayerPreferences& prefs = PlayerPreferences::Instance();
-    prefs.IncreaseLoseCount();
-    OnLevelEnd(prefs.GetLevel());
+    OnLevelEnd(PlayerPreferences::Instance().GetLevel());
 }
 
 void LevelManager::OnLevelSkip() {
+    // The loss was counted when the level was lost; the skip adds only the next level.
     PlayerPreferences& prefs = PlayerPreferences::Instance();
-    prefs.IncreaseLoseCount();
     prefs.IncreaseLevel();
     OnLevelEnd(prefs.GetLevel());
 }

@@ -23,13 +23,20 @@ public:
     // Registers in RootManager, initialises the analytics client, maps the saved level.
     void Awake() override;
 
-    // A won level was left: reward progress (unless a reward item was just claimed),
-    // the next saved level and a win; the next level is built one frame later.
-    void OnLevelSuccess(bool shouldIncreaseUnlockProgress);
-    // A lost level was left: a loss; the same level is built again one frame later.
+    // The moment a level is won or lost its result is saved, in one transaction, before
+    // anything else can happen: a win raises the saved level and the win count and adds
+    // the reward item's progress, a loss raises the loss count, and either pays the
+    // level's bonus coins (GameplayManager::BonusCoins). A game stopped on the end-level
+    // screen has lost nothing; the screen adds only what the player then chooses.
+    void RecordWin();
+    void RecordLoss();
+    // A won level was left (its result already saved): the next level is built one
+    // frame later.
+    void OnLevelSuccess();
+    // A lost level was left: the same level is built again one frame later.
     void OnLevelFail();
-    // A lost level was skipped: a loss, no win and no reward progress, and the saved
-    // level moves on by one; the next level is built one frame later.
+    // A lost level was skipped (its loss already saved): no win and no reward progress,
+    // and the saved level moves on by one; the next level is built one frame later.
     void OnLevelSkip();
     void OnLevelEnd(int32_t level);
     int32_t GetPrefabLevelToPlay(int32_t level) const { return MapLevel(level, numLevels, numSkipLevels); }

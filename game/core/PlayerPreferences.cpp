@@ -99,7 +99,7 @@ int32_t PlayerPreferences::GetInt(std::string_view key, int32_t defaultValue) co
 
 void PlayerPreferences::SetCoins(int64_t value) {
     const int32_t balance = Clamp32(value);
-    store_.SetInt(COIN, balance);  // the cache follows only a committed write
+    store_.SetInt(COIN, balance);  // kept to be saved again if the disk refuses it
     coins_ = balance;
 }
 
@@ -119,6 +119,9 @@ int32_t PlayerPreferences::GetLevel() const {
 void PlayerPreferences::IncreaseLevel() {
     store_.SetInt(LEVEL, Clamp32(int64_t(GetLevel()) + 1));
 }
+void PlayerPreferences::SaveLevel(int32_t level) {
+    store_.SetInt(LEVEL, level);
+}
 int32_t PlayerPreferences::GetWinCount() const {
     return GetInt(WIN_COUNT, 0);
 }
@@ -130,6 +133,19 @@ int32_t PlayerPreferences::GetLoseCount() const {
 }
 void PlayerPreferences::IncreaseLoseCount() {
     store_.SetInt(LOSE_COUNT, Clamp32(int64_t(GetLoseCount()) + 1));
+}
+
+void PlayerPreferences::SaveLevelResult(bool won, int32_t bonusCoins, int32_t unlockProgress) {
+    const int32_t balance = Clamp32(int64_t(coins_) + bonusCoins);
+    if (won) {
+        store_.SetMany({{COIN, int64_t(balance)},
+                        {LEVEL, int64_t(Clamp32(int64_t(GetLevel()) + 1))},
+                        {WIN_COUNT, int64_t(Clamp32(int64_t(GetWinCount()) + 1))},
+                        {UNLOCK_ITEM_PROGRESS, int64_t(std::min(unlockProgress, 100))}});
+    } else {
+        store_.SetMany({{COIN, int64_t(balance)}, {LOSE_COUNT, int64_t(Clamp32(int64_t(GetLoseCount()) + 1))}});
+    }
+    coins_ = balance;
 }
 
 std::string PlayerPreferences::GetPlayerName() const {

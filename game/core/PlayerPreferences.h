@@ -78,10 +78,18 @@ public:
 
     int32_t GetLevel() const;  // counted from 1
     void IncreaseLevel();
+    // Saves `level` as the level the player is on (a saved level below 1 is put back to 1).
+    void SaveLevel(int32_t level);
     int32_t GetWinCount() const;
     void IncreaseWinCount();
     int32_t GetLoseCount() const;
     void IncreaseLoseCount();
+
+    // The result of a level, saved in one transaction the moment it is won or lost: a
+    // win raises the level and the win count and saves the reward item's progress
+    // (`unlockProgress`, stopping at 100), a loss raises the loss count; either adds the
+    // level's `bonusCoins` to the balance.
+    void SaveLevelResult(bool won, int32_t bonusCoins, int32_t unlockProgress);
 
     std::string GetPlayerName() const;  // "Player" until one is saved
     void UpdatePlayerName(std::string_view newName);

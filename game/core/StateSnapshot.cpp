@@ -118,6 +118,10 @@ nlohmann::json StateSnapshot(const engine::PrefsStore& prefs) {
             saved[key] = std::get<std::string>(value);
     }
     out["saved"] = std::move(saved);
+    // Changes the disk refused, kept to be saved again, and the line telling the player.
+    out["unsavedChanges"] = prefs.UnsavedCount();
+    const std::string warning = ui ? ui->SaveWarningShown() : std::string();
+    out["saveWarning"] = warning.empty() ? nlohmann::json() : nlohmann::json(warning);
     return out;
 }
 

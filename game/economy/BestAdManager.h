@@ -28,6 +28,9 @@ public:
     std::optional<ShopItem> currentUnlockItem;  // the reward item
     // Its progress in percent; may exceed 100 in memory, the saved value never does.
     int32_t currentUnlockProgress = 0;
+    // The progress before the last win added to it: where the success screen's fill
+    // starts (the win itself is saved before the screen opens).
+    int32_t fillProgressFrom = 0;
     RewardedContext currentRewardedContext = RewardedContext::None;
     int32_t lastRewardedLevel = -1;  // the level number at the last completed reward
     // Levels ended through the non-rewarded button during this run.
@@ -59,7 +62,9 @@ public:
     // shop (hats, then skins, in catalogue order) other than the current one, or none.
     // Saves it, and with `resetProgress` saves progress 0.
     void IterateCurrentUnlockItem(bool resetProgress);
-    // A won level adds UNLOCK_ITEM_PROGRESS; the saved value stops at 100.
+    // Adds UNLOCK_ITEM_PROGRESS; the saved value stops at 100. A won level's progress is
+    // saved with its result (LevelManager::RecordWin); this gives the next reward item the
+    // win's progress when the success screen's completed item is given up.
     void IncreaseUnlockProgress();
     // The completed reward item is given up: the next one starts from 0.
     void LoseCurrentUnlockItem();

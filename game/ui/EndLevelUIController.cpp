@@ -447,7 +447,11 @@ void EndLevelUIController::InterstitialButtonOnClick() {
                 int(Truncated(double(float(levelCollectedAmount) * (levelMultiplierAmount - 1.0f))));
             uiManager()->AddCollectibleToUI(amount, -175.0f, 1.25f, true, true, Vec3(0.0f),
                                             std::clamp(amount, 0, 15), false);
-            if (fillItemUnlocked) ads.LoseCurrentUnlockItem();
+            if (fillItemUnlocked) {
+                // The win's progress, saved on the item given up, goes to the next one.
+                ads.LoseCurrentUnlockItem();
+                ads.IncreaseUnlockProgress();
+            }
             ads.LevelCompleted(true);
             return;
         }

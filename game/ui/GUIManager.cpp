@@ -65,6 +65,10 @@ void GUIManager::Awake() {
     _collectibleUiText = &Child(*_collectibleUi, "CollectibleText");
     _collectibleUiIcon = &Child(*_collectibleUi, "CollectibleIcon");
     _collectedAmountText = _collectibleUi->Find("CollectedAmountText");
+    if (SceneObject* warning = Object().Find("SaveWarning")) {
+        saveWarning = warning;
+        saveWarningText = &ui_lookup::TextIn(*warning);
+    }
     _joystick = safeArea.Find("Joystick");
 
     levelRow_.Build(*this);
@@ -72,6 +76,24 @@ void GUIManager::Awake() {
     coinCounter_.Build(*this);
     feedbackTexts_.Build(*this);
     controlsHint_.Build(*this);
+}
+
+void GUIManager::ShowSaveWarning(std::string_view message) {
+    if (!saveWarning || !saveWarningText) return;
+    SceneObject& line = *saveWarning;
+    if (message.empty()) {
+        if (line.ActiveSelf()) line.SetActive(false);
+        return;
+    }
+    if (line.ActiveSelf() && saveWarningText->GetText() == message) return;
+    saveWarningText->SetText(std::string(message));
+    line.SetActive(true);
+    line.Node().SetAsLastSibling();  // over screens opened after it
+}
+
+std::string GUIManager::SaveWarningShown() const {
+    if (!saveWarning || !saveWarningText || !saveWarning->ActiveSelf()) return {};
+    return saveWarningText->GetText();
 }
 
 void GUIManager::Start() {
@@ -570,7 +592,7 @@ EndLevelRequest GUIManager::WinRequest(const std::optional<ShopItem>& rewardItem
 void GUIManager::HandleWinInterface() {
     GameplayManager& gm = *gameplayManager();
     BestAdManager& ads = *adManager();
-    const EndLevelRequest r = WinRequest(ads.currentUnlockItem, ads.currentUnlockProgress, gm.collectedCoins,
+    const EndLevelRequest r = WinRequest(ads.currentUnlockItem, ads.fillProgressFrom, gm.collectedCoins,
                                          gm.GameSettings->winBonusCoinMultiplier);
     SetUIState(UIState::SuccessLevel, false, r.setLevelCollectedAmount, r.setLevelMultiplierAmount,
                r.optionalRewardedLoseText, r.optionalInterstitialLoseText, r.usingRewardSlider,
@@ -606,7 +628,7 @@ void GUIManager::RewardedAdCompleted(RewardedContext context, bool isWin) {
     animManager()->CallAfter(
         [this, context, isWin] {
             if (isWin)
-                levelManager()->OnLevelSuccess(context != RewardedContext::ClaimItem);
+                levelManager()->OnLevelSuccess();
             else if (context == RewardedContext::LoseBenefit)
                 levelManager()->OnLevelSkip();  // the failure screen's "SKIP LEVEL?"
             else
@@ -620,7 +642,7 @@ void GUIManager::InterstitialAdCompleted(bool isWin) {
     animManager()->CallAfter(
         [this, isWin] {
             if (isWin)
-                levelManager()->OnLevelSuccess(true);
+                levelManager()->OnLevelSuccess();
             else
                 levelManager()->OnLevelFail();
             EndCurrentLevel();

@@ -87,6 +87,10 @@ public:
     bool _popTextOnGoing = false;
     float _popTextDuration = 1.0f;  // seconds a pop text stays
     engine::Ref<engine::ui::Text> popupText;
+    // The line over every screen that tells the player the game cannot save ("Can't
+    // save: the disk is full"); found at creation when the scene has it ("SaveWarning").
+    engine::Ref<engine::SceneObject> saveWarning;
+    engine::Ref<engine::ui::Text> saveWarningText;
     engine::Ref<engine::SceneObject> _levelProgressSectionUi;
     game::GameType GameType = game::GameType::None;
     engine::Ref<engine::ui::Slider> _levelProgressBar;
@@ -244,6 +248,11 @@ public:
     void TriggerShopCellNegativity(const ShopItem& item);
 
     // ---- the dialog and the transition card -----------------------------------------------------
+    // Shows `message` on the save warning line, above every screen (the end-level screen
+    // and dialogs included); the empty text hides it. The shown text, empty when hidden.
+    void ShowSaveWarning(std::string_view message);
+    std::string SaveWarningShown() const;
+
     // Opens the yes/no dialog (module "UIPopUp") under this object over a full-screen
     // backdrop that dims the screen and takes every press outside the dialog, or refills
     // the one already open (without opening it again); see PopUpController.

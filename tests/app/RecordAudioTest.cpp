@@ -36,7 +36,7 @@ TEST(RecordAudio, HeadlessRunWritesTheMixToAWav) {
         << "the menu music is audible";
 
     options.recordAudio = (dir.Path() / "no-such-folder" / "out.wav").string();
-    EXPECT_EQ(app::RunGame(options), 1);
+    EXPECT_EQ(app::RunGame(options), 2) << "refused at the start";
 }
 
 // Ninety seconds of the bot fighting from level 4 (seed 1), the loudest stretch the game

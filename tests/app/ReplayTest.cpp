@@ -7,6 +7,7 @@
 #include "app/InputRecording.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/TestGame.h"
 
 using app::LoadRecording;
 using app::RecordedFrame;
@@ -132,6 +133,11 @@ TEST(Replay, BrokenFilesAreClearErrorsNamingTheLine) {
         {Header() + "{\"dt\": 0.016, \"events\": [[\"down\", 1]]}\n", ":2: a \"down\" event takes x and y"},
         {Header() + "{\"dt\": 0.016, \"events\": [[\"key_down\", 999]]}\n", ":2: no key numbered 999"},
         {Header() + "{\"dt\": 0.016, \"mouse\": 1}\n", ":2: unknown key \"mouse\""},
+        // Outside bytes are quoted escaped, never echoed raw.
+        {Header() + "{\"dt\": 0.016, \"m\\u001b[2J\": 1}\n", ":2: unknown key \"m\\x1B[2J\""},
+        {Header() + "\x1b[31m{\n", ":2: not a line of JSON: \\x1B[31m{"},
+        {"{\"format\": \"orbcast-replay\", \"version\": 4294967297, \"seed\": 1}\n",
+         ":1: recorded with replay format version 4294967297"},
         {Header() + "[1, 2]\n", ":2: each line must be a JSON object"},
         // Numbers are judged as written, never wrapped into range.
         {Header() + "{\"dt\": 0.016, \"events\": [[\"key_down\", 4294967361]]}\n",
@@ -181,6 +187,44 @@ TEST(Replay, BrokenFilesAreClearErrorsNamingTheLine) {
 
 // A replay feeds every frame's events with the frame's duration: recording the replay
 // gives back the same file, and the run takes the recorded seed.
+// A replay beyond 64 MiB is refused before any of it is read (the file is sparse here:
+// its size is all there is of it).
+TEST(Replay, AFileBeyondItsSizeBoundIsRefusedNamingTheLimit) {
+    testing_support::TempDir dir("orbcast-replay-bound");
+    const std::filesystem::path file = dir.Path() / "huge.replay";
+    std::ofstream(file) << R"({"format": "orbcast-replay", "version": 1, "seed": 1})" << "\n";
+    std::filesystem::resize_file(file, app::MAX_REPLAY_BYTES + 1);
+    try {
+        (void)app::LoadRecording(file);
+        FAIL() << "read";
+    } catch (const app::ReplayError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(file.string()), std::string::npos) << what;
+        EXPECT_NE(what.find("64 MiB"), std::string::npos) << what;
+    }
+}
+
+// A recording stops before it would pass its bound (64 MiB in a run, a few hundred bytes
+// here): the run goes on, and the file is a whole replay of the frames before the stop.
+TEST(Replay, ARecordingStopsAtItsSizeBoundAndStaysAReplay) {
+    testing_support::TempDir dir("orbcast-record-bound");
+    const std::filesystem::path file = dir.Path() / "bounded.replay";
+    testing_support::TestGame game;
+    app::InputRecorder& recorder = game.Scene().Service<app::InputRecorder>();
+    recorder.SetLimit(400);
+    ASSERT_EQ(recorder.Open(file, 7, 720, 1280), "");
+    game.Step(60);
+    const int64_t frames = recorder.FramesWritten();
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 60) << "stopped at the bound";
+    EXPECT_EQ(game.Log().Count("has reached the limit of 400 bytes"), 1) << game.Log().All();
+    ASSERT_EQ(recorder.Close(), "");
+    EXPECT_LE(std::filesystem::file_size(file), 400u);
+    const app::Recording read = app::LoadRecording(file);
+    EXPECT_EQ(int64_t(read.frames.size()), frames);
+    EXPECT_EQ(read.seed, 7u);
+}
+
 TEST(Replay, AHeadlessReplayRecordedAgainIsTheSameRecording) {
     testing_support::LogCapture log;
     testing_support::TempDir dir{"orbcast-replay"};

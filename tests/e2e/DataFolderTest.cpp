@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "engine/prefs/PrefsStore.h"
 #include "support/GameProcess.h"
 #include "support/LogCapture.h"
+#include "support/PrivateMounts.h"
 #include "support/TempDir.h"
 #include "support/TestGame.h"
 
@@ -74,6 +76,10 @@ TEST(DataFolder, NoOutputFlagMayWriteIntoTheDataFolder) {
     const fs::path data = dir.Path() / "data";
     ASSERT_EQ(GameProcess::Run(Headless(data, {"--frames", "3"})).first, 0);
     fs::create_symlink(data, dir.Path() / "link");
+    // The same files under names outside the folder: only their inodes tell.
+    fs::create_hard_link(data / "prefs.sqlite", dir.Path() / "hard.sqlite");
+    fs::create_hard_link(data / "orbcast.lock", dir.Path() / "hard.lock");
+    fs::create_symlink(data / "prefs.sqlite", dir.Path() / "soft.sqlite");
     const std::string store = FileBytes(data / "prefs.sqlite");
 
     const std::string targets[] = {
@@ -84,6 +90,9 @@ TEST(DataFolder, NoOutputFlagMayWriteIntoTheDataFolder) {
         (data / "cache" / ".." / "prefs.sqlite").string(),
         (dir.Path() / "link" / "prefs.sqlite").string(),
         data.string(),
+        (dir.Path() / "hard.sqlite").string(),
+        (dir.Path() / "hard.lock").string(),
+        (dir.Path() / "soft.sqlite").string(),
     };
     for (const char* flag : {"--state-out", "--record", "--record-audio", "--screenshot"}) {
         for (const std::string& target : targets) {
@@ -98,11 +107,78 @@ TEST(DataFolder, NoOutputFlagMayWriteIntoTheDataFolder) {
     }
     EXPECT_FALSE(fs::exists(data / "cache" / "sounds" / "new.wav"));
     EXPECT_EQ(Saved(data, "launch_count"), 1) << "no refused run launched";
-    // Beside the folder is fine.
-    EXPECT_EQ(
-        GameProcess::Run(Headless(data, {"--frames", "3", "--state-out", (dir.Path() / "s.json").string()}))
-            .first,
-        0);
+    // Beside the folder is fine, and a link planted where a careless writer would put its
+    // unfinished file is never written through.
+    fs::create_symlink(data / "prefs.sqlite", dir.Path() / "s.json.partial");
+    for (const char* flag : {"--state-out", "--record", "--record-audio", "--screenshot"}) {
+        SCOPED_TRACE(flag);
+        const fs::path out = dir.Path() / "s.json";
+        const std::string value = std::string(flag) == "--screenshot" ? "1:" + out.string() : out.string();
+        auto [code, output] = GameProcess::Run(Headless(data, {"--frames", "3", flag, value}));
+        EXPECT_EQ(code, 0) << output;
+        EXPECT_TRUE(fs::is_regular_file(out));
+        EXPECT_TRUE(fs::is_symlink(dir.Path() / "s.json.partial"));
+        auto opened = engine::PrefsStore::Open(data);
+        ASSERT_TRUE(opened) << opened.error;
+        EXPECT_TRUE(opened.movedAside.empty()) << "the store was damaged";
+    }
+}
+
+// A bind mount shows the data folder under a path that shares nothing with its own.
+TEST(DataFolder, NoOutputFlagMayWriteIntoABindMountOfTheDataFolder) {
+    testing_support::TempDir dir("orbcast-bound");
+    const fs::path data = dir.Path() / "data";
+    ASSERT_EQ(GameProcess::Run(Headless(data, {"--frames", "3"})).first, 0);
+    testing_support::PrivateMount bound = testing_support::PrivateMount::Bind(data, dir.Path() / "bound");
+    if (!bound.Why().empty()) GTEST_SKIP() << bound.Why();
+    const std::string store = FileBytes(data / "prefs.sqlite");
+    for (const fs::path& target : {dir.Path() / "bound" / "prefs.sqlite", dir.Path() / "bound" / "new.png"}) {
+        SCOPED_TRACE(target.string());
+        auto [code, output] = GameProcess::Run(Headless(data, {"--frames", "3", "--screenshot", "1:" + target.string()}));
+        EXPECT_EQ(code, 2) << output;
+        EXPECT_NE(output.find("lies in the data folder"), std::string::npos) << output;
+        EXPECT_EQ(FileBytes(data / "prefs.sqlite"), store);
+    }
+    EXPECT_FALSE(fs::exists(data / "new.png"));
+}
+
+// The store file itself is held for the run: a second game that reaches it from another
+// folder, or after the folder's lock file was deleted, stops at once and changes nothing.
+TEST(DataFolder, ASecondGameReachingTheSameStoreFileStopsAtOnce) {
+    struct Case {
+        const char* name;
+        void (*prepare)(const fs::path& first, const fs::path& second);
+        bool sameFolder;
+    };
+    const Case cases[] = {
+        {"a symbolic link to the store",
+         [](const fs::path& first, const fs::path& second) {
+             fs::create_directories(second);
+             fs::create_symlink(first / "prefs.sqlite", second / "prefs.sqlite");
+         },
+         false},
+        {"a hard link to the store",
+         [](const fs::path& first, const fs::path& second) {
+             fs::create_directories(second);
+             fs::create_hard_link(first / "prefs.sqlite", second / "prefs.sqlite");
+         },
+         false},
+        {"the folder's lock file deleted", [](const fs::path& first, const fs::path&) { fs::remove(first / "orbcast.lock"); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir("orbcast-shared-store");
+        const fs::path first = dir.Path() / "first", second = c.sameFolder ? first : dir.Path() / "second";
+        GameProcess game(Headless(first, {}));
+        ASSERT_TRUE(game.WaitForLine("orbcast started")) << game.Output();
+        c.prepare(first, second);
+        const std::string storeBefore = FileBytes(first / "prefs.sqlite");
+        auto [code, output] = GameProcess::Run(Headless(second, {"--frames", "5"}));
+        EXPECT_EQ(code, 1) << output;
+        EXPECT_NE(output.find("another game uses the saved data"), std::string::npos) << output;
+        EXPECT_EQ(FileBytes(first / "prefs.sqlite"), storeBefore) << "the second game changed the store";
+    }
 }
 
 // A closed terminal ends the run like SIGTERM: cleanly, with its state written.
@@ -116,6 +192,28 @@ TEST(DataFolder, SighupEndsTheRunCleanlyAndWritesTheState) {
     std::ifstream in(state);
     ASSERT_TRUE(in) << "no state written";
     EXPECT_EQ(nlohmann::json::parse(in)["saved"]["launch_count"], 1);
+}
+
+// Swiping the game away on its end-level screen is how a phone's player stops: every
+// stop there finds the level's result saved when it was won (kills there are in the
+// kill test).
+TEST(DataFolder, AGameStoppedWhileItsWinIsOnScreenHasTheWinSaved) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        testing_support::TempDir dir("orbcast-stop-at-win");
+        const fs::path data = dir.Path() / "data";
+        GameProcess game(Headless(data, {"--autoplay", "--seed", "1", "--log-level", "debug"}));
+        ASSERT_TRUE(game.WaitForLine("state: game WinStage")) << game.Output();
+        game.Signal(signal);
+        EXPECT_EQ(game.Wait(), 0) << game.Output();
+        EXPECT_EQ(game.Output().find("state: game MainMenu, interface MainMenu",
+                                     game.Output().find("state: game WinStage")),
+                  std::string::npos)
+            << "stopped before the success screen was left";
+        EXPECT_EQ(Saved(data, "win_count"), 1);
+        EXPECT_EQ(Saved(data, "level"), 2);
+        EXPECT_EQ(Saved(data, "unlock_item_progress"), 20);
+    }
 }
 
 // A broken template the start-up needs: the first error names the file, the lookup names

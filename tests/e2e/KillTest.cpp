@@ -4,6 +4,7 @@
 // coin may be lost, every launch must be counted, and the next run must start normally.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -41,6 +42,25 @@ TEST(Kill, TwentySigkillsAtRandomFramesLoseNothing) {
     EXPECT_EQ(code, 0) << output;
     EXPECT_EQ(run.Saved("launch_count"), KILLS + 1);
     EXPECT_GE(run.Saved("coin"), coins);
+}
+
+// A kill in the window between a win and its screen being left (a phone's player swiping
+// the game away on the success screen) finds the win, the next level and the reward
+// progress saved.
+TEST(Kill, KillsWhileAWinIsOnScreenLoseNoWin) {
+    testing_support::TempDir dir("orbcast-kill-at-win");
+    KillRun run(dir.Path() / "data", testing_support::AssetsDir());
+    for (int kill = 1; kill <= 3; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        const int64_t wins = run.Saved("win_count");
+        const int64_t level = std::max<int64_t>(1, run.Saved("level"));
+        const KillOutcome o = run.KillAtLine("state: game WinStage");
+        ASSERT_TRUE(o.reachedFrame) << o.output;
+        EXPECT_TRUE(KillRun::Faults(o).empty()) << testing::PrintToString(KillRun::Faults(o));
+        EXPECT_EQ(run.Saved("win_count"), wins + 1);
+        EXPECT_EQ(run.Saved("level"), level + 1);
+        EXPECT_EQ(run.Saved("unlock_item_progress"), 20 * kill);
+    }
 }
 
 // The judge soak_bench relies on sees each kind of loss.

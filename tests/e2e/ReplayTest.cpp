@@ -51,9 +51,10 @@ TEST(Replay, TheLevelOneRecordingWinsAtTheFinishLineFromAFreshStore) {
     EXPECT_EQ(store.store->GetInt("lose_count", 0), 0);
 }
 
-// The same run told to quit after its level: it stops in the frame the win is saved (the
-// level torn down, the next not yet built), long before its frame bound, and leaves no
-// stop behind for a later run.
+// The same run told to quit after its level: it stops in the frame the win is saved,
+// which is the frame of the win itself (the character still dancing in the level, the
+// success screen not yet open), long before its frame bound, and leaves no stop behind
+// for a later run.
 TEST(Replay, QuitAfterLevelEndsTheRunInTheFrameTheWinIsSaved) {
     testing_support::LogCapture log;
     testing_support::TempDir dir("orbcast-replay");
@@ -71,8 +72,29 @@ TEST(Replay, QuitAfterLevelEndsTheRunInTheFrameTheWinIsSaved) {
     const nlohmann::json s = nlohmann::json::parse(in);
     EXPECT_EQ(s["saved"]["win_count"], 1);
     EXPECT_EQ(s["saved"]["level"], 2);
-    EXPECT_EQ(s["gameState"], "MainMenu");
-    EXPECT_TRUE(s["playerPosition"].is_null()) << "the next level was already built";
+    EXPECT_EQ(s["gameState"], "WinStage");
+    EXPECT_FALSE(s["playerPosition"].is_null()) << "the level was not torn down yet";
+}
+
+// The same run ended by its frame bound while its success screen stands open, before the
+// tap that leaves it: the win, the next level and the level's coins are already saved.
+TEST(Replay, ARunEndedOnTheSuccessScreenHasItsWinSaved) {
+    testing_support::LogCapture log;
+    testing_support::TempDir dir("orbcast-replay");
+    const std::filesystem::path out = dir.Path() / "state.json";
+    auto parsed = app::ParseCommandLine({"--headless", "--replay", Replay("level1-finish.replay").string(),
+                                         "--frames", "850", "--data-dir", (dir.Path() / "data").string(),
+                                         "--assets", testing_support::AssetsDir().string(), "--state-out",
+                                         out.string()});
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+    std::ifstream in(out);
+    const nlohmann::json s = nlohmann::json::parse(in);
+    ASSERT_EQ(s["guiActiveState"], "SuccessLevel") << s.dump(2);
+    EXPECT_EQ(s["saved"]["win_count"], 1);
+    EXPECT_EQ(s["saved"]["level"], 2);
+    EXPECT_EQ(s["saved"]["unlock_item_progress"], 20);
+    EXPECT_GE(s["saved"]["coin"].get<int>(), 3);
 }
 
 namespace {
@@ -166,7 +188,9 @@ TEST(Replay, APressHeldThroughAWinClicksNothing) {
     const nlohmann::json released = run("released", 640);
     ASSERT_FALSE(released["endLevelScreen"].is_null());
     EXPECT_EQ(released["endLevelScreen"]["screen"], "Success") << "letting go on the button clicked nothing";
-    EXPECT_FALSE(released["saved"].contains("win_count"));
+    EXPECT_EQ(released["saved"]["win_count"], 1) << "saved at the win";
+    EXPECT_EQ(released["saved"]["coin"], released["collectedCoins"])
+        << "letting go on the button paid no multiplied coins";
 
     const nlohmann::json s = run("whole", 0);
     EXPECT_EQ(s["saved"]["win_count"], 1) << "the tap of its own ended the level";

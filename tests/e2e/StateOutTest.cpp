@@ -1,5 +1,6 @@
 // A headless run of the real game reports its state when it ends.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include "app/GameApp.h"
 #include "engine/prefs/PrefsStore.h"
 #include "support/LogCapture.h"
+#include "support/RawSqlite.h"
 #include "support/TempDir.h"
 #include "support/TestGame.h"
 
@@ -66,15 +68,63 @@ TEST(StateOut, AHeadlessRunWritesTheGameStateAndEverySavedKey) {
     EXPECT_EQ(early["saved"]["launch_count"], 2);
 }
 
-TEST(StateOut, AnUnwritableFileFailsTheRunWithAClearMessage) {
+// A name another client saved in bytes that are not UTF-8: the run goes on and its state
+// is written, the name shown with the bad bytes replaced, and the bytes themselves kept
+// in a copy of the store before the game writes the name over.
+TEST(StateOut, ANameThatIsNotUtf8IsShownReplacedAndItsBytesKept) {
     testing_support::LogCapture log;
     testing_support::TempDir dir("orbcast-state");
-    auto parsed = app::ParseCommandLine(
-        {"--headless", "--frames", "2", "--assets", testing_support::AssetsDir().string(), "--data-dir",
-         (dir.Path() / "data").string(), "--state-out", (dir.Path() / "missing" / "state.json").string()});
-    ASSERT_EQ(parsed.error, "");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(app::RunGame(parsed.options), 1);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("--state-out: cannot write"), std::string::npos) << err;
+    const std::filesystem::path data = dir.Path() / "data";
+    {
+        auto store = engine::PrefsStore::Open(data);
+        ASSERT_TRUE(store) << store.error;
+    }
+    testing_support::RawSqlite(data / "prefs.sqlite")
+        .Query("INSERT INTO prefs VALUES ('player_name', NULL, CAST(X'41FF6CE9' AS TEXT))");
+    const nlohmann::json s = RunAndRead(data, dir.Path() / "state.json", 10);
+    EXPECT_EQ(s["saved"]["player_name"], "A\xEF\xBF\xBDl\xEF\xBF\xBD");
+    EXPECT_TRUE(log.Contains("not valid UTF-8")) << log.All();
+
+    // The run wrote the name back (the name field shows it): the bytes were kept first.
+    std::vector<std::filesystem::path> copies;
+    for (const auto& e : std::filesystem::directory_iterator(data))
+        if (e.path().filename().string().find(".broken-") != std::string::npos) copies.push_back(e.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(testing_support::RawSqlite(copies[0]).Query("SELECT hex(text_value) FROM prefs WHERE key = 'player_name'"),
+              "41FF6CE9")
+        << "the bytes as they were";
+}
+
+// A state file that could not be written is refused before the run starts (no launch
+// counted), not after it has been played.
+TEST(StateOut, AFileThatCannotBeWrittenIsRefusedAtTheStart) {
+    testing_support::LogCapture log;
+    testing_support::TempDir dir("orbcast-state");
+    std::filesystem::create_directories(dir.Path() / "a-folder");
+    // A pipe stands for a device: a game that renamed over it would, as root, replace a
+    // device such as /dev/null with a regular file, so the test never aims at a real one.
+    ASSERT_EQ(::mkfifo((dir.Path() / "a-pipe").c_str(), 0600), 0);
+    struct Case {
+        std::filesystem::path target;
+        const char* says;
+    };
+    const Case cases[] = {
+        {dir.Path() / "missing" / "state.json", "does not exist"},
+        {dir.Path() / "a-folder", "exists and is not a regular file"},
+        {dir.Path() / "a-pipe", "exists and is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        auto parsed = app::ParseCommandLine({"--headless", "--frames", "2", "--assets",
+                                             testing_support::AssetsDir().string(), "--data-dir",
+                                             (dir.Path() / "data").string(), "--state-out", c.target.string()});
+        ASSERT_EQ(parsed.error, "");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app::RunGame(parsed.options), 2);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("--state-out: "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / "data" / "prefs.sqlite")) << "no launch was counted";
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.Path() / "a-pipe")) << "the pipe is left alone";
 }

@@ -83,8 +83,8 @@ TEST(ThreeLevelSession, EachSuccessScreenPaysItsMultipliedCoinsAndTheNextLevelFo
         EXPECT_EQ(screen["coinsShown"], collected * multiplier) << zone;
         EXPECT_EQ(s["saved"]["coin"].get<int64_t>() - shown, collected * multiplier)
             << "the multiplied coins are saved at once";
-        EXPECT_EQ(s["saved"].value("level", 1), int(i) + 1) << "the result comes 1.8 s after the press";
-        EXPECT_EQ(s["saved"].value("unlock_item_progress", 0), 20 * int(i));
+        EXPECT_EQ(s["saved"].value("level", 1), int(i) + 2) << "the result was saved at the win";
+        EXPECT_EQ(s["saved"].value("unlock_item_progress", 0), 20 * int(i + 1));
         shown += collected * multiplier;
     }
 

@@ -4,8 +4,8 @@
 //
 // Nothing here waits on a clock. Xvfb reports its display number once it takes clients
 // (-displayfd); the game says on its log when the main menu takes the start tap; the run
-// ends when the game exits, which --quit-after-level makes it do in the frame the result
-// is saved, and --frames bounds in game frames. Every process started here is ended
+// ends when the game exits: stopped with SIGTERM (as a closed window stops it) once the
+// game logs that it is back on the main menu, and bounded by --frames in game frames. Every process started here is ended
 // when the test ends, and dies with the test process if that is killed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -77,6 +77,9 @@ public:
     Child& operator=(const Child&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    void Signal(int signal) const {
+        if (pid_ > 0) kill(pid_, signal);
+    }
     // Blocks until the program ends; its status as waitpid gives it, or -1 when it was
     // not started or has been waited for already.
     int Wait() {
@@ -244,7 +247,7 @@ TEST(WindowedPlay, AClickOnStartAndTheRightArrowHeldWinLevelOneInARealWindow) {
     PipeReader log;
     ASSERT_TRUE(log.Open());
     Child orbcast(game,
-                  {"--seed", "1", "--frames", "3600", "--quit-after-level", "--log-level", "debug",
+                  {"--seed", "1", "--frames", "3600", "--log-level", "debug",
                    "--data-dir", data.string(), "--assets", testing_support::AssetsDir().string()},
                   EnvironmentWith({display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                                    "ALSOFT_DRIVERS=null", noLeakCheck}),
@@ -289,13 +292,19 @@ TEST(WindowedPlay, AClickOnStartAndTheRightArrowHeldWinLevelOneInARealWindow) {
         << "xdotool could not click the success screen (" << DescribeStatus(tapped) << "):\n"
         << FileText(dir.Path() / "xdotool-tap.log");
 
+    // The click left the screen: the next level's main menu comes up, and the run is
+    // stopped there.
+    EXPECT_TRUE(log.ReadUntil("state: game MainMenu, interface MainMenu"))
+        << "the success screen was not left:\n"
+        << log.All();
+    orbcast.Signal(SIGTERM);
     log.ReadToEnd();
     const int ended = orbcast.Wait();
     EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << DescribeStatus(ended) << "\n" << log.All();
     EXPECT_NE(log.All().find("state: game InGame"), std::string::npos)
         << "the click did not start the level\n"
         << log.All();
-    ASSERT_NE(log.All().find("the level was won"), std::string::npos)
+    ASSERT_NE(log.All().find("state: game WinStage"), std::string::npos)
         << "level 1 was not won within 3600 frames\n"
         << log.All();
 

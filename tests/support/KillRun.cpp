@@ -17,18 +17,29 @@ std::vector<std::string> KillRun::Args(uint64_t seed) const {
 }
 
 int64_t KillRun::Saved(const char* key) const {
+    if (!fs::exists(data_ / "prefs.sqlite")) return 0;
     const std::string v = RawSqlite(data_ / "prefs.sqlite").Query("SELECT int_value FROM prefs WHERE key = ?1", {key});
     return v.empty() || v == "NULL" ? 0 : std::stoll(v);
 }
 
 KillOutcome KillRun::KillAt(int frame) {
+    return Kill(Args(uint64_t(launches_ + 1)), "frame " + std::to_string(frame) + " ");
+}
+
+KillOutcome KillRun::KillAtLine(const std::string& line) {
+    std::vector<std::string> args = Args(uint64_t(launches_ + 1));
+    args.insert(args.end(), {"--log-level", "debug"});
+    return Kill(std::move(args), line);
+}
+
+KillOutcome KillRun::Kill(std::vector<std::string> args, const std::string& line) {
     KillOutcome o;
     o.kill = ++launches_;
     o.coinsBefore = coins_;
     {
-        GameProcess game(Args(uint64_t(o.kill)));
+        GameProcess game(args);
         if (game.Started()) {
-            o.reachedFrame = game.WaitForLine("frame " + std::to_string(frame) + " ");
+            o.reachedFrame = game.WaitForLine(line);
             game.Signal(SIGKILL);
             o.endedBySignal = game.Wait() == -1;
         }

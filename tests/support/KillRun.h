@@ -31,6 +31,9 @@ public:
     // The next launch: the bot plays (seeded with the launch's number) under
     // --report-frames until frame `frame`, then the game is killed and the store read.
     KillOutcome KillAt(int frame);
+    // The same, killed as soon as the game logs a line containing `line` (its debug log
+    // is on: "state: game WinStage" is the frame a level is won).
+    KillOutcome KillAtLine(const std::string& line);
     // A normal headless run of `frames` frames on the same folder: {exit code, output}.
     std::pair<int, std::string> RunToEnd(int frames);
 
@@ -38,12 +41,13 @@ public:
     // launch not counted, a game that never got to its frame or was not ended by the
     // kill. Empty when the kill cost nothing.
     static std::vector<std::string> Faults(const KillOutcome& o);
-    // A saved whole number (0 when there is none).
+    // A saved whole number (0 when there is none, or no store yet).
     int64_t Saved(const char* key) const;
     int Launches() const { return launches_; }
 
 private:
     std::vector<std::string> Args(uint64_t seed) const;
+    KillOutcome Kill(std::vector<std::string> args, const std::string& line);
     std::filesystem::path data_, assets_;
     int launches_ = 0;
     int64_t coins_ = 0;  // saved after the last kill

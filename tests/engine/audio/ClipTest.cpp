@@ -140,3 +140,40 @@ TEST(AudioClipFiles, SynthesisedClipsAreKeptBetweenRuns) {
     EXPECT_NE(load(), rendered);
     EXPECT_EQ(kept().size(), 2u);
 }
+
+// Files read whole are bounded by size, not by trust: a resource beyond 16 MiB is refused
+// naming the file and the limit, and a kept clip padded beyond its bound is rendered
+// again and replaced, not read. The padding is sparse: nothing of it is written.
+TEST(SynthCache, FilesBeyondTheirSizeBoundAreNotRead) {
+    game::RegisterGameTypes();
+    testing_support::TempDir dir{"orbcast-bounds"};
+    const auto cache = dir.Path() / "cache";
+    struct UseCache {
+        explicit UseCache(const std::filesystem::path& f) { engine::SetSynthCacheFolder(f); }
+        ~UseCache() { engine::SetSynthCacheFolder({}); }
+    } use(cache);
+    dir.Write("Audio/Blip.sfx.json", R"({"layers": [{"frequency": 880, "envelope": {"hold": 0.05}}]})");
+    auto load = [&] {
+        engine::Resources store(dir.Path());
+        return engine::LoadAudioClip(store, "Audio/Blip")->Samples();
+    };
+    const auto rendered = load();
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(cache)) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    std::filesystem::resize_file(files[0], std::uintmax_t(1) << 30);  // padded to 1 GiB
+    EXPECT_EQ(load(), rendered);
+    EXPECT_LE(std::filesystem::file_size(files[0]), engine::SYNTH_CACHE_MAX_BYTES) << "replaced";
+
+    dir.Write("Audio/Huge.sfx.json", "{}");
+    std::filesystem::resize_file(dir.Path() / "Audio/Huge.sfx.json", engine::Resources::MAX_FILE_BYTES + 1);
+    engine::Resources store(dir.Path());
+    try {
+        (void)engine::LoadAudioClip(store, "Audio/Huge");
+        FAIL() << "a file beyond the bound was read";
+    } catch (const engine::AssetError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("Huge.sfx.json"), std::string::npos) << what;
+        EXPECT_NE(what.find("16 MiB"), std::string::npos) << what;
+    }
+}

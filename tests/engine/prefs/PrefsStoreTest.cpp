@@ -167,7 +167,9 @@ TEST(PrefsStore, RowsWrittenByAnotherToolThatAreNeitherTypeReadAsUnsetAndAreKept
     EXPECT_EQ(raw.Row("both"), "9|NULL");
 }
 
-TEST(PrefsStore, AFailedWriteThrowsNamingTheKeyAndChangesNothing) {
+// A refused write is kept, never dropped: the store reads the new value, and the change
+// (with every later one) reaches the file with the first retry that goes through.
+TEST(PrefsStore, AFailedWriteIsKeptNamedOnceAndSavedByTheNextRetry) {
     LogCapture log;
     TempDir dir;
     const fs::path file = dir.Path() / "prefs.sqlite";
@@ -177,20 +179,148 @@ TEST(PrefsStore, AFailedWriteThrowsNamingTheKeyAndChangesNothing) {
         "CREATE TRIGGER refuse_coin BEFORE UPDATE ON prefs WHEN OLD.key = 'coin' "
         "BEGIN SELECT RAISE(ABORT, 'coin is read-only'); END");
     auto store = OpenStore(dir.Path());
-    try {
-        store->SetInt("coin", 6);
-        FAIL() << "the write went through";
-    } catch (const engine::PrefsError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"coin\""), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("coin is read-only"), std::string::npos) << e.what();
-    }
-    EXPECT_THROW(store->SetText("coin", "six"), engine::PrefsError);
-    EXPECT_EQ(store->GetInt("coin", -1), 5);
-    EXPECT_EQ(RawSqlite(file).Row("coin"), "5|NULL");
-    // The statements are usable again after a failure.
-    store->SetInt("level", 2);
+    store->SetInt("coin", 6);
+    EXPECT_TRUE(store->Unsaved());
+    EXPECT_FALSE(store->DiskFull());
+    for (const std::string& part : {std::string("\"coin\""), file.string(), std::string("coin is read-only")})
+        EXPECT_NE(store->SaveError().find(part), std::string::npos) << store->SaveError();
+    store->SetText("coin", "six");
+    store->SetInt("level", 2);  // joins the kept changes
+    EXPECT_EQ(store->GetText("coin", "-"), "six");
+    EXPECT_EQ(store->GetInt("level", -1), 2);
+    EXPECT_EQ(store->UnsavedCount(), 2u);
+    EXPECT_FALSE(store->RetryUnsaved());
+    EXPECT_EQ(RawSqlite(file).Query("SELECT key, int_value FROM prefs ORDER BY key"), "coin|5")
+        << "a retry saves all of them or none";
+    EXPECT_EQ(log.Count("cannot save"), 1) << "named once, not once a retry: " << log.All();
+    RawSqlite(file).Query("DROP TRIGGER refuse_coin");
+    EXPECT_TRUE(store->RetryUnsaved());
+    EXPECT_FALSE(store->Unsaved());
+    EXPECT_EQ(store->SaveError(), "");
+    EXPECT_EQ(RawSqlite(file).Row("coin"), "NULL|six");
     EXPECT_EQ(RawSqlite(file).Row("level"), "2|NULL");
+    // Back to saving each write at once.
+    store->SetInt("coin", 7);
+    EXPECT_EQ(RawSqlite(file).Row("coin"), "7|NULL");
+}
+
+// Stores another client wrote, with the coins in a form or a table the game does not
+// write itself: a number it can read is read (and the table rebuilt in the game's shape,
+// keeping the rows); one it cannot is never written over before the store as it was is
+// kept beside it.
+TEST(PrefsStore, ValuesAndTablesAnotherClientWroteAreReadOrKeptBeforeTheyAreReplaced) {
+    struct Case {
+        const char* name;
+        const char* table;  // the prefs table's definition
+        const char* row;    // the row of "coin" (or 'COIN')
+        int64_t reads;      // GetInt("coin", 0)
+        bool rebuilt, copied;
+    };
+    const Case cases[] = {
+        {"a number saved as text", "(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)",
+         "('coin', NULL, '1009')", 1009, false, false},
+        {"an int_value column of TEXT affinity", "(key TEXT PRIMARY KEY NOT NULL, int_value TEXT, text_value TEXT)",
+         "('coin', '1009', NULL)", 1009, true, false},
+        {"a whole real in a column of no type", "(key TEXT PRIMARY KEY NOT NULL, int_value, text_value TEXT)",
+         "('coin', 1009.0, NULL)", 1009, true, false},
+        {"a key that ignores case", "(key TEXT PRIMARY KEY NOT NULL COLLATE NOCASE, int_value INTEGER, text_value TEXT)",
+         "('COIN', 1009, NULL)", 1009, true, false},
+        {"an extra NOT NULL column",
+         "(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT, note TEXT NOT NULL DEFAULT '')",
+         "('coin', 1009, NULL, 'x')", 1009, true, false},
+        {"a composite key without rowids",
+         "(key TEXT, int_value INTEGER, text_value TEXT, PRIMARY KEY (key, text_value)) WITHOUT ROWID",
+         "('coin', 1009, '')", 0, true, true},
+        {"a real that is not whole", "(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)",
+         "('coin', 1009.5, NULL)", 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        TempDir dir;
+        const fs::path file = dir.Path() / "prefs.sqlite";
+        {
+            RawSqlite raw(file);
+            raw.Query(std::string("CREATE TABLE prefs ") + c.table);
+            raw.Query(std::string("INSERT INTO prefs VALUES ") + c.row);
+            raw.Query("PRAGMA user_version = 1");
+        }
+        auto store = OpenStore(dir.Path());
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetInt("coin", 0), c.reads);
+        EXPECT_EQ(log.Contains("rebuilt"), c.rebuilt) << log.All();
+        EXPECT_TRUE(log.Contains("\"coin\"") || log.Contains("rebuilt")) << "a warning names it: " << log.All();
+        store->SetInt("coin", 1);
+        EXPECT_EQ(RawSqlite(file).Row("coin"), "1|NULL");
+        EXPECT_EQ(!store->KeptCopy().empty(), c.copied) << store->KeptCopy();
+        if (c.copied) {
+            const std::string kept = RawSqlite(store->KeptCopy()).Query("SELECT int_value FROM prefs");
+            EXPECT_NE(kept.find("1009"), std::string::npos) << "the copy holds what was saved: " << kept;
+        }
+        store->SetInt("coin", 2);
+        const auto copies = std::count_if(fs::directory_iterator(dir.Path()), fs::directory_iterator(),
+                                          [](const fs::directory_entry& e) {
+                                              return e.path().filename().string().find(".broken-") != std::string::npos;
+                                          });
+        EXPECT_EQ(copies, c.copied ? 1 : 0) << "one copy, not one per write";
+    }
+}
+
+// A damaged store whose rows still read (its key index broken, as a torn write leaves
+// it) is moved aside as it was, and the fresh store starts with every row it gave up.
+TEST(PrefsStore, ADamagedStoreIsSalvagedRowByRowIntoTheFreshOne) {
+    LogCapture log;
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.sqlite";
+    {
+        auto store = OpenStore(dir.Path());
+        store->SetInt("coin", 1009);
+        store->SetInt("win_count", 8);
+        store->SetText("player_name", "Ada");
+    }
+    int64_t page = 0, pageSize = 0;
+    {
+        RawSqlite raw(file);
+        page = std::stoll(raw.Query("SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_prefs_1'"));
+        pageSize = std::stoll(raw.Query("PRAGMA page_size"));
+    }
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp((page - 1) * pageSize);
+        const std::string junk(size_t(pageSize), char(0x5A));
+        f.write(junk.data(), std::streamsize(junk.size()));
+    }
+    auto opened = PrefsStore::Open(dir.Path());
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_FALSE(opened.movedAside.empty()) << "the damaged file is kept beside";
+    EXPECT_TRUE(fs::exists(opened.movedAside));
+    EXPECT_EQ(opened.salvagedKeys, 3u);
+    EXPECT_EQ(opened.store->GetInt("coin", 0), 1009);
+    EXPECT_EQ(opened.store->GetInt("win_count", 0), 8);
+    EXPECT_EQ(opened.store->GetText("player_name", ""), "Ada");
+    EXPECT_TRUE(log.Contains("3 keys read out of the damaged store were kept")) << log.All();
+    EXPECT_EQ(RawSqlite(file).Query("PRAGMA integrity_check"), "ok");
+}
+
+// A level's result is several keys: a refusal of any one of them saves none, so the
+// store never holds a win without its level.
+TEST(PrefsStore, SeveralKeysAreSavedInOneTransactionOrNotAtAll) {
+    LogCapture log;
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.sqlite";
+    OpenStore(dir.Path())->SetInt("level", 3);
+    RawSqlite(file).Query(
+        "CREATE TRIGGER refuse_wins BEFORE INSERT ON prefs WHEN NEW.key = 'win_count' "
+        "BEGIN SELECT RAISE(ABORT, 'no wins here'); END");
+    auto store = OpenStore(dir.Path());
+    store->SetMany({{"level", int64_t(4)}, {"name", std::string_view("x")}, {"win_count", int64_t(1)}});
+    EXPECT_TRUE(store->Unsaved());
+    EXPECT_EQ(RawSqlite(file).Query("SELECT key, int_value FROM prefs ORDER BY key"), "level|3");
+    // And together once nothing refuses.
+    RawSqlite(file).Query("DROP TRIGGER refuse_wins");
+    EXPECT_TRUE(store->RetryUnsaved());
+    EXPECT_EQ(RawSqlite(file).Query("SELECT key, int_value, text_value FROM prefs ORDER BY key"),
+              "level|4|NULL\nname|NULL|x\nwin_count|1|NULL");
 }
 
 // ---- the data directory -------------------------------------------------------------

@@ -155,36 +155,54 @@ TEST(GameFlow, WinAndLoseActOnlyInPlayAndOpenTheirScreenTwoSecondsLater) {
     }
 }
 
-TEST(GameFlow, EndSessionPaysTheBonusAndClearsTheLevel) {
+// The result of a level reaches the store in the call that wins or loses it, before its
+// screen opens: a game stopped on the end-level screen has lost nothing. The level's
+// bonus coins go with it, and leaving the level pays nothing more.
+TEST(GameFlow, AWinOrALossIsSavedAtOnceWithTheBonusAndEndSessionAddsNothing) {
     struct Case {
         float multiplier;
         int collected;
+        bool win;
         int bonus;
     };
-    const Case cases[] = {{1.0f, 7, 0}, {1.5f, 7, 3}, {0.5f, 7, 0}, {2.0f, 5, 5}, {1.5f, 0, 0}};
-    MainGame m;
+    const Case cases[] = {{1.0f, 7, true, 0}, {1.5f, 7, true, 3},  {0.5f, 7, true, 0},
+                          {2.0f, 5, false, 5}, {1.5f, 0, true, 0}, {1.5f, 7, false, 3}};
+    MainGame m([](engine::PrefsStore& p) { p.SetInt("level", 4); });
     game::GameplayManager& gm = m.Gameplay();
-    m.game.Step(2);
+    int wins = 0, losses = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.multiplier);
+        SCOPED_TRACE(testing::Message() << c.multiplier << (c.win ? " win" : " loss"));
         auto settings = SettingsOf(gm);
         settings->winBonusCoinMultiplier = c.multiplier;
         UseSettings(gm, settings);
-        if (!gm.world) gm.SetupGame(1);
+        m.StartPlaying();
+        ASSERT_EQ(gm.gameState, GameState::InGame);
         engine::Ref<engine::SceneObject> world = gm.world, body = gm.player->gameObject;
-        gm.gameState = GameState::DeadStage;
         gm.collectedCoins = c.collected;
         const int before = game::PlayerPreferences::Instance().coins;
-        gm.EndSession();
-        EXPECT_EQ(game::PlayerPreferences::Instance().coins, before + c.bonus);
+        const int progress = m.game.Prefs().GetInt("unlock_item_progress", 0);
+        c.win ? gm.Win() : gm.Lose();
+        (c.win ? wins : losses) += 1;
         EXPECT_EQ(m.game.Prefs().GetInt("coin", -1), before + c.bonus);
+        EXPECT_EQ(game::PlayerPreferences::Instance().coins, before + c.bonus);
+        EXPECT_EQ(m.game.Prefs().GetInt("win_count", 0), wins);
+        EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), losses);
+        EXPECT_EQ(m.game.Prefs().GetInt("level", 0), 4 + wins);
+        EXPECT_EQ(m.game.Prefs().GetInt("unlock_item_progress", 0), c.win ? progress + 20 : progress);
+        m.game.StepSeconds(2.1f);
+        ASSERT_TRUE(m.Ui().endLevelUi) << "the screen opened after the result was saved";
+        gm.EndSession();
+        EXPECT_EQ(m.game.Prefs().GetInt("coin", -1), before + c.bonus) << "leaving pays nothing more";
+        EXPECT_EQ(m.game.Prefs().GetInt("win_count", 0), wins);
+        EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), losses);
         EXPECT_EQ(gm.gameState, GameState::MainMenu);
         EXPECT_EQ(gm.collectedCoins, 0);
         EXPECT_FALSE(gm.world);
         EXPECT_FALSE(gm.player);
         EXPECT_TRUE(gm.enemies.empty());
         EXPECT_FALSE(world || body) << "the level and the character are destroyed";
-        m.game.Step();
+        m.Ui().SetUIState(UIState::MainMenu);
+        gm.SetupGame(m.Levels().GetPrefabLevelToPlay(4 + wins));
     }
     EXPECT_EQ(game::GameplayManager::BonusCoins(2000000000, 3.0f), std::numeric_limits<int32_t>::max())
         << "a bonus beyond the 32-bit range stops at its end";
@@ -215,11 +233,8 @@ TEST(GameFlow, TheNextLevelIsBuiltOneFrameAfterTheResultIsReported) {
         c.win ? gm.Win() : gm.Lose();
         // The end-level screen's rewarded button: the coins multiplied, or the retry.
         ASSERT_TRUE(m.TapEndScreenButton());
-        // Step until the result reaches the level manager.
-        const int counter = m.game.Prefs().GetInt(c.win ? "win_count" : "lose_count", 0);
-        ASSERT_TRUE(m.game.StepUntil(
-            [&] { return m.game.Prefs().GetInt(c.win ? "win_count" : "lose_count", 0) == counter + 1; },
-            300));
+        // Step until the level is left.
+        ASSERT_TRUE(m.game.StepUntil([&] { return !gm.world; }, 300));
         EXPECT_EQ(m.game.Prefs().GetInt("level", 1), c.levelAfter);
         EXPECT_EQ(m.Levels().currentLevel(), c.levelAfter);
         EXPECT_FALSE(gm.world) << "torn down in the frame the result is reported";
@@ -296,7 +311,7 @@ TEST(GameFlow, WinsRaiseTheSavedLevelAndTheRewardProgress) {
         ASSERT_EQ(m.Gameplay().gameState, GameState::InGame) << "level " << won;
         m.Gameplay().Win();
         ASSERT_TRUE(m.TapEndScreenButton());
-        ASSERT_TRUE(m.game.StepUntil([&] { return m.game.Prefs().GetInt("level", 1) == won + 1; }, 300));
+        ASSERT_TRUE(m.game.StepUntil([&] { return !m.Gameplay().world; }, 300));
         m.game.Step();
     }
     EXPECT_EQ(m.game.Prefs().GetInt("level", 0), 3);
@@ -307,24 +322,29 @@ TEST(GameFlow, WinsRaiseTheSavedLevelAndTheRewardProgress) {
     EXPECT_EQ(m.Gameplay().world->Name(), "Level3");
 }
 
-TEST(GameFlow, AMissingLevelResourceFailsWithTheNotFoundMessageAndBuildsNothing) {
-    for (int saved : {0, -1}) {
+// A saved level below 1 has no template: the failure is logged as building it logs it,
+// naming the level and the path, and then the player is not left on a main menu that
+// can never start: play begins again from level 1, which is saved.
+TEST(GameFlow, ASavedLevelBelowOneLogsTheNotFoundMessageAndPlaysLevelOne) {
+    for (int saved : {0, -1, std::numeric_limits<int32_t>::min()}) {
         SCOPED_TRACE(saved);
         MainGame m([&](engine::PrefsStore& p) { p.SetInt("level", saved); });
-        EXPECT_EQ(m.Levels().prefabLevel(), saved) << "no range checks";
         m.game.Step(3);
         EXPECT_EQ(m.game.Log().Count(NOT_FOUND), 1) << m.game.Log().All();
         const std::string level = std::to_string(saved);
-        EXPECT_EQ(m.game.Log().Count("saved level " + level + " builds the level template \"Prefabs/Levels/Level" +
-                                     level + "\": " + NOT_FOUND),
+        const std::string path = "Prefabs/Levels/Level" + std::to_string(game::LevelManager::MapLevel(saved, 20, 2));
+        EXPECT_EQ(m.game.Log().Count("saved level " + level + " builds the level template \"" + path + "\": " +
+                                     NOT_FOUND),
                   1)
             << "the line names the level and the path: " << m.game.Log().All();
-        EXPECT_FALSE(m.Gameplay().world);
-        EXPECT_FALSE(m.Gameplay().player);
-        EXPECT_EQ(m.Scene().FindWithTag("Player"), nullptr);
-        EXPECT_EQ(m.Scene().FindWithTag("Platform"), nullptr);
-        EXPECT_FALSE(game::cameraManager()->cameras[0].camera->follow) << "the cameras were not bound";
-        EXPECT_TRUE(m.WaitForMainMenu()) << "the interface reaches its main menu all the same";
+        EXPECT_EQ(m.game.Prefs().GetInt("level", 0), 1);
+        EXPECT_EQ(m.Levels().currentLevel(), 1);
+        ASSERT_TRUE(m.Gameplay().world);
+        EXPECT_EQ(m.Gameplay().world->Name(), "Level1");
+        EXPECT_TRUE(m.Gameplay().player);
+        EXPECT_TRUE(m.WaitForMainMenu());
+        m.TapToStart();
+        EXPECT_EQ(m.Gameplay().gameState, GameState::InGame) << "the level can be played";
         EXPECT_THROW(game::ResourceLoader::LoadPrefab(game::GameplayManager::LevelPath(21)),
                      engine::ResourceNotFound)
             << "twenty level templates exist";

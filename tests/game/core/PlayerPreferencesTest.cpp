@@ -149,22 +149,38 @@ TEST_F(SavedData, CoinOperationsKeepTheBalanceAndTheSaveEqual) {
     EXPECT_EQ(Prefs().coins, 77);
 }
 
-TEST_F(SavedData, ACoinWriteThatFailsLeavesTheBalanceAsSaved) {
+// A coin the disk refuses is not a coin lost: the balance goes on from it, and the next
+// save that goes through writes it.
+TEST_F(SavedData, ACoinWriteThatFailsIsKeptAndSavedOnceTheStoreTakesIt) {
     Prefs().UpdateCoins(40);
     testing_support::RawSqlite(File()).Query(
         "CREATE TRIGGER refuse_coin BEFORE UPDATE ON prefs WHEN OLD.key = 'coin' "
         "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
     Restart();
-    const std::function<void()> writes[] = {
-        [this] { Prefs().AddCoin(1); },
-        [this] { Prefs().ConsumeCoin(1); },
-        [this] { Prefs().UpdateCoins(1); },
+    struct Case {
+        std::function<void()> write;
+        int32_t balance;
     };
-    for (const auto& write : writes) {
-        EXPECT_THROW(write(), engine::PrefsError);
-        EXPECT_EQ(Prefs().coins, 40);
+    const Case cases[] = {
+        {[this] { Prefs().AddCoin(5); }, 45},
+        {[this] { Prefs().ConsumeCoin(2); }, 43},
+        {[this] { Prefs().UpdateCoins(50); }, 50},
+        {[this] { Prefs().AddCoin(1); }, 51},
+    };
+    for (const Case& c : cases) {
+        c.write();
+        EXPECT_EQ(Prefs().coins, c.balance);
+        EXPECT_EQ(Store().GetInt("coin", -1), c.balance);
         EXPECT_EQ(Saved("coin"), "40|NULL");
+        EXPECT_TRUE(Store().Unsaved());
     }
+    EXPECT_NE(Store().SaveError().find("disk says no"), std::string::npos) << Store().SaveError();
+    EXPECT_FALSE(Store().RetryUnsaved());
+    testing_support::RawSqlite(File()).Query("DROP TRIGGER refuse_coin");
+    EXPECT_TRUE(Store().RetryUnsaved());
+    EXPECT_EQ(Saved("coin"), "51|NULL");
+    Restart();
+    EXPECT_EQ(Prefs().coins, 51);
 }
 
 TEST_F(SavedData, CountersAddOneToWhatIsSavedWithoutRangeChecks) {
@@ -196,7 +212,9 @@ TEST_F(SavedData, CountersAddOneToWhatIsSavedWithoutRangeChecks) {
         Store().SetInt(c.key, MAX);
         c.increase();
         EXPECT_EQ(c.get(), MAX);
-        Store().SetText(c.key, "5");  // not an integer: reads as absent
+        Store().SetText(c.key, "5");  // a whole number as text, as another client may save it
+        EXPECT_EQ(c.get(), 5);
+        Store().SetText(c.key, "five");  // not a number: reads as absent
         EXPECT_EQ(c.get(), c.fresh);
     }
 }
@@ -391,7 +409,9 @@ TEST_F(SavedData, SwitchesAreMutedOnlyByASavedOne) {
             EXPECT_FALSE(s.muted()) << stored;
         }
         Store().SetText(s.key, "1");
-        EXPECT_FALSE(s.muted()) << "a text 1 is not the integer 1";
+        EXPECT_TRUE(s.muted()) << "a text 1 reads as its number";
+        Store().SetText(s.key, "one");
+        EXPECT_FALSE(s.muted()) << "a text that is no number reads as absent";
     }
     // The switches are independent.
     Prefs().SaveSoundState(true);

@@ -261,10 +261,13 @@ TEST(RewardFlow, TheRetryAfterALossKeepsTheSavedLevel) {
     EXPECT_EQ(Ads().currentInterstitialCounter, 1);
     EXPECT_EQ(Ads().lastRewardedLevel, -1);
     EXPECT_EQ(Ads().currentRewardedContext, RewardedContext::None);
+    EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1) << "counted at the loss";
+    const engine::Ref<engine::SceneObject> lost = m.Gameplay().world;
     m.game.StepSeconds(0.15f);
-    EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 0) << "0.2 s later";
+    EXPECT_TRUE(lost) << "the level ends 0.2 s later";
     m.game.StepSeconds(0.1f);
-    EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1);
+    EXPECT_FALSE(lost);
+    EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1) << "and is not counted twice";
     EXPECT_EQ(m.game.Prefs().GetInt("level", 0), 3);
     EXPECT_EQ(m.game.Prefs().GetInt("unlock_item_progress", 0), 0) << "a loss adds no progress";
     m.game.Step(2);

@@ -274,11 +274,13 @@ TEST(EndLevelScreen, TappingTheMultiplierPaysAndFliesTheExtraCoinsIntoTheCounter
         EXPECT_TRUE(m.game.Scene().Tweens().IsTweening(*s.rewardSliderActiveArea)) << "the taken zone blinks";
         // The result is reported 1.8 s after the tap (0.2 s with no coins).
         const float delay = c.coins != 0 ? 1.8f : 0.2f;
+        const engine::Ref<engine::SceneObject> won = m.Gameplay().world;
         m.game.StepSeconds(delay - 0.1f);
-        EXPECT_EQ(m.game.Prefs().GetInt("win_count", 0), 0);
+        EXPECT_TRUE(won) << "the level is still there";
         EXPECT_EQ(std::stoi(Counter(m)), counterBefore + c.counted) << "the count has ended";
         m.game.StepSeconds(0.15f);
-        EXPECT_EQ(m.game.Prefs().GetInt("win_count", 0), 1);
+        EXPECT_FALSE(won);
+        EXPECT_EQ(m.game.Prefs().GetInt("win_count", 0), 1) << "saved at the win, counted once";
         EXPECT_EQ(m.game.Prefs().GetInt("level", 0), 2);
         EXPECT_EQ(m.Gameplay().gameState, game::GameState::MainMenu);
         m.game.Step(2);
@@ -308,8 +310,8 @@ TEST(EndLevelScreen, GreenPlaysItsFanfareAndALevelMultiplierScalesEveryAmount) {
     m.Tap(CenterOf(*s.rewardedButton));
     EXPECT_EQ(LastSharedSfx(), "GreenWin");
     EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), before + 42) << "1.5 x 7 x (5 - 1)";
-    ASSERT_TRUE(m.game.StepUntil([&] { return m.game.Prefs().GetInt("win_count", 0) == 1; }, 200));
-    EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), before + 42 + 3) << "and the level's bonus, 7 x 0.5";
+    ASSERT_TRUE(m.game.StepUntil([&] { return !m.Gameplay().world; }, 200));
+    EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), before + 42) << "the level's bonus, 7 x 0.5, came with the win";
     EXPECT_EQ(std::stoi(Counter(m)), counter + 45) << "7 x (5 x 1.5 - 1) counted up";
 }
 
@@ -327,7 +329,7 @@ TEST(EndLevelScreen, ASecondTapMeetsButtonsThatTakeNoClicks) {
     m.Tap(CenterOf(*s.rewardedButton));
     EXPECT_EQ(OwnSfxCount("Button"), presses) << "the second tap does nothing";
     EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), before + 10) << "paid once";
-    ASSERT_TRUE(m.game.StepUntil([&] { return m.game.Prefs().GetInt("win_count", 0) > 0; }, 200));
+    ASSERT_TRUE(m.game.StepUntil([&] { return !m.Gameplay().world; }, 200));
     m.game.StepSeconds(3.0f);
     EXPECT_EQ(m.game.Prefs().GetInt("win_count", 0), 1);
     EXPECT_EQ(m.game.Prefs().GetInt("level", 0), 2) << "one level was won, not two";
@@ -350,12 +352,14 @@ TEST(EndLevelScreen, TheFailureScreenRetriesByItselfWhenItsDecayBarRunsOut) {
     EXPECT_NEAR(s.loseRewardedButtonDecaySlider->Value(), 0.5f, 0.01f) << "emptying at an even pace";
     m.game.StepSeconds(4.8f);
     EXPECT_GT(s.loseRewardedButtonDecaySlider->Value(), 0.0f);
-    EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 0);
+    EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1) << "counted at the loss";
+    const engine::Ref<engine::SceneObject> lost = m.Gameplay().world;
     m.game.StepSeconds(0.25f);
     EXPECT_EQ(s.loseRewardedButtonDecaySlider->Value(), 0.0f);
     EXPECT_FALSE(s.rewardedButton->Interactable()) << "pressed by the bar";
     m.game.StepSeconds(0.25f);
-    EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1);
+    EXPECT_FALSE(lost) << "the level was left";
+    EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1) << "not counted twice";
     EXPECT_EQ(m.game.Prefs().GetInt("level", 0), 4) << "the same level again, never a skip";
     m.game.Step(2);
     ASSERT_TRUE(m.Gameplay().world);
@@ -380,6 +384,8 @@ TEST(EndLevelScreen, TheFailureScreenSkipsOrRetriesAsItsButtonsSay) {
             p.SetInt("unlock_item_progress", 40);
         });
         EndLevelUIController& s = OpenScreen(m, false, 3);
+        EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1) << "counted at the loss";
+        const engine::Ref<engine::SceneObject> lost = m.Gameplay().world;
         engine::SceneNode& retry = s.interstitialButton->Object().Node();
         EXPECT_TRUE(s.interstitialButton->Object().ActiveInHierarchy());
         EXPECT_EQ(retry.LocalScale().x, 0.0f) << "the retry waits for its 3 s step";
@@ -395,7 +401,8 @@ TEST(EndLevelScreen, TheFailureScreenSkipsOrRetriesAsItsButtonsSay) {
         }
         EXPECT_FALSE(s.rewardedButton->Interactable());
         EXPECT_FALSE(s.interstitialButton->Interactable());
-        ASSERT_TRUE(m.game.StepUntil([&] { return m.game.Prefs().GetInt("lose_count", 0) == 1; }, 30));
+        ASSERT_TRUE(m.game.StepUntil([&] { return !lost; }, 30)) << "the level was left";
+        EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1) << "and its loss not counted again";
         EXPECT_EQ(m.game.Prefs().GetInt("level", 0), c.levelAfter);
         EXPECT_EQ(m.game.Prefs().GetInt("win_count", 0), 0);
         EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), 50) << "no coins for a lost level";

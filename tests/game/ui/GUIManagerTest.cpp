@@ -56,7 +56,8 @@ TEST(GUIManager, TheLevelRowShowsTheGroupOfTheSavedLevel) {
         // The ends of the saved range: the row counts on past them instead of wrapping.
         {2147483646, 2147483646, 1, {true, true}, 0, false},
         {2147483647, 2147483646, 2, {true, true}, 20, false},
-        {-2147483648, -2147483649LL, 2, {true, true}, 20, false},
+        // A saved level below 1 starts again from level 1.
+        {-2147483648, 1, 1, {true, true}, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -212,7 +213,7 @@ TEST(GUIManager, TheNameFieldCarriesTheSavedNameAndWhatIsTypedToTheLabel) {
     m.StartPlaying();
     m.Gameplay().Lose();
     ASSERT_TRUE(m.TapEndScreenButton());
-    ASSERT_TRUE(m.game.StepUntil([&] { return m.game.Prefs().GetInt("lose_count", 0) == 1; }, 300));
+    ASSERT_TRUE(m.game.StepUntil([&] { return !m.Gameplay().player; }, 300));
     m.game.Step();
     ASSERT_TRUE(m.Gameplay().player);
     EXPECT_EQ(field.GetText(), "ABCDEFGHIJKLMNOP");

@@ -173,8 +173,8 @@ TEST(PopUp, ClosingAfterTheLevelEndedUnderneathKeepsTheNewStates) {
     m.Ui().PopUp("T", "H", "I", 1, [] {});
     m.game.Step(2);
     ASSERT_EQ(m.Gameplay().gameState, GameState::LevelMenu);
-    ASSERT_TRUE(m.game.StepUntil(
-        [&] { return m.game.Prefs().GetInt("lose_count", 0) == 1 && m.Gameplay().player; }, 1200));
+    ASSERT_TRUE(m.game.StepUntil([&] { return !m.Gameplay().player; }, 1200));
+    ASSERT_TRUE(m.game.StepUntil([&] { return bool(m.Gameplay().player); }, 10));
     ASSERT_TRUE(m.WaitForMainMenu());
     m.Ui().PopUpClose();
     m.game.Step();
