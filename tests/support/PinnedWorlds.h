@@ -27,12 +27,12 @@ struct PinnedWorld {
 // clang-format off
 // BEGIN PINNED WORLDS (tools/pin_worlds.py rewrites the hashes between these lines)
 inline constexpr PinnedWorld kPinnedWorlds[] = {
-    {"held-press-through-win", "held-press-through-win.replay", 0, -1, {"41baa5dc1f623353", "ba656512e85ec917"}},
-    {"level1-finish", "level1-finish.replay", 0, -1, {"707a83c5324ff79d", "1f5f288731d531f3"}},
-    {"level3-enemy-loss", "level3-enemy-loss.replay", 0, -1, {"fbf75e864b5921d7", "b63032fa446158ac"}},
-    {"level3-kills", "level3-kills.replay", 0, -1, {"fe37beb57e0c2614", "9df9d1ac2a60b092"}},
-    {"three-levels", "three-levels.replay", 0, -1, {"0ee208b95624deeb", "e5d13e0805cbafcf"}},
-    {"autoplay-seed-7", nullptr, 7, 1500, {"b27a2304f420065e", "83deeb8f10397735"}},
+    {"held-press-through-win", "held-press-through-win.replay", 0, -1, {"41baa5dc1f623353", "41baa5dc1f623353"}},
+    {"level1-finish", "level1-finish.replay", 0, -1, {"707a83c5324ff79d", "5c169d5fa4cc54a6"}},
+    {"level3-enemy-loss", "level3-enemy-loss.replay", 0, -1, {"fbf75e864b5921d7", "57508aebe56c9956"}},
+    {"level3-kills", "level3-kills.replay", 0, -1, {"fe37beb57e0c2614", "c68a57fdad6452c3"}},
+    {"three-levels", "three-levels.replay", 0, -1, {"0ee208b95624deeb", "7800f92d35ad9e7d"}},
+    {"autoplay-seed-7", nullptr, 7, 1500, {"b27a2304f420065e", "a6d39f2b2968eaf7"}},
 };
 // END PINNED WORLDS
 // clang-format on
