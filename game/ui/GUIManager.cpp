@@ -57,14 +57,15 @@ void GUIManager::Awake() {
     _dimBgPanel = &Child(safeArea, DimObjBgName);
     _controllerUi = &Child(safeArea, ControllerUiObjName);
     _levelsSectionUi = &Child(safeArea, LevelsSectionObjName);
-    popupText = &ComponentOf<Text>(Child(Object(), "PopUpText"), "text");
+    engine::Ref<Text> popupText = &ComponentOf<Text>(Child(Object(), "PopUpText"), "text");
     _levelProgressSectionUi = &Child(safeArea, LevelProgressSectionObjName);
     _levelProgressBar = _levelProgressSectionUi->GetComponentInChildren<engine::ui::Slider>(true);
     _collectibleUi = &Child(safeArea, CollectibleUiObjName);
     _collectibleUiBg = &Child(*_collectibleUi, "CollectibleBG");
     _collectibleUiText = &Child(*_collectibleUi, "CollectibleText");
     _collectibleUiIcon = &Child(*_collectibleUi, "CollectibleIcon");
-    _collectedAmountText = _collectibleUi->Find("CollectedAmountText");
+    // The floating "+N" under the counter (only the floating amount needs it).
+    engine::Ref<SceneObject> collectedAmountText = _collectibleUi->Find("CollectedAmountText");
     if (SceneObject* warning = Object().Find("SaveWarning")) {
         saveWarning = warning;
         saveWarningText = &ui_lookup::TextIn(*warning);
@@ -74,9 +75,11 @@ void GUIManager::Awake() {
     levelRow_.Build(*this);
     levelProgress_.Build(*this);
     coinCounter_.Build(*this);
-    feedbackTexts_.Build(*this);
+    feedbackTexts_.Build(*this, std::move(popupText), std::move(collectedAmountText));
     controlsHint_.Build(*this);
 }
+
+const FeedbackTexts& GUIManager::Feedback() const { return *feedbackTexts_.operator->(); }
 
 void GUIManager::ShowSaveWarning(std::string_view message) {
     if (!saveWarning || !saveWarningText) return;

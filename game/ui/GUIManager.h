@@ -5,7 +5,9 @@
 // switches' saved state, and the hand-over of a level's end to the end-level screen.
 // The sections' bodies live in their own classes (LevelRowSection, LevelProgressSection,
 // CoinCounterSection, FeedbackTexts, ControlsHintSection), built in Awake around this
-// manager and working on its fields; the operations here forward to them.
+// manager; the operations here forward to them. A section keeps the state only it uses
+// (FeedbackTexts its two texts, their flags and the cheers); the fields here are those
+// several parts of the game read, and only this class writes them.
 //
 // SetUIState switches sections out and in; the entry of the section that comes in
 // records the new state when it ends (the level row after its 0.25 s entry, the level
@@ -74,7 +76,6 @@ public:
     // The level number the sections show; refreshed from the saved level by every
     // accepted SetUIState.
     int _currentLevel = 1;
-    std::vector<std::string> SuccessTexts{"Great!", "Awesome!", "Perfect!", "Success!"};
     std::vector<std::string> FailTexts{"Unlucky", "Failed", "Try Again"};
     // The main camera's object (world positions are projected to the screen with it).
     engine::Ref<engine::SceneObject> _mainCamera;
@@ -83,10 +84,6 @@ public:
     // An entry animation runs: state requests are ignored.
     bool _isTransition = false;
     UIState guiActiveState = UIState::Preload;
-    bool _floatingTextOnGoing = false;
-    bool _popTextOnGoing = false;
-    float _popTextDuration = 1.0f;  // seconds a pop text stays
-    engine::Ref<engine::ui::Text> popupText;
     // The line over every screen that tells the player the game cannot save ("Can't
     // save: the disk is full"); found at creation when the scene has it ("SaveWarning").
     engine::Ref<engine::SceneObject> saveWarning;
@@ -95,9 +92,6 @@ public:
     game::GameType GameType = game::GameType::None;
     engine::Ref<engine::ui::Slider> _levelProgressBar;
     engine::Ref<engine::SceneObject> _collectibleUi, _collectibleUiText, _collectibleUiBg, _collectibleUiIcon;
-    // The floating "+N" under the counter, found at creation when the scene has it
-    // (only the floating amount needs it).
-    engine::Ref<engine::SceneObject> _collectedAmountText;
     game::ControllerType ControllerType = game::ControllerType::DragSideWays;
     engine::Ref<engine::SceneObject> _controllerUi;
     // The finger sequence of the HoldToPlay hint.
@@ -228,13 +222,16 @@ public:
     // A rising "+N" beside a world point; further calls within 1.75 s add to it.
     void AddFloatingText(float amountToAdd, float textAnimDuration, engine::Vec3 textStartPos);
     void FloatingTextComplete();
-    // A short cheer in the middle of the screen: `popText`, or one of SuccessTexts, in
-    // an HTML colour ("#RRGGBB", "#RGB", with alpha, or a colour name; anything else
-    // is fully transparent). Plain calls within `_popTextDuration` change the text at
-    // once and push the exit back; `repeatAnim` plays the whole entrance again.
+    // A short cheer in the middle of the screen: `popText`, or one of the cheers of
+    // FeedbackTexts::SuccessTexts, in an HTML colour ("#RRGGBB", "#RGB", with alpha, or a
+    // colour name; anything else is fully transparent). Plain calls within the pop text's
+    // 1 s change the text at once and push the exit back; `repeatAnim` plays the whole
+    // entrance again.
     void PopText(std::optional<std::string> popText = std::nullopt, bool repeatAnim = false,
                  const std::string& textColor = "#FFFFFF");
     void KillPopText();
+    // The floating amount and the pop text, with their state.
+    const FeedbackTexts& Feedback() const;
     // The tap prompt (module "TapTap") in and out. Without that module InitTapTap throws
     // std::out_of_range.
     void InitTapTap();
@@ -330,7 +327,10 @@ private:
         Part() = default;
         Part(const Part&) {}
         Part& operator=(const Part&) = delete;
-        void Build(GUIManager& ui) { part_ = std::make_shared<T>(ui); }
+        template <class... Args>
+        void Build(GUIManager& ui, Args&&... args) {
+            part_ = std::make_shared<T>(ui, std::forward<Args>(args)...);
+        }
         T* operator->() const {
             if (!part_) throw engine::MissingReference("the interface manager has not been created yet");
             return part_.get();

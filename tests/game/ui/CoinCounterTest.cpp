@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/PlayerPreferences.h"
+#include "game/ui/FeedbackTexts.h"
 #include "game/ui/HtmlColor.h"
 #include "support/MainGame.h"
 
@@ -192,7 +193,7 @@ TEST(FloatingAmount, RisesBesideItsPointAddsUpAndLeaves) {
     MainGame m;
     ReadyMenu(m);
     game::GUIManager& ui = m.Ui();
-    SceneObject& o = *ui._collectedAmountText;
+    SceneObject& o = *ui.Feedback().AmountTextObject();
     auto& text = *o.GetComponent<engine::ui::Text>();
     const Vec3 world{1.0f, 1.0f, 0.0f};
     const Vec3 screen =
@@ -200,7 +201,7 @@ TEST(FloatingAmount, RisesBesideItsPointAddsUpAndLeaves) {
 
     ui.AddFloatingText(3.0f, 0.5f, world);
     EXPECT_EQ(text.GetText(), "+3");
-    EXPECT_TRUE(ui._floatingTextOnGoing);
+    EXPECT_TRUE(ui.Feedback().FloatingTextOnGoing());
     m.game.StepSeconds(0.5f + FRAME);
     EXPECT_NEAR(o.Node().Position().x, screen.x + 50.0f, 0.5f);
     EXPECT_NEAR(o.Node().Position().y, screen.y + 50.0f, 0.5f) << "raised 50 px";
@@ -214,7 +215,7 @@ TEST(FloatingAmount, RisesBesideItsPointAddsUpAndLeaves) {
     EXPECT_NEAR(text.Alpha(), 1.0f, 1e-3f) << "1.75 s after the last call it is still shown";
     m.game.StepSeconds(0.05f + 0.35f + 2 * FRAME);
     EXPECT_NEAR(text.Alpha(), 0.0f, 1e-3f);
-    EXPECT_FALSE(ui._floatingTextOnGoing);
+    EXPECT_FALSE(ui.Feedback().FloatingTextOnGoing());
 
     ui.AddFloatingText(-4.0f, 0.5f, world);
     EXPECT_EQ(text.GetText(), "-4") << "a negative total has no plus";
@@ -224,7 +225,7 @@ TEST(PopText, PlainCallsShareOneEntranceAndPushTheExitBack) {
     MainGame m;
     ReadyMenu(m);
     game::GUIManager& ui = m.Ui();
-    engine::ui::Text& text = *ui.popupText;
+    engine::ui::Text& text = ui.Feedback().PopUpText();
     ui.PopText("Great!");
     m.game.StepSeconds(0.5f);
     EXPECT_NEAR(text.Alpha(), 1.0f, 1e-3f);
@@ -238,12 +239,13 @@ TEST(PopText, PlainCallsShareOneEntranceAndPushTheExitBack) {
     EXPECT_NEAR(text.Alpha(), 1.0f, 1e-3f) << "still up 0.95 s after the second call";
     m.game.StepSeconds(0.6f);
     EXPECT_NEAR(text.Alpha(), 0.0f, 1e-3f) << "gone 1.0 + 0.5 s after it";
-    EXPECT_FALSE(ui._popTextOnGoing);
+    EXPECT_FALSE(ui.Feedback().PopTextOnGoing());
 
     // A repeating one plays its entrance again and holds for 1.0 s.
     ui.PopText(std::nullopt, true);
     const std::string picked = text.GetText();
-    EXPECT_NE(std::find(ui.SuccessTexts.begin(), ui.SuccessTexts.end(), picked), ui.SuccessTexts.end());
+    const std::vector<std::string>& cheers = ui.Feedback().SuccessTexts();
+    EXPECT_NE(std::find(cheers.begin(), cheers.end(), picked), cheers.end());
     m.game.StepSeconds(0.25f);
     EXPECT_GT(text.Node().LocalScale().x, 1.05f) << "scaling down from 1.5";
     m.game.StepSeconds(1.2f);
