@@ -58,8 +58,8 @@ void GUIManager::Awake() {
     _controllerUi = &Child(safeArea, ControllerUiObjName);
     _levelsSectionUi = &Child(safeArea, LevelsSectionObjName);
     engine::Ref<Text> popupText = &ComponentOf<Text>(Child(Object(), "PopUpText"), "text");
-    _levelProgressSectionUi = &Child(safeArea, LevelProgressSectionObjName);
-    _levelProgressBar = _levelProgressSectionUi->GetComponentInChildren<engine::ui::Slider>(true);
+    engine::Ref<SceneObject> levelProgressSection = &Child(safeArea, LevelProgressSectionObjName);
+    _levelProgressBar = levelProgressSection->GetComponentInChildren<engine::ui::Slider>(true);
     _collectibleUi = &Child(safeArea, CollectibleUiObjName);
     _collectibleUiBg = &Child(*_collectibleUi, "CollectibleBG");
     _collectibleUiText = &Child(*_collectibleUi, "CollectibleText");
@@ -73,13 +73,15 @@ void GUIManager::Awake() {
     _joystick = safeArea.Find("Joystick");
 
     levelRow_.Build(*this);
-    levelProgress_.Build(*this);
+    levelProgress_.Build(*this, std::move(levelProgressSection));
     coinCounter_.Build(*this);
     feedbackTexts_.Build(*this, std::move(popupText), std::move(collectedAmountText));
     controlsHint_.Build(*this);
 }
 
 const FeedbackTexts& GUIManager::Feedback() const { return *feedbackTexts_.operator->(); }
+
+const LevelProgressSection& GUIManager::LevelProgress() const { return *levelProgress_.operator->(); }
 
 void GUIManager::ShowSaveWarning(std::string_view message) {
     if (!saveWarning || !saveWarningText) return;

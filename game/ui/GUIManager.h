@@ -6,7 +6,9 @@
 // The sections' bodies live in their own classes (LevelRowSection, LevelProgressSection,
 // CoinCounterSection, FeedbackTexts, ControlsHintSection), built in Awake around this
 // manager; the operations here forward to them. A section keeps the state only it uses
-// (FeedbackTexts its two texts, their flags and the cheers); the fields here are those
+// (FeedbackTexts its two texts, their flags and the cheers, LevelProgressSection its
+// object and game type, ControlsHintSection its controller type and finger loop); the
+// fields here are those
 // several parts of the game read, and only this class writes them.
 //
 // SetUIState switches sections out and in; the entry of the section that comes in
@@ -88,14 +90,8 @@ public:
     // save: the disk is full"); found at creation when the scene has it ("SaveWarning").
     engine::Ref<engine::SceneObject> saveWarning;
     engine::Ref<engine::ui::Text> saveWarningText;
-    engine::Ref<engine::SceneObject> _levelProgressSectionUi;
-    game::GameType GameType = game::GameType::None;
-    engine::Ref<engine::ui::Slider> _levelProgressBar;
     engine::Ref<engine::SceneObject> _collectibleUi, _collectibleUiText, _collectibleUiBg, _collectibleUiIcon;
-    game::ControllerType ControllerType = game::ControllerType::DragSideWays;
     engine::Ref<engine::SceneObject> _controllerUi;
-    // The finger sequence of the HoldToPlay hint.
-    engine::Sequence _fingerSeq;
     // Box pictures of the level row.
     engine::Res<engine::ui::Sprite> _levelCompletedSprite, _levelNextSprite, _levelCurrentSprite;
     engine::Ref<engine::SceneObject> _levelsSectionUi;
@@ -232,6 +228,8 @@ public:
     void KillPopText();
     // The floating amount and the pop text, with their state.
     const FeedbackTexts& Feedback() const;
+    // The level progress section of play.
+    const LevelProgressSection& LevelProgress() const;
     // The tap prompt (module "TapTap") in and out. Without that module InitTapTap throws
     // std::out_of_range.
     void InitTapTap();
@@ -368,6 +366,7 @@ private:
     void PlaceHanded(Placement& placement, engine::ui::RectTransform* rect);
     void ShowSwitchViews(Setting setting, bool on);
     Placement joystickPlace_, shopButtonPlace_;
+    engine::Ref<engine::ui::Slider> _levelProgressBar;
     std::optional<bool> placedLeftHanded_;  // the layout last applied
     std::map<Setting, std::vector<engine::Ref<engine::ui::Button>>> switchViews_;
 

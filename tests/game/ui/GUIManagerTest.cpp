@@ -10,6 +10,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/PlayerPreferences.h"
+#include "game/ui/LevelProgressSection.h"
 #include "support/MainGame.h"
 
 using engine::SceneObject;
@@ -133,7 +134,7 @@ TEST(GUIManager, PlayHidesTheMenuSectionsAndTheHintEndsWhereItsLoopBegan) {
     m.game.Step(30);
     EXPECT_FALSE(ui._controllerUi->ActiveSelf());
     EXPECT_FALSE(ui._levelsSectionUi->ActiveSelf());
-    EXPECT_TRUE(ui._levelProgressSectionUi->ActiveSelf());
+    EXPECT_TRUE(ui.LevelProgress().Section().ActiveSelf());
     EXPECT_TRUE(ui._collectibleUi->ActiveSelf()) << "the coin counter stays from the first menu on";
     EXPECT_EQ(tweens.TweenCount("fingerObjMove"), 0);
     EXPECT_EQ(finger.Node().LocalPosition(), start) << "rewound to where its loop started";
