@@ -51,12 +51,13 @@ void GUIManager::Awake() {
 
     SceneObject& safeArea = Child(Object(), "SafeArea");
     _mainCamera = Scene().FindWithTag("MainCamera");
-    _levelCompletedSprite = ResourceLoader::Load<engine::ui::Sprite>("Canvas/levelCompleted");
-    _levelNextSprite = ResourceLoader::Load<engine::ui::Sprite>("Canvas/levelNext");
-    _levelCurrentSprite = ResourceLoader::Load<engine::ui::Sprite>("Canvas/levelCurrent");
-    _dimBgPanel = &Child(safeArea, DimObjBgName);
+    LevelRowSection::Objects levelRow;
+    levelRow.completedSprite = ResourceLoader::Load<engine::ui::Sprite>("Canvas/levelCompleted");
+    levelRow.nextSprite = ResourceLoader::Load<engine::ui::Sprite>("Canvas/levelNext");
+    levelRow.currentSprite = ResourceLoader::Load<engine::ui::Sprite>("Canvas/levelCurrent");
+    levelRow.dimPanel = &Child(safeArea, DimObjBgName);
     _controllerUi = &Child(safeArea, ControllerUiObjName);
-    _levelsSectionUi = &Child(safeArea, LevelsSectionObjName);
+    levelRow.row = &Child(safeArea, LevelsSectionObjName);
     engine::Ref<Text> popupText = &ComponentOf<Text>(Child(Object(), "PopUpText"), "text");
     engine::Ref<SceneObject> levelProgressSection = &Child(safeArea, LevelProgressSectionObjName);
     _levelProgressBar = levelProgressSection->GetComponentInChildren<engine::ui::Slider>(true);
@@ -72,7 +73,7 @@ void GUIManager::Awake() {
     }
     _joystick = safeArea.Find("Joystick");
 
-    levelRow_.Build(*this);
+    levelRow_.Build(*this, std::move(levelRow));
     levelProgress_.Build(*this, std::move(levelProgressSection));
     coinCounter_.Build(*this);
     feedbackTexts_.Build(*this, std::move(popupText), std::move(collectedAmountText));
@@ -80,6 +81,8 @@ void GUIManager::Awake() {
 }
 
 const FeedbackTexts& GUIManager::Feedback() const { return *feedbackTexts_.operator->(); }
+
+const LevelRowSection& GUIManager::LevelRow() const { return *levelRow_.operator->(); }
 
 const LevelProgressSection& GUIManager::LevelProgress() const { return *levelProgress_.operator->(); }
 

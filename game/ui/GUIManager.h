@@ -7,7 +7,7 @@
 // CoinCounterSection, FeedbackTexts, ControlsHintSection), built in Awake around this
 // manager; the operations here forward to them. A section keeps the state only it uses
 // (FeedbackTexts its two texts, their flags and the cheers, LevelProgressSection its
-// object and game type, ControlsHintSection its controller type and finger loop); the
+// object and game type, LevelRowSection its objects and box pictures, ControlsHintSection its controller type and finger loop); the
 // fields here are those
 // several parts of the game read, and only this class writes them.
 //
@@ -92,10 +92,6 @@ public:
     engine::Ref<engine::ui::Text> saveWarningText;
     engine::Ref<engine::SceneObject> _collectibleUi, _collectibleUiText, _collectibleUiBg, _collectibleUiIcon;
     engine::Ref<engine::SceneObject> _controllerUi;
-    // Box pictures of the level row.
-    engine::Res<engine::ui::Sprite> _levelCompletedSprite, _levelNextSprite, _levelCurrentSprite;
-    engine::Ref<engine::SceneObject> _levelsSectionUi;
-    engine::Ref<engine::SceneObject> _dimBgPanel;
     // The end-level screen's template (scene data), and the open screen or none.
     engine::Res<engine::Template> endLevelUIPrefab;
     engine::Ref<EndLevelUIController> endLevelUi;
@@ -228,6 +224,8 @@ public:
     void KillPopText();
     // The floating amount and the pop text, with their state.
     const FeedbackTexts& Feedback() const;
+    // The level row of the main menu and the dimming panel.
+    const LevelRowSection& LevelRow() const;
     // The level progress section of play.
     const LevelProgressSection& LevelProgress() const;
     // The tap prompt (module "TapTap") in and out. Without that module InitTapTap throws
