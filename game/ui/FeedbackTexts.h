@@ -25,7 +25,8 @@ class FeedbackTexts {
 public:
     // `popUpText` is the pop text; `amountText` the floating amount, or none when the
     // coin counter has no "CollectedAmountText" (looked up again at the first use).
-    FeedbackTexts(GUIManager& ui, engine::Ref<engine::ui::Text> popUpText, engine::Ref<engine::SceneObject> amountText)
+    FeedbackTexts(GUIManager& ui, engine::Ref<engine::ui::Text> popUpText,
+                  engine::Ref<engine::SceneObject> amountText)
         : ui_(ui), popupText_(std::move(popUpText)), amountText_(std::move(amountText)) {}
 
     // See GUIManager::AddFloatingText. Without "CollectedAmountText" in the coin

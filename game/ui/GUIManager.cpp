@@ -62,9 +62,10 @@ void GUIManager::Awake() {
     engine::Ref<SceneObject> levelProgressSection = &Child(safeArea, LevelProgressSectionObjName);
     _levelProgressBar = levelProgressSection->GetComponentInChildren<engine::ui::Slider>(true);
     _collectibleUi = &Child(safeArea, CollectibleUiObjName);
-    _collectibleUiBg = &Child(*_collectibleUi, "CollectibleBG");
-    _collectibleUiText = &Child(*_collectibleUi, "CollectibleText");
-    _collectibleUiIcon = &Child(*_collectibleUi, "CollectibleIcon");
+    CoinCounterSection::Objects coinCounter;
+    coinCounter.background = &Child(*_collectibleUi, "CollectibleBG");
+    coinCounter.text = &Child(*_collectibleUi, "CollectibleText");
+    coinCounter.icon = &Child(*_collectibleUi, "CollectibleIcon");
     // The floating "+N" under the counter (only the floating amount needs it).
     engine::Ref<SceneObject> collectedAmountText = _collectibleUi->Find("CollectedAmountText");
     if (SceneObject* warning = Object().Find("SaveWarning")) {
@@ -75,16 +76,26 @@ void GUIManager::Awake() {
 
     levelRow_.Build(*this, std::move(levelRow));
     levelProgress_.Build(*this, std::move(levelProgressSection));
-    coinCounter_.Build(*this);
+    coinCounter_.Build(*this, std::move(coinCounter));
     feedbackTexts_.Build(*this, std::move(popupText), std::move(collectedAmountText));
     controlsHint_.Build(*this);
 }
 
-const FeedbackTexts& GUIManager::Feedback() const { return *feedbackTexts_.operator->(); }
+const FeedbackTexts& GUIManager::Feedback() const {
+    return *feedbackTexts_.operator->();
+}
 
-const LevelRowSection& GUIManager::LevelRow() const { return *levelRow_.operator->(); }
+const CoinCounterSection& GUIManager::CoinCounter() const {
+    return *coinCounter_.operator->();
+}
 
-const LevelProgressSection& GUIManager::LevelProgress() const { return *levelProgress_.operator->(); }
+const LevelRowSection& GUIManager::LevelRow() const {
+    return *levelRow_.operator->();
+}
+
+const LevelProgressSection& GUIManager::LevelProgress() const {
+    return *levelProgress_.operator->();
+}
 
 void GUIManager::ShowSaveWarning(std::string_view message) {
     if (!saveWarning || !saveWarningText) return;

@@ -7,7 +7,8 @@
 // CoinCounterSection, FeedbackTexts, ControlsHintSection), built in Awake around this
 // manager; the operations here forward to them. A section keeps the state only it uses
 // (FeedbackTexts its two texts, their flags and the cheers, LevelProgressSection its
-// object and game type, LevelRowSection its objects and box pictures, ControlsHintSection its controller type and finger loop); the
+// object and game type, LevelRowSection its objects and box pictures,
+// CoinCounterSection the counter's parts, ControlsHintSection its controller type and finger loop); the
 // fields here are those
 // several parts of the game read, and only this class writes them.
 //
@@ -90,7 +91,7 @@ public:
     // save: the disk is full"); found at creation when the scene has it ("SaveWarning").
     engine::Ref<engine::SceneObject> saveWarning;
     engine::Ref<engine::ui::Text> saveWarningText;
-    engine::Ref<engine::SceneObject> _collectibleUi, _collectibleUiText, _collectibleUiBg, _collectibleUiIcon;
+    engine::Ref<engine::SceneObject> _collectibleUi;
     engine::Ref<engine::SceneObject> _controllerUi;
     // The end-level screen's template (scene data), and the open screen or none.
     engine::Res<engine::Template> endLevelUIPrefab;
@@ -224,6 +225,8 @@ public:
     void KillPopText();
     // The floating amount and the pop text, with their state.
     const FeedbackTexts& Feedback() const;
+    // The coin counter's parts.
+    const CoinCounterSection& CoinCounter() const;
     // The level row of the main menu and the dimming panel.
     const LevelRowSection& LevelRow() const;
     // The level progress section of play.

@@ -24,8 +24,8 @@ int PinnedColumn() {
 
 std::vector<std::string> PinnedWorldArgs(const PinnedWorld& world, const std::filesystem::path& data,
                                          const std::filesystem::path& stateOut) {
-    std::vector<std::string> args{"--headless", "--assets", AssetsDir().string(), "--data-dir", data.string(),
-                                  "--state-out", stateOut.string()};
+    std::vector<std::string> args{"--headless",  "--assets",    AssetsDir().string(), "--data-dir",
+                                  data.string(), "--state-out", stateOut.string()};
     if (world.replay) {
         args.insert(args.end(),
                     {"--replay", (AssetsDir().parent_path() / "tests" / "replays" / world.replay).string()});

@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/PlayerPreferences.h"
+#include "game/ui/CoinCounterSection.h"
 #include "game/ui/FeedbackTexts.h"
 #include "game/ui/HtmlColor.h"
 #include "support/MainGame.h"
@@ -30,7 +31,7 @@ std::vector<SceneObject*> FlyingIcons(MainGame& m) {
 }
 
 std::string CounterText(MainGame& m) {
-    return m.Ui()._collectibleUiText->GetComponent<engine::ui::Text>()->GetText();
+    return m.Ui().CoinCounter().Shown().text->GetComponent<engine::ui::Text>()->GetText();
 }
 
 engine::AudioSource& CoinSound() {
@@ -64,7 +65,7 @@ TEST(CoinCounter, ACoinGainedInPlayFliesOneIconFromAboveTheCharacterAndTheCountF
     m.game.StepSeconds(1.0f);  // the counter's own animations settle
     EXPECT_EQ(CounterText(m), "41");
     const Vec3 from = PlayerOnScreen(m);
-    const Vec3 target = m.Ui()._collectibleUiIcon->Node().Position();
+    const Vec3 target = m.Ui().CoinCounter().Shown().icon->Node().Position();
 
     const uint64_t sounds = CoinSounds();
     m.Gameplay().GainCoin(1);
@@ -92,7 +93,8 @@ TEST(CoinCounter, ACoinGainedInPlayFliesOneIconFromAboveTheCharacterAndTheCountF
     EXPECT_GE(flight, 0.25f);
     EXPECT_LE(flight, 0.8333f + 2 * FRAME);
     EXPECT_EQ(CoinSounds(), sounds + 1) << "one icon: no sound on arrival";
-    EXPECT_GT(m.Ui()._collectibleUiBg->Node().LocalScale().x, 1.05f) << "the counter bumps as it arrives";
+    EXPECT_GT(m.Ui().CoinCounter().Shown().background->Node().LocalScale().x, 1.05f)
+        << "the counter bumps as it arrives";
 
     // The count starts 0.625 s after the gain and ends 0.625 s later.
     const float elapsed = flight;
@@ -100,7 +102,8 @@ TEST(CoinCounter, ACoinGainedInPlayFliesOneIconFromAboveTheCharacterAndTheCountF
     EXPECT_EQ(CounterText(m), "41");
     m.game.StepSeconds(1.25f - 0.6f + FRAME);
     EXPECT_EQ(CounterText(m), "42");
-    EXPECT_NEAR(m.Ui()._collectibleUiBg->Node().LocalScale().x, 1.0f, 1e-4f) << "and the bump is over";
+    EXPECT_NEAR(m.Ui().CoinCounter().Shown().background->Node().LocalScale().x, 1.0f, 1e-4f)
+        << "and the bump is over";
 }
 
 TEST(CoinCounter, IconCountsSpreadsSoundsAndSums) {
@@ -177,7 +180,7 @@ TEST(CoinCounter, ACallDuringACountFinishesItFirstAndAnEmptyCounterCountsFromZer
     m.game.StepSeconds(1.3f);
     EXPECT_EQ(CounterText(m), "35");
 
-    auto& text = *ui._collectibleUiText->GetComponent<engine::ui::Text>();
+    auto& text = *ui.CoinCounter().Shown().text->GetComponent<engine::ui::Text>();
     text.SetText("");
     ui.AddCollectibleToUI(3, 0, 1.0f, true, false, {}, 0, true);
     m.game.StepSeconds(1.3f);
