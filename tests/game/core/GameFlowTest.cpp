@@ -12,14 +12,14 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/enemies/Enemy.h"
 #include "engine/render/Texture.h"
 #include "game/camera/CameraManager.h"
-#include "game/character/CharMovement.h"
-#include "game/character/HPBarController.h"
 #include "game/core/AnimationManager.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
-#include "game/enemies/Enemy.h"
+#include "game/character/CharMovement.h"
+#include "game/character/HPBarController.h"
 #include "game/ui/LevelRowSection.h"
 #include "support/MainGame.h"
 
@@ -166,7 +166,7 @@ TEST(GameFlow, AWinOrALossIsSavedAtOnceWithTheBonusAndEndSessionAddsNothing) {
         bool win;
         int bonus;
     };
-    const Case cases[] = {{1.0f, 7, true, 0},  {1.5f, 7, true, 3}, {0.5f, 7, true, 0},
+    const Case cases[] = {{1.0f, 7, true, 0}, {1.5f, 7, true, 3},  {0.5f, 7, true, 0},
                           {2.0f, 5, false, 5}, {1.5f, 0, true, 0}, {1.5f, 7, false, 3}};
     MainGame m([](engine::PrefsStore& p) { p.SetInt("level", 4); });
     game::GameplayManager& gm = m.Gameplay();
@@ -333,10 +333,9 @@ TEST(GameFlow, ASavedLevelBelowOneLogsTheNotFoundMessageAndPlaysLevelOne) {
         m.game.Step(3);
         EXPECT_EQ(m.game.Log().Count(NOT_FOUND), 1) << m.game.Log().All();
         const std::string level = std::to_string(saved);
-        const std::string path =
-            "Prefabs/Levels/Level" + std::to_string(game::LevelManager::MapLevel(saved, 20, 2));
-        EXPECT_EQ(m.game.Log().Count("saved level " + level + " builds the level template \"" + path +
-                                     "\": " + NOT_FOUND),
+        const std::string path = "Prefabs/Levels/Level" + std::to_string(game::LevelManager::MapLevel(saved, 20, 2));
+        EXPECT_EQ(m.game.Log().Count("saved level " + level + " builds the level template \"" + path + "\": " +
+                                     NOT_FOUND),
                   1)
             << "the line names the level and the path: " << m.game.Log().All();
         EXPECT_EQ(m.game.Prefs().GetInt("level", 0), 1);
@@ -482,8 +481,9 @@ TEST(GameFlow, EveryLevelsFinishLineIsReachableWithTheEnemiesSwitchedOff) {
             60 * 60))
             << "still running at x " << gm.player->transform->Position().x;
         if (level <= 3) {
-            EXPECT_EQ(gm.gameState, GameState::WinStage) << "lost at x " << gm.player->transform->Position().x
-                                                         << ", y " << gm.player->transform->Position().y;
+            EXPECT_EQ(gm.gameState, GameState::WinStage)
+                << "lost at x " << gm.player->transform->Position().x << ", y "
+                << gm.player->transform->Position().y;
         } else {
             ASSERT_EQ(gm.gameState, GameState::InGame)
                 << "the arena stopped the run at x " << gm.player->transform->Position().x;
@@ -495,8 +495,7 @@ TEST(GameFlow, EveryLevelsFinishLineIsReachableWithTheEnemiesSwitchedOff) {
             key(engine::InputEvent::Kind::KeyUp, engine::Key::D);
             key(engine::InputEvent::Kind::KeyDown, engine::Key::A);
             EXPECT_TRUE(m.game.StepUntil([&] { return gm.gameState != GameState::InGame; }, 60 * 6))
-                << "at x " << gm.player->transform->Position().x << ", y "
-                << gm.player->transform->Position().y;
+                << "at x " << gm.player->transform->Position().x << ", y " << gm.player->transform->Position().y;
             EXPECT_EQ(gm.gameState, GameState::WinStage);
         }
         EXPECT_GE(gm.collectedCoins, 3) << "coins lie along the way";
