@@ -90,11 +90,9 @@ public:
     // The line over every screen that tells the player the game cannot save ("Can't
     // save: the disk is full"); found at creation when the scene has it ("SaveWarning").
     engine::Ref<engine::SceneObject> saveWarning;
-    engine::Ref<engine::ui::Text> saveWarningText;
     engine::Ref<engine::SceneObject> _collectibleUi;
     engine::Ref<engine::SceneObject> _controllerUi;
-    // The end-level screen's template (scene data), and the open screen or none.
-    engine::Res<engine::Template> endLevelUIPrefab;
+    // The open end-level screen, or none.
     engine::Ref<EndLevelUIController> endLevelUi;
     engine::Ref<engine::SceneObject> activePopUp;
     engine::Ref<engine::SceneObject> tapTapObj;
@@ -107,16 +105,10 @@ public:
     float extraMultiplierAmount = 0.0f;
     bool isHapticOn = false;
     bool isAudioOn = false;
-    bool isMusicOn = true;
     bool isLeftHanded = false;
     engine::Ref<engine::ui::Button> hapticButton, muteButton;
-    // The islands' names, one for every LevelCount level templates in order (scene data).
-    std::vector<std::string> islandNames{"Meadow", "Dunes", "Frost", "Ember"};
     // The transition card on screen, or none.
     engine::Ref<game::UITransition> transitionCard;
-    // The on-screen joystick (the object tagged "Joystick" under "SafeArea"), when the
-    // interface has one; hidden while an end-level screen is open.
-    engine::Ref<engine::SceneObject> _joystick;
 
     // Registers in RootManager; fixes the frame rate (60, no vertical sync) and a render
     // resolution 720 pixels wide; finds the sections and builds their classes. A
@@ -366,6 +358,16 @@ private:
     };
     void PlaceHanded(Placement& placement, engine::ui::RectTransform* rect);
     void ShowSwitchViews(Setting setting, bool on);
+    // The state only the manager itself uses.
+    engine::Ref<engine::ui::Text> saveWarningText;
+    // The end-level screen's template (scene data).
+    engine::Res<engine::Template> endLevelUIPrefab;
+    bool isMusicOn = true;
+    // The islands' names, one for every LevelCount level templates in order (scene data).
+    std::vector<std::string> islandNames{"Meadow", "Dunes", "Frost", "Ember"};
+    // The on-screen joystick (the object tagged "Joystick" under "SafeArea"), when the
+    // interface has one; hidden while an end-level screen is open.
+    engine::Ref<engine::SceneObject> _joystick;
     Placement joystickPlace_, shopButtonPlace_;
     engine::Ref<engine::ui::Slider> _levelProgressBar;
     std::optional<bool> placedLeftHanded_;  // the layout last applied
