@@ -254,6 +254,8 @@ public:
     void PopUpClose();
     // Whether a dialog is open.
     bool PopUpOpen() const { return activePopUp && !activePopUp->Destroyed(); }
+    // The open dialog was closed without its buttons (the pause dialog's resume).
+    void PopUpClosed() { activePopUp = nullptr; }
     // Shows the transition card (module "UITransition") over the interface for 4 s;
     // `callThisAfter` runs once its pictures have grown in (0.4 s). The header and the
     // middle line default to "LEVEL COMPLETED" and "Traveling to Next Island...".
@@ -287,6 +289,8 @@ public:
     // What the success screen is opened with: the level's coins and multiplier and,
     // with a reward item, its fill from `progress` (percent) 20 points on, ending at
     // 1.0 from 80 % on (the claim); past 100 % it stands full. Without one, no fill.
+    // The end-level screen's rewarded button took the slider's zone `multiplier`.
+    void MultiplierTaken(float multiplier) { extraMultiplierAmount = multiplier; }
     static EndLevelRequest WinRequest(const std::optional<ShopItem>& rewardItem, int32_t progress,
                                       int collectedCoins, float winBonusCoinMultiplier);
 
