@@ -337,6 +337,10 @@ public:
     // The state snapshot and the recordings closed; returns `code`, or 1 when it was 0
     // and something could not be written (the saved game above all).
     int Finish(int code) {
+        if (const std::string& cannotStart = StartError(); !cannotStart.empty()) {
+            const int failed = Fail("the game could not start play: " + cannotStart.substr(cannotStart.find(':') + 2));
+            code = code ? code : failed;
+        }
         if (prefs_.store && prefs_.store->Unsaved() && !prefs_.store->RetryUnsaved()) {
             const int failed = Fail("the run ends with " + std::to_string(prefs_.store->UnsavedCount()) +
                                     " changes to the saved game not saved: " + prefs_.store->SaveError());
@@ -445,12 +449,21 @@ private:
                 if (store.RetryUnsaved()) cacheCleared_ = false;
             }
             if (game::GUIManager* ui = game::RootManager::uiManager.Get()) {
-                const char* warning = !store.Unsaved()   ? ""
-                                      : store.DiskFull() ? "Can't save: the disk is full"
-                                                         : "Can't save: the saved game cannot be written";
+                const std::string& cannotStart = StartError();
+                const char* warning = !cannotStart.empty() ? cannotStart.c_str()
+                                      : !store.Unsaved()   ? ""
+                                      : store.DiskFull()   ? "Can't save: the disk is full"
+                                                           : "Can't save: the saved game cannot be written";
                 ui->ShowSaveWarning(warning);
             }
         };
+    }
+
+    // Why play cannot start, for the warning line and the exit code; empty while it can.
+    static const std::string& StartError() {
+        static const std::string none;
+        const game::GameplayManager* gameplay = game::RootManager::gameplayManager.Get();
+        return gameplay ? gameplay->StartError() : none;
     }
 
     // Error lines logged, or delayed calls that threw (caught and logged as information
