@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
+
 namespace app {
 
 namespace {
@@ -226,7 +228,13 @@ Recording LoadRecording(const std::filesystem::path& file) {
             Fail(file, lineNumber,
                  "arrays and objects nest more than " + std::to_string(MAX_REPLAY_LINE_DEPTH) + " deep");
         }
-        if (j.is_discarded()) Fail(file, lineNumber, "not a line of JSON: " + Escaped(text.substr(0, 80)));
+        if (j.is_discarded()) {
+            if (const engine::JsonFailure at = engine::LocateJsonFailure(text, false); !at.overflowingNumber.empty())
+                Fail(file, lineNumber,
+                     (at.path.empty() ? std::string("the line") : at.path) + ": the number " +
+                         Escaped(at.overflowingNumber) + " is beyond the range of numbers");
+            Fail(file, lineNumber, "not a line of JSON: " + Escaped(text.substr(0, 80)));
+        }
         if (!j.is_object()) Fail(file, lineNumber, "each line must be a JSON object");
         if (!header) {
             if (!j.contains("format") || j["format"] != REPLAY_FORMAT)

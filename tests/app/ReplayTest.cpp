@@ -146,6 +146,10 @@ TEST(Replay, BrokenFilesAreClearErrorsNamingTheLine) {
          ":2: no key numbered -4294967231"},
         {Header() + "{\"dt\": 0.016, \"events\": [[\"down\", 1e39, 5]]}\n",
          ":2: x is beyond the range of numbers"},
+        // A number no double holds: its line and where in the line it stands.
+        {Header() + frame + "{\"dt\": 0.016, \"events\": [[\"move\", 1, 2], [\"down\", 1e400, 5]]}\n",
+         ":3: events[1][1]: the number 1e400 is beyond the range of numbers"},
+        {Header() + "{\"dt\": -1e400}\n", ":2: dt: the number -1e400 is beyond the range of numbers"},
         {"{\"format\": \"orbcast-replay\", \"version\": 1, \"seed\": 1, \"screen\": [4294968016, 1280]}\n",
          ":1: \"screen\" sides must be from 1 to 16384 pixels"},
         // Bounded: a hostile line is an error, not gigabytes.
