@@ -190,7 +190,8 @@ public:
             }
             if (options_.seed && *options_.seed != replay_.Seed())
                 return Fail("--seed " + std::to_string(*options_.seed) + " differs from the seed " +
-                            std::to_string(replay_.Seed()) + " that " + options_.replay + " was recorded with");
+                            std::to_string(replay_.Seed()) + " that " + options_.replay +
+                            " was recorded with");
         }
         config_.headless = options_.headless;
         config_.frames = options_.frames;
@@ -347,7 +348,8 @@ public:
     // and something could not be written (the saved game above all).
     int Finish(int code) {
         if (const std::string& cannotStart = StartError(); !cannotStart.empty()) {
-            const int failed = Fail("the game could not start play: " + cannotStart.substr(cannotStart.find(':') + 2));
+            const int failed =
+                Fail("the game could not start play: " + cannotStart.substr(cannotStart.find(':') + 2));
             code = code ? code : failed;
         }
         if (prefs_.store && prefs_.store->Unsaved() && !prefs_.store->RetryUnsaved()) {

@@ -260,7 +260,8 @@ bool ReplayReader::ReadFrame(RecordedFrame& frame) {
                  "arrays and objects nest more than " + std::to_string(MAX_REPLAY_LINE_DEPTH) + " deep");
         }
         if (j.is_discarded()) {
-            if (const engine::JsonFailure at = engine::LocateJsonFailure(text, false); !at.overflowingNumber.empty())
+            if (const engine::JsonFailure at = engine::LocateJsonFailure(text, false);
+                !at.overflowingNumber.empty())
                 Fail(file, lineNumber,
                      (at.path.empty() ? std::string("the line") : at.path) + ": the number " +
                          Escaped(at.overflowingNumber) + " is beyond the range of numbers");
@@ -312,7 +313,8 @@ bool ReplayReader::ReadFrame(RecordedFrame& frame) {
                 Fail(file, lineNumber,
                      "a frame holds at most " + std::to_string(MAX_REPLAY_EVENTS_PER_FRAME) +
                          " events, not " + std::to_string(j["events"].size()));
-            for (const auto& e : j["events"]) frame.events.push_back(ReadEvent(e, version_, file, lineNumber));
+            for (const auto& e : j["events"])
+                frame.events.push_back(ReadEvent(e, version_, file, lineNumber));
         }
         return true;
     }

@@ -106,9 +106,10 @@ std::filesystem::path Resources::Resolved(const std::filesystem::path& file) con
     if (ec) return file;
     auto [rr, ff] = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
     if (rr != realRoot.end())
-        throw AssetError((root.filename().empty() ? root.parent_path().filename() : root.filename()).string() + "/" +
-                         asked.lexically_relative(root).generic_string() + " leads through a link to " + real.string() +
-                         ", outside the resource folder " + realRoot.string() + ": refused");
+        throw AssetError(
+            (root.filename().empty() ? root.parent_path().filename() : root.filename()).string() + "/" +
+            asked.lexically_relative(root).generic_string() + " leads through a link to " + real.string() +
+            ", outside the resource folder " + realRoot.string() + ": refused");
     return real;
 }
 
@@ -306,7 +307,8 @@ JsonView ParseJsonFile(Resources& r, const std::filesystem::path& file, std::sha
         if (const JsonFailure at = LocateJsonFailure(text, true); !at.overflowingNumber.empty())
             throw AssetError(r.DisplayName(file) + ":" + std::to_string(at.line) + ": " +
                              (at.path.empty() ? std::string("the root") : at.path) + ": the number " +
-                             at.overflowingNumber + " is beyond the range of numbers here (at most about 3.4e38)");
+                             at.overflowingNumber +
+                             " is beyond the range of numbers here (at most about 3.4e38)");
         std::string what = e.what();
         auto pos = what.find("] ");
         throw AssetError(r.DisplayName(file) +

@@ -138,7 +138,9 @@ public:
         return Value();
     }
     bool parse_error(std::size_t position, const std::string& token, const nlohmann::json::exception& e) {
-        failure.line = 1 + size_t(std::count(text_.begin(), text_.begin() + std::ptrdiff_t(std::min(position, text_.size())), '\n'));
+        failure.line =
+            1 + size_t(std::count(text_.begin(),
+                                  text_.begin() + std::ptrdiff_t(std::min(position, text_.size())), '\n'));
         for (const Open& o : open_) {
             if (o.array)
                 failure.path += '[' + std::to_string(o.count) + ']';
@@ -167,7 +169,8 @@ private:
 
 JsonFailure LocateJsonFailure(std::string_view text, bool ignoreComments) {
     FailureLocator locator(text);
-    (void)nlohmann::json::sax_parse(text, &locator, nlohmann::json::input_format_t::json, true, ignoreComments);
+    (void)nlohmann::json::sax_parse(text, &locator, nlohmann::json::input_format_t::json, true,
+                                    ignoreComments);
     return locator.failure;
 }
 

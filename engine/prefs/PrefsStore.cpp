@@ -101,7 +101,8 @@ Check InShape(sqlite3* db, bool& inShape, std::string& why, bool& foldsCase, boo
     foldsCase = false;
     hasRowid = true;
     std::string kind;
-    if (Check c = Run(db, "SELECT type FROM sqlite_master WHERE name = 'prefs'", &kind); c.verdict != Verdict::Ready)
+    if (Check c = Run(db, "SELECT type FROM sqlite_master WHERE name = 'prefs'", &kind);
+        c.verdict != Verdict::Ready)
         return c;
     isView = kind == "view";
     if (isView) {
@@ -145,10 +146,10 @@ Check InShape(sqlite3* db, bool& inShape, std::string& why, bool& foldsCase, boo
                           (name == "text_value" && type == "TEXT" && pk == 0 && notNull == 0);
         if (!good) {
             inShape = false;
-            why = name == "key" && pk == 1 ? "its key column is not of type TEXT"
+            why = name == "key" && pk == 1   ? "its key column is not of type TEXT"
                   : name == "key" && pk != 1 ? "it has no primary key on 'key'"
-                  : pk > 0                 ? "its primary key is not 'key' alone"
-                                           : "its column " + name + " is not as the game writes it";
+                  : pk > 0                   ? "its primary key is not 'key' alone"
+                                             : "its column " + name + " is not as the game writes it";
         } else {
             ++seen;
         }
@@ -170,7 +171,8 @@ Check InShape(sqlite3* db, bool& inShape, std::string& why, bool& foldsCase, boo
 Check KeepTableInShape(sqlite3* db) {
     bool inShape = true, foldsCase = false, hasRowid = true, isView = false;
     std::string why;
-    if (Check c = InShape(db, inShape, why, foldsCase, hasRowid, isView); c.verdict != Verdict::Ready) return c;
+    if (Check c = InShape(db, inShape, why, foldsCase, hasRowid, isView); c.verdict != Verdict::Ready)
+        return c;
     if (inShape) return {};
 
     // A shape the rebuild cannot undo (rows a view cannot give, values the game's table
@@ -178,8 +180,10 @@ Check KeepTableInShape(sqlite3* db) {
     // words of the game's own.
     auto cannotRebuild = [&](const Check& c) -> Check {
         const int code = sqlite3_extended_errcode(db) & 0xff;
-        if (code == SQLITE_ERROR || code == SQLITE_CONSTRAINT || code == SQLITE_MISMATCH || code == SQLITE_RANGE)
-            return {Verdict::Broken, "its prefs table (" + why + ") could not be rebuilt in the game's shape"};
+        if (code == SQLITE_ERROR || code == SQLITE_CONSTRAINT || code == SQLITE_MISMATCH ||
+            code == SQLITE_RANGE)
+            return {Verdict::Broken,
+                    "its prefs table (" + why + ") could not be rebuilt in the game's shape"};
         return c;
     };
     int64_t rows = 0;
@@ -190,7 +194,8 @@ Check KeepTableInShape(sqlite3* db) {
     std::string fresh = "prefs_rebuilt";
     for (int n = 2;; ++n) {
         int64_t taken = 0;
-        const std::string ask = "SELECT count(*) FROM sqlite_master WHERE name = '" + fresh + "' COLLATE NOCASE";
+        const std::string ask =
+            "SELECT count(*) FROM sqlite_master WHERE name = '" + fresh + "' COLLATE NOCASE";
         if (Check c = RunInt(db, ask.c_str(), taken); c.verdict != Verdict::Ready) return c;
         if (taken == 0) break;
         fresh = "prefs_rebuilt_" + std::to_string(n);
@@ -199,8 +204,8 @@ Check KeepTableInShape(sqlite3* db) {
     const std::string pick = hasRowid ? "WHERE rowid IN (SELECT max(rowid) FROM prefs WHERE key IS NOT NULL GROUP BY " +
                                             key + ")"
                                       : "WHERE key IS NOT NULL GROUP BY " + key;
-    const std::string copy = "INSERT OR REPLACE INTO " + fresh + " (key, int_value, text_value) SELECT " + key +
-                             ", int_value, text_value FROM prefs " + pick;
+    const std::string copy = "INSERT OR REPLACE INTO " + fresh + " (key, int_value, text_value) SELECT " +
+                             key + ", int_value, text_value FROM prefs " + pick;
     // Views and triggers of another program that name the table go on naming it: the
     // rename checks none of them (it would find them pointing at a table just dropped)
     // and rewrites none, so they reach the rebuilt table under its old name.

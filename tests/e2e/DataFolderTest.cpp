@@ -229,7 +229,8 @@ TEST(DataFolder, StrictEndsTheRunAtTheFirstErrorAfterWritingTheState) {
         const char* named;  // in the log without --strict, once play is to start
     };
     const Broken broken[] = {
-        {"Prefabs/Player/Player.prefab.json", "Can't start: the game file \"Prefabs/Player/Player\" is damaged",
+        {"Prefabs/Player/Player.prefab.json",
+         "Can't start: the game file \"Prefabs/Player/Player\" is damaged",
          "the template 'Player' (\"Prefabs/Player/Player\") did not load: see the error above"},
         {"Prefabs/Levels/Level1.prefab.json", "Can't start: a game file is damaged",
          "Prefabs/Levels/Level1.prefab.json: invalid JSON"},

@@ -219,11 +219,13 @@ TEST(PrefsStore, ValuesAndTablesAnotherClientWroteAreReadOrKeptBeforeTheyAreRepl
     const Case cases[] = {
         {"a number saved as text", "(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)",
          "('coin', NULL, '1009')", 1009, false, false},
-        {"an int_value column of TEXT affinity", "(key TEXT PRIMARY KEY NOT NULL, int_value TEXT, text_value TEXT)",
-         "('coin', '1009', NULL)", 1009, true, false},
+        {"an int_value column of TEXT affinity",
+         "(key TEXT PRIMARY KEY NOT NULL, int_value TEXT, text_value TEXT)", "('coin', '1009', NULL)", 1009,
+         true, false},
         {"a whole real in a column of no type", "(key TEXT PRIMARY KEY NOT NULL, int_value, text_value TEXT)",
          "('coin', 1009.0, NULL)", 1009, true, false},
-        {"a key that ignores case", "(key TEXT PRIMARY KEY NOT NULL COLLATE NOCASE, int_value INTEGER, text_value TEXT)",
+        {"a key that ignores case",
+         "(key TEXT PRIMARY KEY NOT NULL COLLATE NOCASE, int_value INTEGER, text_value TEXT)",
          "('COIN', 1009, NULL)", 1009, true, false},
         {"an extra NOT NULL column",
          "(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT, note TEXT NOT NULL DEFAULT '')",
@@ -274,8 +276,9 @@ TEST(PrefsStore, ValuesAndTablesAnotherClientWroteAreReadOrKeptBeforeTheyAreRepl
 // view of rows is turned into the game's table; what cannot be rebuilt is moved aside
 // with a message of the game's own, never SQLite's words.
 TEST(PrefsStore, ViewsAndTriggersNamingThePrefsTableNeitherStopNorLoseTheStore) {
-    const char* keyless = "CREATE TABLE prefs (key TEXT, int_value INTEGER, text_value TEXT)#"
-                          "INSERT INTO prefs VALUES ('coin', 1009, NULL)#";
+    const char* keyless =
+        "CREATE TABLE prefs (key TEXT, int_value INTEGER, text_value TEXT)#"
+        "INSERT INTO prefs VALUES ('coin', 1009, NULL)#";
     struct Case {
         const char* name;
         std::string schema;  // statements split at '#'
@@ -283,16 +286,17 @@ TEST(PrefsStore, ViewsAndTriggersNamingThePrefsTableNeitherStopNorLoseTheStore) 
         const char* check;  // after SetInt("coin", 7): a query that must give "7", or null
     };
     const Case cases[] = {
-        {"a view that reads the table", std::string(keyless) + "CREATE VIEW coins AS SELECT int_value FROM prefs "
-                                                               "WHERE key = 'coin'",
+        {"a view that reads the table",
+         std::string(keyless) + "CREATE VIEW coins AS SELECT int_value FROM prefs "
+                                "WHERE key = 'coin'",
          false, "SELECT * FROM coins"},
         {"a trigger that writes the table",
          std::string(keyless) + "CREATE TABLE shop (item TEXT)#"
                                 "CREATE TRIGGER bought AFTER INSERT ON shop BEGIN "
                                 "UPDATE prefs SET int_value = int_value - 1 WHERE key = 'coin'; END",
          false, nullptr},
-        {"a view under the rebuild's own name", std::string(keyless) + "CREATE VIEW prefs_rebuilt AS SELECT 1",
-         false, nullptr},
+        {"a view under the rebuild's own name",
+         std::string(keyless) + "CREATE VIEW prefs_rebuilt AS SELECT 1", false, nullptr},
         {"a view named prefs",
          "CREATE TABLE kv (key TEXT, int_value INTEGER, text_value TEXT)#"
          "INSERT INTO kv VALUES ('coin', 1009, NULL)#"
