@@ -60,13 +60,15 @@ int main(int argc, char** argv) {
             frame.events.push_back(engine::InputEvent::Pointer(engine::InputEvent::Kind::PointerMove,
                                                                {float(100 + i), float(600 - i)}));
         const std::string line = app::FrameLine(frame) + "\n";
-        for (uint64_t written = 0; written + line.size() < bytes; written += line.size(), ++frames) out << line;
+        for (uint64_t written = 0; written + line.size() < bytes; written += line.size(), ++frames)
+            out << line;
     }
     const long before = PeakKb();
     const auto start = std::chrono::steady_clock::now();
     app::ReplayReader reader;
     reader.Open(file);
-    const double checkMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double checkMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (reader.FrameCount() != frames) throw std::runtime_error("the replay lost frames");
     app::RecordedFrame frame;
     int64_t read = 0;
