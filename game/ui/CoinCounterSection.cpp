@@ -43,8 +43,7 @@ void CoinCounterSection::Init() {
     if (section.ActiveSelf()) return;
     section.SetActive(true);
     auto& tweens = ui_.Scene().Tweens();
-    for (SceneObject* part :
-         {ui_._collectibleUiBg.Get(), ui_._collectibleUiIcon.Get(), ui_._collectibleUiText.Get()})
+    for (SceneObject* part : {objects_.background.Get(), objects_.icon.Get(), objects_.text.Get()})
         engine::ui::TweenAlpha(tweens, GraphicOf(*part), 1.0f, GUIManager::UiNotSpecificAnimDuration);
 }
 
@@ -53,17 +52,17 @@ void CoinCounterSection::Kill() {
     if (!section.ActiveSelf()) return;
     auto& tweens = ui_.Scene().Tweens();
     const float fade = GUIManager::UiNotSpecificAnimDuration;
-    engine::ui::TweenAlpha(tweens, GraphicOf(*ui_._collectibleUiBg), 0.0f, fade);
-    engine::ui::TweenAlpha(tweens, GraphicOf(*ui_._collectibleUiIcon), 0.0f, fade);
+    engine::ui::TweenAlpha(tweens, GraphicOf(*objects_.background), 0.0f, fade);
+    engine::ui::TweenAlpha(tweens, GraphicOf(*objects_.icon), 0.0f, fade);
     engine::Ref<SceneObject> sectionRef(section);
-    engine::ui::TweenAlpha(tweens, GraphicOf(*ui_._collectibleUiText), 0.0f, fade).OnComplete([sectionRef] {
+    engine::ui::TweenAlpha(tweens, GraphicOf(*objects_.text), 0.0f, fade).OnComplete([sectionRef] {
         if (sectionRef) sectionRef->SetActive(false);
     });
 }
 
 void CoinCounterSection::UpdateCoinText(int amount) {
     if (!ui_._collectibleUi->ActiveSelf()) return;
-    Text& text = ComponentOf<Text>(*ui_._collectibleUiText, "text");
+    Text& text = ComponentOf<Text>(*objects_.text, "text");
     ui_.Scene().Tweens().Complete(text);  // a running count jumps to its end first
     text.SetText(std::to_string(amount));
 }
@@ -74,8 +73,8 @@ void CoinCounterSection::AddCollectibleToUI(int amountToAdd, float iconSpreadFac
                                             bool skipFirstStep) {
     engine::Scene& scene = ui_.Scene();
     auto& tweens = scene.Tweens();
-    SceneObject& templateIcon = *ui_._collectibleUiIcon;
-    Text& counter = ComponentOf<Text>(*ui_._collectibleUiText, "text");
+    SceneObject& templateIcon = *objects_.icon;
+    Text& counter = ComponentOf<Text>(*objects_.text, "text");
     if (counter.GetText().empty()) counter.SetText("0");
 
     const engine::Vec3 playerPos =
@@ -137,7 +136,7 @@ void CoinCounterSection::AddCollectibleToUI(int amountToAdd, float iconSpreadFac
 
 void CoinCounterSection::CollectibleUpdatedAnim() {
     auto& tweens = ui_.Scene().Tweens();
-    for (SceneObject* part : {ui_._collectibleUiBg.Get(), ui_._collectibleUiIcon.Get()}) {
+    for (SceneObject* part : {objects_.background.Get(), objects_.icon.Get()}) {
         engine::SceneNode& node = part->Node();
         tweens.Complete(node);
         tweens.Scale(node, node.LocalScale(), 0.25f).From(engine::Vec3(1.25f));

@@ -23,7 +23,7 @@ void ControlsHintSection::Init() {
     SceneObject& area = Child(section, "Area");
     auto& tweens = ui_.Scene().Tweens();
     const float fadeIn = GUIManager::ControlSectionFadeInDuration;
-    switch (ui_.ControllerType) {
+    switch (controllerType_) {
         case game::ControllerType::DragSideWays:
             tweens.LocalMoveX(finger.Node(), -85.0f, GUIManager::ControllerUiFingerSpeed)
                 .SetEase(engine::Ease::InOutSine)
@@ -59,7 +59,7 @@ void ControlsHintSection::Init() {
             node.SetLocalScale(engine::Vec3(1.25f));
             const auto sine = engine::Ease::InOutSine;
             Graphic& areaPicture = GraphicOf(area);
-            ui_._fingerSeq =
+            fingerSeq_ =
                 tweens.NewSequence()
                     .Insert(0.5f, tweens.LocalMoveY(node, -60.0f, 0.5f).SetEase(sine))
                     .Insert(0.5f, tweens.LocalRotate(node, engine::Vec3(-30, 0, 10), 0.5f).SetEase(sine))
@@ -90,7 +90,7 @@ void ControlsHintSection::Init() {
             break;
         }
         default:
-            OutOfRange("ControllerType", int(ui_.ControllerType));
+            OutOfRange("ControllerType", int(controllerType_));
     }
 }
 
@@ -104,7 +104,7 @@ void ControlsHintSection::Kill() {
     engine::Ref<SceneObject> sectionRef(section);
     engine::ui::TweenAlpha(tweens, GraphicOf(Child(section, "Finger")), 0.0f, fade)
         .OnComplete([this, sectionRef] {
-            switch (ui_.ControllerType) {
+            switch (controllerType_) {
                 case game::ControllerType::DragSideWays:
                     KillObjAnimLoop("fingerObjMove");
                     break;
@@ -119,7 +119,7 @@ void ControlsHintSection::Kill() {
                 case game::ControllerType::TapToStart:
                     break;
                 default:
-                    OutOfRange("ControllerType", int(ui_.ControllerType));
+                    OutOfRange("ControllerType", int(controllerType_));
             }
             if (sectionRef) sectionRef->SetActive(false);
         });

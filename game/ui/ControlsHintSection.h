@@ -1,9 +1,12 @@
 #pragma once
 // The steering hint of the main menu ("ControllerSection"): an animated finger over its
-// children "Arrow", "Finger", "Text", "Area" and "Infinity", chosen by the manager's
-// ControllerType. Built by the interface manager in its Awake; works on the manager's
-// `_controllerUi`, `ControllerType` and `_fingerSeq`.
+// children "Arrow", "Finger", "Text", "Area" and "Infinity", chosen by its
+// ControllerType. Built by the interface manager in its Awake; shows the manager's
+// `_controllerUi` and keeps the controller type and the finger loop itself.
 #include <string>
+
+#include "engine/tween/Sequence.h"
+#include "game/ui/UIState.h"
 
 namespace game {
 
@@ -24,6 +27,9 @@ public:
 
 private:
     GUIManager& ui_;
+    game::ControllerType controllerType_ = game::ControllerType::DragSideWays;
+    // The finger sequence of the HoldToPlay hint.
+    engine::Sequence fingerSeq_;
 };
 
 }  // namespace game

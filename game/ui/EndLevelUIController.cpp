@@ -416,7 +416,7 @@ void EndLevelUIController::RewardedButtonOnClick() {
                                             : rewardSliderActiveArea.Get() == sliderYellow.Get()
                                                 ? yellowMultiplier
                                                 : greenMultiplier;
-                    uiManager()->extraMultiplierAmount = extraMultiplierAmount;
+                    uiManager()->MultiplierTaken(extraMultiplierAmount);
                 }
                 tweens.Kill(sliderArrow->Object().Node());
                 ads.ShowRewardedWith(RewardedContext::MultiplyCoin, true);

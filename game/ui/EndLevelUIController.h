@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/assets/ResourceFields.h"
+#include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
@@ -41,7 +41,7 @@ public:
     static constexpr const char* FAIL_TITLE = "TRY AGAIN";
     static constexpr float fillDuration = 2.5f;  // seconds
 
-    // ---- template references ------------------------------------------------------------
+    // ---- template references others read (the tests, the bot, the state report) ----------
     engine::Ref<engine::ui::Image> sliderGreen, sliderYellow, sliderRed;
     engine::Ref<engine::ui::Image> sliderArrow;
     engine::Ref<engine::ui::Text> titleText;
@@ -49,40 +49,25 @@ public:
     engine::Ref<engine::ui::Text> loseRewardedButtonText, loseInterstitialButtonText;
     engine::Ref<engine::ui::Text> greenMultiplierText, yellowMultiplierText1, yellowMultiplierText2,
         redMultiplierText1, redMultiplierText2;
-    engine::Ref<engine::ui::Image> fillBgDark, fillWhite;
+    engine::Ref<engine::ui::Image> fillWhite;
     engine::Ref<engine::ui::Text> fillPercentageText;
     engine::Ref<engine::SceneObject> fillCompletedFx;
-    engine::Ref<engine::SceneObject> winFx, loseFx;
     engine::Ref<engine::SceneObject> fillingRewardParent, multiplierSliderParent;
-    engine::Ref<engine::SceneObject> winRewardedButtonParent, winInterstitialButtonParent,
-        loseRewardedButtonParent, loseInterstitialButtonParent, fillRewardedButtonParent,
+    engine::Ref<engine::SceneObject> winRewardedButtonParent, fillRewardedButtonParent,
         fillInterstitialButtonParent;
     engine::Ref<engine::SceneObject> footerParent;
-    engine::Ref<engine::SceneObject> fxRewardedButton;
-    engine::Ref<engine::ui::Slider> loseRewardedButtonDecaySlider, fillRewardedButtonDecaySlider;
-    engine::Ref<engine::ui::Image> shadowDimBg;
+    engine::Ref<engine::ui::Slider> loseRewardedButtonDecaySlider;
     engine::Ref<engine::SceneObject> UIContainer;
-    std::vector<engine::Ref<engine::SceneObject>> rewardedVideoIcon;
     engine::Ref<engine::ui::Button> rewardedButton, interstitialButton;
     // The reward item's picture by its kind, for catalogue entries without an icon.
-    engine::Res<engine::ui::Sprite> hatIcon, skinIcon;
+    engine::Res<engine::ui::Sprite> hatIcon;
 
-    // ---- values ----------------------------------------------------------------------------
-    float redMultiplier = 2.0f;
-    float yellowMultiplier = 3.0f;
-    float greenMultiplier = 5.0f;
-    // Where the arrow is: the elapsed time fraction of its current swing, 0 to 1.
-    float sliderValue = 0.0f;
+    // ---- values others read ----------------------------------------------------------------
     engine::Tween sliderTween;
-    engine::Tween redTween, yellowTween, greenTween;
-    std::optional<ShopItem> myRewardItem;  // the item being filled
     // The zone under the arrow (one of the three zone images), none before the first update.
     engine::Ref<engine::ui::Image> rewardSliderActiveArea;
-    bool fillItemUnlocked = false;  // the fill ends at 100 %: the rewarded button claims
-    int levelCollectedAmount = 0;
-    float levelMultiplierAmount = 0.0f;
+    bool fillItemUnlocked = false;       // the fill ends at 100 %: the rewarded button claims
     float extraMultiplierAmount = 0.0f;  // the zone taken with the rewarded button
-    float buttonDecayDuration = 10.0f;   // seconds
     EndScreen activeScreen = EndScreen::Success;
 
     // Starts the opening: the backdrop fades in from nothing to 0.85 over 0.5 s, then the
@@ -132,6 +117,27 @@ private:
     // A debug line once the rewarded button has come up on screen (for outside drivers).
     void LogButtonsUp() const;
     void Pulse(engine::SceneObject& o, float from, float to);
+
+    // ---- the screen's own pieces (template references and values only it uses) -------------
+    engine::Ref<engine::ui::Image> fillBgDark;
+    engine::Ref<engine::SceneObject> winFx, loseFx;
+    engine::Ref<engine::SceneObject> winInterstitialButtonParent, loseRewardedButtonParent,
+        loseInterstitialButtonParent;
+    engine::Ref<engine::SceneObject> fxRewardedButton;
+    engine::Ref<engine::ui::Slider> fillRewardedButtonDecaySlider;
+    engine::Ref<engine::ui::Image> shadowDimBg;
+    std::vector<engine::Ref<engine::SceneObject>> rewardedVideoIcon;
+    engine::Res<engine::ui::Sprite> skinIcon;
+    float redMultiplier = 2.0f;
+    float yellowMultiplier = 3.0f;
+    float greenMultiplier = 5.0f;
+    // Where the arrow is: the elapsed time fraction of its current swing, 0 to 1.
+    float sliderValue = 0.0f;
+    engine::Tween redTween, yellowTween, greenTween;
+    std::optional<ShopItem> myRewardItem;  // the item being filled
+    int levelCollectedAmount = 0;
+    float levelMultiplierAmount = 0.0f;
+    float buttonDecayDuration = 10.0f;  // seconds
 
     EndLevelRequest request_;  // what the opening shows
     long long shownAmount_ = 0;

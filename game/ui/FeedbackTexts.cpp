@@ -38,9 +38,8 @@ float ParseShownAmount(const std::string& text) {
 }  // namespace
 
 SceneObject& FeedbackTexts::AmountText() {
-    if (!ui_._collectedAmountText)
-        ui_._collectedAmountText = &Child(*ui_._collectibleUi, "CollectedAmountText");
-    return *ui_._collectedAmountText;
+    if (!amountText_) amountText_ = &Child(*ui_._collectibleUi, "CollectedAmountText");
+    return *amountText_;
 }
 
 void FeedbackTexts::AddFloatingText(float amountToAdd, float textAnimDuration, engine::Vec3 textStartPos) {
@@ -49,19 +48,19 @@ void FeedbackTexts::AddFloatingText(float amountToAdd, float textAnimDuration, e
     Text& text = ComponentOf<Text>(amount, "text");
     engine::SceneNode& node = amount.Node();
     float total = amountToAdd;
-    if (ui_._floatingTextOnGoing) total += ParseShownAmount(text.GetText());
+    if (floatingTextOnGoing_) total += ParseShownAmount(text.GetText());
     ui_.CancelInvoke("FloatingTextComplete");
     ui_.Invoke("FloatingTextComplete", 1.75f);
     tweens.Complete(node);
     tweens.Scale(node, node.LocalScale(), 0.25f).From(engine::Vec3(1.35f));
-    if (!ui_._floatingTextOnGoing) {
+    if (!floatingTextOnGoing_) {
         const engine::Vec3 screen = WorldToScreen(ui_._mainCamera, textStartPos);
         node.SetPosition({screen.x + 50.0f, screen.y, screen.z});
         tweens.NewSequence()
             .Append(tweens.MoveY(node, screen.y + 50.0f, textAnimDuration))
             .Join(engine::ui::TweenAlpha(tweens, text, 1.0f, textAnimDuration))
             .SetId("FloatIntro");
-        ui_._floatingTextOnGoing = true;
+        floatingTextOnGoing_ = true;
     }
     const long whole = std::lround(total);
     text.SetText(whole >= 0 ? "+" + std::to_string(whole) : std::to_string(whole));
@@ -76,16 +75,16 @@ void FeedbackTexts::FloatingTextComplete() {
         .Append(engine::ui::TweenAlpha(tweens, text, 0.0f, 0.35f))
         .Join(tweens.MoveY(node, node.Position().y + 50.0f, 0.35f))
         .SetId("FloatOutro")
-        .OnComplete([this] { ui_._floatingTextOnGoing = false; });
+        .OnComplete([this] { floatingTextOnGoing_ = false; });
 }
 
 void FeedbackTexts::PopText(std::optional<std::string> popText, bool repeatAnim,
                             const std::string& textColor) {
     auto& tweens = ui_.Scene().Tweens();
-    Text& text = *ui_.popupText;
+    Text& text = *popupText_;
     engine::SceneNode& node = text.Node();
     if (!popText) {
-        const auto& texts = ui_.SuccessTexts;
+        const auto& texts = successTexts_;
         if (texts.empty()) throw std::out_of_range("SuccessTexts: no text to pick");
         popText = texts[size_t(ui_.Scene().Random().Range(0, int(texts.size()) - 1))];
     }
@@ -117,19 +116,19 @@ void FeedbackTexts::PopText(std::optional<std::string> popText, bool repeatAnim,
             });
         return;
     }
-    if (!ui_._popTextOnGoing) {
+    if (!popTextOnGoing_) {
         entrance();
-        ui_._popTextOnGoing = true;
+        popTextOnGoing_ = true;
     }
     ui_.CancelInvoke("KillPopText");
-    ui_.Invoke("KillPopText", ui_._popTextDuration);
+    ui_.Invoke("KillPopText", popTextDuration_);
 }
 
 void FeedbackTexts::KillPopText() {
     auto& tweens = ui_.Scene().Tweens();
-    engine::ui::TweenAlpha(tweens, *ui_.popupText, 0.0f, 0.5f);
-    tweens.Scale(ui_.popupText->Node(), 0.0f, 0.5f);
-    ui_._popTextOnGoing = false;
+    engine::ui::TweenAlpha(tweens, *popupText_, 0.0f, 0.5f);
+    tweens.Scale(popupText_->Node(), 0.0f, 0.5f);
+    popTextOnGoing_ = false;
 }
 
 }  // namespace game

@@ -2,14 +2,16 @@
 // The interface's short-lived texts: the floating amount ("+N" rising beside a world
 // point, text "CollectedAmountText" of the coin counter) and the pop text (a cheer such
 // as "Great!" in the middle of the screen, text "PopUpText"). Built by the interface
-// manager in its Awake; works on the manager's `_collectedAmountText`, `popupText`,
-// `_floatingTextOnGoing`, `_popTextOnGoing`, `_popTextDuration` and `SuccessTexts`, and
-// times its exits with the manager's named invocations "FloatingTextComplete" and
-// "KillPopText".
+// manager in its Awake with the two texts it found; holds their state itself, reads the
+// manager's camera and coin counter, and times its exits with the manager's named
+// invocations "FloatingTextComplete" and "KillPopText".
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 class SceneObject;
@@ -21,7 +23,11 @@ class GUIManager;
 
 class FeedbackTexts {
 public:
-    explicit FeedbackTexts(GUIManager& ui) : ui_(ui) {}
+    // `popUpText` is the pop text; `amountText` the floating amount, or none when the
+    // coin counter has no "CollectedAmountText" (looked up again at the first use).
+    FeedbackTexts(GUIManager& ui, engine::Ref<engine::ui::Text> popUpText,
+                  engine::Ref<engine::SceneObject> amountText)
+        : ui_(ui), popupText_(std::move(popUpText)), amountText_(std::move(amountText)) {}
 
     // See GUIManager::AddFloatingText. Without "CollectedAmountText" in the coin
     // counter this throws engine::MissingReference (the rest of the interface works
@@ -32,9 +38,23 @@ public:
     void PopText(std::optional<std::string> popText, bool repeatAnim, const std::string& textColor);
     void KillPopText();
 
+    // The cheers a pop text without its own text picks from.
+    const std::vector<std::string>& SuccessTexts() const { return successTexts_; }
+    // Whether the floating amount / the pop text is up (from its entrance to its exit).
+    bool FloatingTextOnGoing() const { return floatingTextOnGoing_; }
+    bool PopTextOnGoing() const { return popTextOnGoing_; }
+    engine::ui::Text& PopUpText() const { return *popupText_; }
+    engine::SceneObject* AmountTextObject() const { return amountText_.Get(); }
+
 private:
     engine::SceneObject& AmountText();
     GUIManager& ui_;
+    engine::Ref<engine::ui::Text> popupText_;
+    engine::Ref<engine::SceneObject> amountText_;
+    std::vector<std::string> successTexts_{"Great!", "Awesome!", "Perfect!", "Success!"};
+    bool floatingTextOnGoing_ = false;
+    bool popTextOnGoing_ = false;
+    float popTextDuration_ = 1.0f;  // seconds a pop text stays
 };
 
 }  // namespace game

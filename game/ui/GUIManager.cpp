@@ -51,31 +51,50 @@ void GUIManager::Awake() {
 
     SceneObject& safeArea = Child(Object(), "SafeArea");
     _mainCamera = Scene().FindWithTag("MainCamera");
-    _levelCompletedSprite = ResourceLoader::Load<engine::ui::Sprite>("Canvas/levelCompleted");
-    _levelNextSprite = ResourceLoader::Load<engine::ui::Sprite>("Canvas/levelNext");
-    _levelCurrentSprite = ResourceLoader::Load<engine::ui::Sprite>("Canvas/levelCurrent");
-    _dimBgPanel = &Child(safeArea, DimObjBgName);
+    LevelRowSection::Objects levelRow;
+    levelRow.completedSprite = ResourceLoader::Load<engine::ui::Sprite>("Canvas/levelCompleted");
+    levelRow.nextSprite = ResourceLoader::Load<engine::ui::Sprite>("Canvas/levelNext");
+    levelRow.currentSprite = ResourceLoader::Load<engine::ui::Sprite>("Canvas/levelCurrent");
+    levelRow.dimPanel = &Child(safeArea, DimObjBgName);
     _controllerUi = &Child(safeArea, ControllerUiObjName);
-    _levelsSectionUi = &Child(safeArea, LevelsSectionObjName);
-    popupText = &ComponentOf<Text>(Child(Object(), "PopUpText"), "text");
-    _levelProgressSectionUi = &Child(safeArea, LevelProgressSectionObjName);
-    _levelProgressBar = _levelProgressSectionUi->GetComponentInChildren<engine::ui::Slider>(true);
+    levelRow.row = &Child(safeArea, LevelsSectionObjName);
+    engine::Ref<Text> popupText = &ComponentOf<Text>(Child(Object(), "PopUpText"), "text");
+    engine::Ref<SceneObject> levelProgressSection = &Child(safeArea, LevelProgressSectionObjName);
+    _levelProgressBar = levelProgressSection->GetComponentInChildren<engine::ui::Slider>(true);
     _collectibleUi = &Child(safeArea, CollectibleUiObjName);
-    _collectibleUiBg = &Child(*_collectibleUi, "CollectibleBG");
-    _collectibleUiText = &Child(*_collectibleUi, "CollectibleText");
-    _collectibleUiIcon = &Child(*_collectibleUi, "CollectibleIcon");
-    _collectedAmountText = _collectibleUi->Find("CollectedAmountText");
+    CoinCounterSection::Objects coinCounter;
+    coinCounter.background = &Child(*_collectibleUi, "CollectibleBG");
+    coinCounter.text = &Child(*_collectibleUi, "CollectibleText");
+    coinCounter.icon = &Child(*_collectibleUi, "CollectibleIcon");
+    // The floating "+N" under the counter (only the floating amount needs it).
+    engine::Ref<SceneObject> collectedAmountText = _collectibleUi->Find("CollectedAmountText");
     if (SceneObject* warning = Object().Find("SaveWarning")) {
         saveWarning = warning;
         saveWarningText = &ui_lookup::TextIn(*warning);
     }
     _joystick = safeArea.Find("Joystick");
 
-    levelRow_.Build(*this);
-    levelProgress_.Build(*this);
-    coinCounter_.Build(*this);
-    feedbackTexts_.Build(*this);
+    levelRow_.Build(*this, std::move(levelRow));
+    levelProgress_.Build(*this, std::move(levelProgressSection));
+    coinCounter_.Build(*this, std::move(coinCounter));
+    feedbackTexts_.Build(*this, std::move(popupText), std::move(collectedAmountText));
     controlsHint_.Build(*this);
+}
+
+const FeedbackTexts& GUIManager::Feedback() const {
+    return *feedbackTexts_.operator->();
+}
+
+const CoinCounterSection& GUIManager::CoinCounter() const {
+    return *coinCounter_.operator->();
+}
+
+const LevelRowSection& GUIManager::LevelRow() const {
+    return *levelRow_.operator->();
+}
+
+const LevelProgressSection& GUIManager::LevelProgress() const {
+    return *levelProgress_.operator->();
 }
 
 void GUIManager::ShowSaveWarning(std::string_view message) {

@@ -5,7 +5,12 @@
 // switches' saved state, and the hand-over of a level's end to the end-level screen.
 // The sections' bodies live in their own classes (LevelRowSection, LevelProgressSection,
 // CoinCounterSection, FeedbackTexts, ControlsHintSection), built in Awake around this
-// manager and working on its fields; the operations here forward to them.
+// manager; the operations here forward to them. A section keeps the state only it uses
+// (FeedbackTexts its two texts, their flags and the cheers, LevelProgressSection its
+// object and game type, LevelRowSection its objects and box pictures,
+// CoinCounterSection the counter's parts, ControlsHintSection its controller type and finger loop); the
+// fields here are those
+// several parts of the game read, and only this class writes them.
 //
 // SetUIState switches sections out and in; the entry of the section that comes in
 // records the new state when it ends (the level row after its 0.25 s entry, the level
@@ -74,7 +79,6 @@ public:
     // The level number the sections show; refreshed from the saved level by every
     // accepted SetUIState.
     int _currentLevel = 1;
-    std::vector<std::string> SuccessTexts{"Great!", "Awesome!", "Perfect!", "Success!"};
     std::vector<std::string> FailTexts{"Unlucky", "Failed", "Try Again"};
     // The main camera's object (world positions are projected to the screen with it).
     engine::Ref<engine::SceneObject> _mainCamera;
@@ -83,31 +87,12 @@ public:
     // An entry animation runs: state requests are ignored.
     bool _isTransition = false;
     UIState guiActiveState = UIState::Preload;
-    bool _floatingTextOnGoing = false;
-    bool _popTextOnGoing = false;
-    float _popTextDuration = 1.0f;  // seconds a pop text stays
-    engine::Ref<engine::ui::Text> popupText;
     // The line over every screen that tells the player the game cannot save ("Can't
     // save: the disk is full"); found at creation when the scene has it ("SaveWarning").
     engine::Ref<engine::SceneObject> saveWarning;
-    engine::Ref<engine::ui::Text> saveWarningText;
-    engine::Ref<engine::SceneObject> _levelProgressSectionUi;
-    game::GameType GameType = game::GameType::None;
-    engine::Ref<engine::ui::Slider> _levelProgressBar;
-    engine::Ref<engine::SceneObject> _collectibleUi, _collectibleUiText, _collectibleUiBg, _collectibleUiIcon;
-    // The floating "+N" under the counter, found at creation when the scene has it
-    // (only the floating amount needs it).
-    engine::Ref<engine::SceneObject> _collectedAmountText;
-    game::ControllerType ControllerType = game::ControllerType::DragSideWays;
+    engine::Ref<engine::SceneObject> _collectibleUi;
     engine::Ref<engine::SceneObject> _controllerUi;
-    // The finger sequence of the HoldToPlay hint.
-    engine::Sequence _fingerSeq;
-    // Box pictures of the level row.
-    engine::Res<engine::ui::Sprite> _levelCompletedSprite, _levelNextSprite, _levelCurrentSprite;
-    engine::Ref<engine::SceneObject> _levelsSectionUi;
-    engine::Ref<engine::SceneObject> _dimBgPanel;
-    // The end-level screen's template (scene data), and the open screen or none.
-    engine::Res<engine::Template> endLevelUIPrefab;
+    // The open end-level screen, or none.
     engine::Ref<EndLevelUIController> endLevelUi;
     engine::Ref<engine::SceneObject> activePopUp;
     engine::Ref<engine::SceneObject> tapTapObj;
@@ -120,16 +105,10 @@ public:
     float extraMultiplierAmount = 0.0f;
     bool isHapticOn = false;
     bool isAudioOn = false;
-    bool isMusicOn = true;
     bool isLeftHanded = false;
     engine::Ref<engine::ui::Button> hapticButton, muteButton;
-    // The islands' names, one for every LevelCount level templates in order (scene data).
-    std::vector<std::string> islandNames{"Meadow", "Dunes", "Frost", "Ember"};
     // The transition card on screen, or none.
     engine::Ref<game::UITransition> transitionCard;
-    // The on-screen joystick (the object tagged "Joystick" under "SafeArea"), when the
-    // interface has one; hidden while an end-level screen is open.
-    engine::Ref<engine::SceneObject> _joystick;
 
     // Registers in RootManager; fixes the frame rate (60, no vertical sync) and a render
     // resolution 720 pixels wide; finds the sections and builds their classes. A
@@ -228,13 +207,22 @@ public:
     // A rising "+N" beside a world point; further calls within 1.75 s add to it.
     void AddFloatingText(float amountToAdd, float textAnimDuration, engine::Vec3 textStartPos);
     void FloatingTextComplete();
-    // A short cheer in the middle of the screen: `popText`, or one of SuccessTexts, in
-    // an HTML colour ("#RRGGBB", "#RGB", with alpha, or a colour name; anything else
-    // is fully transparent). Plain calls within `_popTextDuration` change the text at
-    // once and push the exit back; `repeatAnim` plays the whole entrance again.
+    // A short cheer in the middle of the screen: `popText`, or one of the cheers of
+    // FeedbackTexts::SuccessTexts, in an HTML colour ("#RRGGBB", "#RGB", with alpha, or a
+    // colour name; anything else is fully transparent). Plain calls within the pop text's
+    // 1 s change the text at once and push the exit back; `repeatAnim` plays the whole
+    // entrance again.
     void PopText(std::optional<std::string> popText = std::nullopt, bool repeatAnim = false,
                  const std::string& textColor = "#FFFFFF");
     void KillPopText();
+    // The floating amount and the pop text, with their state.
+    const FeedbackTexts& Feedback() const;
+    // The coin counter's parts.
+    const CoinCounterSection& CoinCounter() const;
+    // The level row of the main menu and the dimming panel.
+    const LevelRowSection& LevelRow() const;
+    // The level progress section of play.
+    const LevelProgressSection& LevelProgress() const;
     // The tap prompt (module "TapTap") in and out. Without that module InitTapTap throws
     // std::out_of_range.
     void InitTapTap();
@@ -266,6 +254,8 @@ public:
     void PopUpClose();
     // Whether a dialog is open.
     bool PopUpOpen() const { return activePopUp && !activePopUp->Destroyed(); }
+    // The open dialog was closed without its buttons (the pause dialog's resume).
+    void PopUpClosed() { activePopUp = nullptr; }
     // Shows the transition card (module "UITransition") over the interface for 4 s;
     // `callThisAfter` runs once its pictures have grown in (0.4 s). The header and the
     // middle line default to "LEVEL COMPLETED" and "Traveling to Next Island...".
@@ -299,6 +289,8 @@ public:
     // What the success screen is opened with: the level's coins and multiplier and,
     // with a reward item, its fill from `progress` (percent) 20 points on, ending at
     // 1.0 from 80 % on (the claim); past 100 % it stands full. Without one, no fill.
+    // The end-level screen's rewarded button took the slider's zone `multiplier`.
+    void MultiplierTaken(float multiplier) { extraMultiplierAmount = multiplier; }
     static EndLevelRequest WinRequest(const std::optional<ShopItem>& rewardItem, int32_t progress,
                                       int collectedCoins, float winBonusCoinMultiplier);
 
@@ -330,7 +322,10 @@ private:
         Part() = default;
         Part(const Part&) {}
         Part& operator=(const Part&) = delete;
-        void Build(GUIManager& ui) { part_ = std::make_shared<T>(ui); }
+        template <class... Args>
+        void Build(GUIManager& ui, Args&&... args) {
+            part_ = std::make_shared<T>(ui, std::forward<Args>(args)...);
+        }
         T* operator->() const {
             if (!part_) throw engine::MissingReference("the interface manager has not been created yet");
             return part_.get();
@@ -367,7 +362,18 @@ private:
     };
     void PlaceHanded(Placement& placement, engine::ui::RectTransform* rect);
     void ShowSwitchViews(Setting setting, bool on);
+    // The state only the manager itself uses.
+    engine::Ref<engine::ui::Text> saveWarningText;
+    // The end-level screen's template (scene data).
+    engine::Res<engine::Template> endLevelUIPrefab;
+    bool isMusicOn = true;
+    // The islands' names, one for every LevelCount level templates in order (scene data).
+    std::vector<std::string> islandNames{"Meadow", "Dunes", "Frost", "Ember"};
+    // The on-screen joystick (the object tagged "Joystick" under "SafeArea"), when the
+    // interface has one; hidden while an end-level screen is open.
+    engine::Ref<engine::SceneObject> _joystick;
     Placement joystickPlace_, shopButtonPlace_;
+    engine::Ref<engine::ui::Slider> _levelProgressBar;
     std::optional<bool> placedLeftHanded_;  // the layout last applied
     std::map<Setting, std::vector<engine::Ref<engine::ui::Button>>> switchViews_;
 

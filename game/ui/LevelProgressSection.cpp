@@ -15,12 +15,12 @@ using engine::ui::Text;
 using namespace ui_lookup;
 
 void LevelProgressSection::Init() {
-    SceneObject& section = *ui_._levelProgressSectionUi;
+    SceneObject& section = *section_;
     if (section.ActiveSelf()) return;
     section.SetActive(true);
     auto& tweens = ui_.Scene().Tweens();
     auto recordInGame = [this] { ui_.EndEntry(UIState::InGame); };
-    switch (ui_.GameType) {
+    switch (gameType_) {
         case game::GameType::None:
             recordInGame();
             break;
@@ -40,12 +40,12 @@ void LevelProgressSection::Init() {
             break;
         }
         default:
-            OutOfRange("GameType", int(ui_.GameType));
+            OutOfRange("GameType", int(gameType_));
     }
 }
 
 void LevelProgressSection::Kill() {
-    SceneObject& section = *ui_._levelProgressSectionUi;
+    SceneObject& section = *section_;
     if (!section.ActiveSelf()) return;
     auto& tweens = ui_.Scene().Tweens();
     engine::Ref<SceneObject> sectionRef(section);
@@ -58,8 +58,8 @@ void LevelProgressSection::Kill() {
 }
 
 void LevelProgressSection::UpdateRacingPos(int playerPos) {
-    SceneObject& section = *ui_._levelProgressSectionUi;
-    if (!section.ActiveSelf() || ui_.GameType != game::GameType::Race) return;
+    SceneObject& section = *section_;
+    if (!section.ActiveSelf() || gameType_ != game::GameType::Race) return;
     const char* suffix = playerPos == 1 ? "st" : playerPos == 2 ? "nd" : playerPos == 3 ? "rd" : "th";
     const std::string text = "<size=55>" + std::to_string(playerPos) + "</size><size=9> </size>" + suffix;
     SceneObject& race = Descendant(section, "RaceTypeLevelText");

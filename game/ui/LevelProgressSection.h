@@ -1,15 +1,24 @@
 #pragma once
 // The level progress section of play ("CurrentLevelProgress"): with GameType Normal the
 // level number and the progress bar, with Race the race position, with None nothing to
-// animate. Built by the interface manager in its Awake; works on the manager's section
-// fields, and its entry records InGame through the manager when it ends.
+// animate. Built by the interface manager in its Awake with the section it found; reads
+// the manager's progress bar and level number, and its entry records InGame through the
+// manager when it ends.
+#include "engine/core/Ref.h"
+#include "game/ui/UIState.h"
+
+namespace engine {
+class SceneObject;
+}
+
 namespace game {
 
 class GUIManager;
 
 class LevelProgressSection {
 public:
-    explicit LevelProgressSection(GUIManager& ui) : ui_(ui) {}
+    LevelProgressSection(GUIManager& ui, engine::Ref<engine::SceneObject> section)
+        : ui_(ui), section_(std::move(section)) {}
 
     // The section in. Records InGame at once (None), after the race text's 0.55 s fade
     // (Race), or after the level number's 0.55 s fade, holding the transition meanwhile
@@ -21,8 +30,13 @@ public:
     // "<size=55>2</size><size=9> </size>nd" in the race text (GameType Race only).
     void UpdateRacingPos(int playerPos);
 
+    // The section's object.
+    engine::SceneObject& Section() const { return *section_; }
+
 private:
     GUIManager& ui_;
+    engine::Ref<engine::SceneObject> section_;
+    game::GameType gameType_ = game::GameType::None;
 };
 
 }  // namespace game

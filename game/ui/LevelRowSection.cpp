@@ -15,7 +15,7 @@ using engine::ui::Text;
 using namespace ui_lookup;
 
 void LevelRowSection::Init() {
-    SceneObject& row = *ui_._levelsSectionUi;
+    SceneObject& row = *objects_.row;
     if (row.ActiveSelf()) return;
     auto& tweens = ui_.Scene().Tweens();
     // In 64 bits: saved levels reach the ends of the 32-bit range.
@@ -39,13 +39,13 @@ void LevelRowSection::Init() {
         tweens.Kill(box.Node());
         box.Node().SetLocalScale(engine::Vec3(1.0f));
         if (n < level) {
-            picture.SetSprite(ui_._levelCompletedSprite);
+            picture.SetSprite(objects_.completedSprite);
             box.Node().SetLocalScale(engine::Vec3(0.85f));
             ++completed;
         } else if (n > level) {
-            picture.SetSprite(ui_._levelNextSprite);
+            picture.SetSprite(objects_.nextSprite);
         } else {
-            picture.SetSprite(ui_._levelCurrentSprite);
+            picture.SetSprite(objects_.currentSprite);
             tweens.Scale(box.Node(), 1.15f, 1.0f).SetLoops(-1, engine::LoopType::Yoyo);
         }
         // Keys show on the second and fourth box while the player has not passed them.
@@ -79,7 +79,7 @@ void LevelRowSection::Init() {
 }
 
 void LevelRowSection::Kill() {
-    SceneObject& row = *ui_._levelsSectionUi;
+    SceneObject& row = *objects_.row;
     if (!row.ActiveSelf()) return;
     auto& tweens = ui_.Scene().Tweens();
     const float fade = GUIManager::LevelsAnimDuration / 2.0f;
@@ -111,7 +111,7 @@ void LevelRowSection::Kill() {
 }
 
 void LevelRowSection::DoDimBg(std::function<void()> doOnComplete) {
-    SceneObject& panel = *ui_._dimBgPanel;
+    SceneObject& panel = *objects_.dimPanel;
     if (panel.ActiveSelf()) return;
     panel.SetActive(true);
     engine::ui::TweenAlpha(ui_.Scene().Tweens(), GraphicOf(panel), GUIManager::DimAmount,
@@ -122,7 +122,7 @@ void LevelRowSection::DoDimBg(std::function<void()> doOnComplete) {
 }
 
 void LevelRowSection::KillDimBg() {
-    SceneObject& panel = *ui_._dimBgPanel;
+    SceneObject& panel = *objects_.dimPanel;
     if (!panel.ActiveSelf()) return;
     engine::Ref<SceneObject> panelRef(panel);
     engine::ui::TweenAlpha(ui_.Scene().Tweens(), GraphicOf(panel), 0.0f, GUIManager::DimDuration)

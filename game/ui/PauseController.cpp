@@ -78,7 +78,7 @@ void PauseController::Resume() {
     // Closed as its own: the negative button would quit.
     if (ui.PopUpOpen()) {
         if (auto* dialog = ui.activePopUp->GetComponent<PopUpController>()) dialog->ClosePopUp();
-        ui.activePopUp = nullptr;
+        ui.PopUpClosed();
     }
     RestoreClock();
 }

@@ -14,6 +14,7 @@
 
 #include "support/GameProcess.h"
 #include "support/KillRun.h"
+#include "support/PinnedWorlds.h"
 #include "support/TempDir.h"
 #include "support/TestGame.h"
 
@@ -68,6 +69,21 @@ TEST(Phone, TwoRunsOfTheSameSeedEndInTheSameWorld) {
         hashes[run] = ReadJson(state)["worldHash"].get<std::string>();
     }
     EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+// The phone's own column of the pinned worlds (the same table the desktop suite reads).
+TEST(Phone, EachRecordingAndTheSeededBotEndInThePinnedWorld) {
+    const int column = testing_support::PinnedColumn();
+    ASSERT_GE(column, 0) << "the phone build has its own column";
+    testing_support::TempDir dir("orbcast-phone-pinned");
+    for (const testing_support::PinnedWorld& world : testing_support::kPinnedWorlds) {
+        SCOPED_TRACE(world.name);
+        const fs::path state = dir.Path() / (std::string(world.name) + ".json");
+        auto [code, output] =
+            GameProcess::Run(testing_support::PinnedWorldArgs(world, dir.Path() / world.name, state));
+        ASSERT_EQ(code, 0) << output;
+        EXPECT_EQ(ReadJson(state)["worldHash"].get<std::string>(), world.hashes[column]);
+    }
 }
 
 TEST(Phone, AnOffscreenScreenshotDrawsTheMainMenu) {

@@ -20,6 +20,7 @@
 #include "game/core/ResourceLoader.h"
 #include "game/character/CharMovement.h"
 #include "game/character/HPBarController.h"
+#include "game/ui/LevelRowSection.h"
 #include "support/MainGame.h"
 
 using game::GameState;
@@ -96,7 +97,7 @@ TEST(GameFlow, TheStartTapActsOnlyInTheMainMenuAfterItsEntry) {
     EXPECT_EQ(m.Gameplay().gameState, GameState::InGame);
     EXPECT_EQ(m.Ui().guiActiveState, UIState::InGame) << "recorded at once with no level progress entry";
     m.game.Step(30);
-    EXPECT_FALSE(m.Ui()._levelsSectionUi->ActiveSelf()) << "the level row has left";
+    EXPECT_FALSE(m.Ui().LevelRow().Shown().row->ActiveSelf()) << "the level row has left";
     EXPECT_FALSE(m.Ui().hapticButton->Object().ActiveSelf());
     EXPECT_FALSE(m.Ui().enterPlayerName->ActiveSelf());
 

@@ -11,6 +11,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
+#include "game/ui/FeedbackTexts.h"
 #include "game/ui/GUIManager.h"
 #include "support/TempDir.h"
 #include "support/TestGame.h"
@@ -79,9 +80,9 @@ TEST(BrokenModule, OnlyThatPartFailsAndPlayStillStarts) {
              } catch (const engine::MissingReference& e) {
                  EXPECT_NE(std::string(e.what()).find("CollectedAmountText"), std::string::npos) << e.what();
              }
-             EXPECT_FALSE(ui._floatingTextOnGoing);
+             EXPECT_FALSE(ui.Feedback().FloatingTextOnGoing());
              ui.PopText("Great!");  // the pop text is another text and still works
-             EXPECT_TRUE(ui._popTextOnGoing);
+             EXPECT_TRUE(ui.Feedback().PopTextOnGoing());
          },
          ""},
     };

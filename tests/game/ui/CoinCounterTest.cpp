@@ -9,6 +9,8 @@
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/PlayerPreferences.h"
+#include "game/ui/CoinCounterSection.h"
+#include "game/ui/FeedbackTexts.h"
 #include "game/ui/HtmlColor.h"
 #include "support/MainGame.h"
 
@@ -29,7 +31,7 @@ std::vector<SceneObject*> FlyingIcons(MainGame& m) {
 }
 
 std::string CounterText(MainGame& m) {
-    return m.Ui()._collectibleUiText->GetComponent<engine::ui::Text>()->GetText();
+    return m.Ui().CoinCounter().Shown().text->GetComponent<engine::ui::Text>()->GetText();
 }
 
 engine::AudioSource& CoinSound() {
@@ -63,7 +65,7 @@ TEST(CoinCounter, ACoinGainedInPlayFliesOneIconFromAboveTheCharacterAndTheCountF
     m.game.StepSeconds(1.0f);  // the counter's own animations settle
     EXPECT_EQ(CounterText(m), "41");
     const Vec3 from = PlayerOnScreen(m);
-    const Vec3 target = m.Ui()._collectibleUiIcon->Node().Position();
+    const Vec3 target = m.Ui().CoinCounter().Shown().icon->Node().Position();
 
     const uint64_t sounds = CoinSounds();
     m.Gameplay().GainCoin(1);
@@ -91,7 +93,8 @@ TEST(CoinCounter, ACoinGainedInPlayFliesOneIconFromAboveTheCharacterAndTheCountF
     EXPECT_GE(flight, 0.25f);
     EXPECT_LE(flight, 0.8333f + 2 * FRAME);
     EXPECT_EQ(CoinSounds(), sounds + 1) << "one icon: no sound on arrival";
-    EXPECT_GT(m.Ui()._collectibleUiBg->Node().LocalScale().x, 1.05f) << "the counter bumps as it arrives";
+    EXPECT_GT(m.Ui().CoinCounter().Shown().background->Node().LocalScale().x, 1.05f)
+        << "the counter bumps as it arrives";
 
     // The count starts 0.625 s after the gain and ends 0.625 s later.
     const float elapsed = flight;
@@ -99,7 +102,8 @@ TEST(CoinCounter, ACoinGainedInPlayFliesOneIconFromAboveTheCharacterAndTheCountF
     EXPECT_EQ(CounterText(m), "41");
     m.game.StepSeconds(1.25f - 0.6f + FRAME);
     EXPECT_EQ(CounterText(m), "42");
-    EXPECT_NEAR(m.Ui()._collectibleUiBg->Node().LocalScale().x, 1.0f, 1e-4f) << "and the bump is over";
+    EXPECT_NEAR(m.Ui().CoinCounter().Shown().background->Node().LocalScale().x, 1.0f, 1e-4f)
+        << "and the bump is over";
 }
 
 TEST(CoinCounter, IconCountsSpreadsSoundsAndSums) {
@@ -176,7 +180,7 @@ TEST(CoinCounter, ACallDuringACountFinishesItFirstAndAnEmptyCounterCountsFromZer
     m.game.StepSeconds(1.3f);
     EXPECT_EQ(CounterText(m), "35");
 
-    auto& text = *ui._collectibleUiText->GetComponent<engine::ui::Text>();
+    auto& text = *ui.CoinCounter().Shown().text->GetComponent<engine::ui::Text>();
     text.SetText("");
     ui.AddCollectibleToUI(3, 0, 1.0f, true, false, {}, 0, true);
     m.game.StepSeconds(1.3f);
@@ -192,7 +196,7 @@ TEST(FloatingAmount, RisesBesideItsPointAddsUpAndLeaves) {
     MainGame m;
     ReadyMenu(m);
     game::GUIManager& ui = m.Ui();
-    SceneObject& o = *ui._collectedAmountText;
+    SceneObject& o = *ui.Feedback().AmountTextObject();
     auto& text = *o.GetComponent<engine::ui::Text>();
     const Vec3 world{1.0f, 1.0f, 0.0f};
     const Vec3 screen =
@@ -200,7 +204,7 @@ TEST(FloatingAmount, RisesBesideItsPointAddsUpAndLeaves) {
 
     ui.AddFloatingText(3.0f, 0.5f, world);
     EXPECT_EQ(text.GetText(), "+3");
-    EXPECT_TRUE(ui._floatingTextOnGoing);
+    EXPECT_TRUE(ui.Feedback().FloatingTextOnGoing());
     m.game.StepSeconds(0.5f + FRAME);
     EXPECT_NEAR(o.Node().Position().x, screen.x + 50.0f, 0.5f);
     EXPECT_NEAR(o.Node().Position().y, screen.y + 50.0f, 0.5f) << "raised 50 px";
@@ -214,7 +218,7 @@ TEST(FloatingAmount, RisesBesideItsPointAddsUpAndLeaves) {
     EXPECT_NEAR(text.Alpha(), 1.0f, 1e-3f) << "1.75 s after the last call it is still shown";
     m.game.StepSeconds(0.05f + 0.35f + 2 * FRAME);
     EXPECT_NEAR(text.Alpha(), 0.0f, 1e-3f);
-    EXPECT_FALSE(ui._floatingTextOnGoing);
+    EXPECT_FALSE(ui.Feedback().FloatingTextOnGoing());
 
     ui.AddFloatingText(-4.0f, 0.5f, world);
     EXPECT_EQ(text.GetText(), "-4") << "a negative total has no plus";
@@ -224,7 +228,7 @@ TEST(PopText, PlainCallsShareOneEntranceAndPushTheExitBack) {
     MainGame m;
     ReadyMenu(m);
     game::GUIManager& ui = m.Ui();
-    engine::ui::Text& text = *ui.popupText;
+    engine::ui::Text& text = ui.Feedback().PopUpText();
     ui.PopText("Great!");
     m.game.StepSeconds(0.5f);
     EXPECT_NEAR(text.Alpha(), 1.0f, 1e-3f);
@@ -238,12 +242,13 @@ TEST(PopText, PlainCallsShareOneEntranceAndPushTheExitBack) {
     EXPECT_NEAR(text.Alpha(), 1.0f, 1e-3f) << "still up 0.95 s after the second call";
     m.game.StepSeconds(0.6f);
     EXPECT_NEAR(text.Alpha(), 0.0f, 1e-3f) << "gone 1.0 + 0.5 s after it";
-    EXPECT_FALSE(ui._popTextOnGoing);
+    EXPECT_FALSE(ui.Feedback().PopTextOnGoing());
 
     // A repeating one plays its entrance again and holds for 1.0 s.
     ui.PopText(std::nullopt, true);
     const std::string picked = text.GetText();
-    EXPECT_NE(std::find(ui.SuccessTexts.begin(), ui.SuccessTexts.end(), picked), ui.SuccessTexts.end());
+    const std::vector<std::string>& cheers = ui.Feedback().SuccessTexts();
+    EXPECT_NE(std::find(cheers.begin(), cheers.end(), picked), cheers.end());
     m.game.StepSeconds(0.25f);
     EXPECT_GT(text.Node().LocalScale().x, 1.05f) << "scaling down from 1.5";
     m.game.StepSeconds(1.2f);

@@ -11,6 +11,7 @@
 #include "game/core/PlayerPreferences.h"
 #include "game/economy/BestAdManager.h"
 #include "game/economy/ShopManager.h"
+#include "game/ui/CoinCounterSection.h"
 #include "support/MainGame.h"
 
 using engine::SceneObject;
@@ -70,7 +71,7 @@ int FlyingIcons(MainGame& m) {
 }
 
 std::string Counter(MainGame& m) {
-    return m.Ui()._collectibleUiText->GetComponent<engine::ui::Text>()->GetText();
+    return m.Ui().CoinCounter().Shown().text->GetComponent<engine::ui::Text>()->GetText();
 }
 
 // Plays until the end-level screen has dimmed in and shown its container.
@@ -311,7 +312,8 @@ TEST(EndLevelScreen, GreenPlaysItsFanfareAndALevelMultiplierScalesEveryAmount) {
     EXPECT_EQ(LastSharedSfx(), "GreenWin");
     EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), before + 42) << "1.5 x 7 x (5 - 1)";
     ASSERT_TRUE(m.game.StepUntil([&] { return !m.Gameplay().world; }, 200));
-    EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), before + 42) << "the level's bonus, 7 x 0.5, came with the win";
+    EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), before + 42)
+        << "the level's bonus, 7 x 0.5, came with the win";
     EXPECT_EQ(std::stoi(Counter(m)), counter + 45) << "7 x (5 x 1.5 - 1) counted up";
 }
 

@@ -10,6 +10,8 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/PlayerPreferences.h"
+#include "game/ui/LevelProgressSection.h"
+#include "game/ui/LevelRowSection.h"
 #include "support/MainGame.h"
 
 using engine::SceneObject;
@@ -23,7 +25,7 @@ engine::Vec2 CenterOf(const SceneObject& o) {
 }
 
 SceneObject& Row(MainGame& m, const std::string& path) {
-    SceneObject* o = m.Ui()._levelsSectionUi->Find(path);
+    SceneObject* o = m.Ui().LevelRow().Shown().row->Find(path);
     if (!o) throw std::runtime_error("no " + path);
     return *o;
 }
@@ -71,9 +73,9 @@ TEST(GUIManager, TheLevelRowShowsTheGroupOfTheSavedLevel) {
             EXPECT_EQ(box.GetComponentInChildren<engine::ui::Text>()->GetText(),
                       std::to_string(c.first + i - 1));
             EXPECT_FLOAT_EQ(picture.Alpha(), 1.0f);
-            const auto& expected = i < c.current   ? ui._levelCompletedSprite
-                                   : i > c.current ? ui._levelNextSprite
-                                                   : ui._levelCurrentSprite;
+            const auto& expected = i < c.current   ? ui.LevelRow().Shown().completedSprite
+                                   : i > c.current ? ui.LevelRow().Shown().nextSprite
+                                                   : ui.LevelRow().Shown().currentSprite;
             EXPECT_EQ(picture.sprite, expected) << "box " << i;
             EXPECT_EQ(tweens.IsTweening(box.Node()), i == c.current) << "only the current box pulses";
             if (i < c.current) {
@@ -132,8 +134,8 @@ TEST(GUIManager, PlayHidesTheMenuSectionsAndTheHintEndsWhereItsLoopBegan) {
     m.TapToStart();
     m.game.Step(30);
     EXPECT_FALSE(ui._controllerUi->ActiveSelf());
-    EXPECT_FALSE(ui._levelsSectionUi->ActiveSelf());
-    EXPECT_TRUE(ui._levelProgressSectionUi->ActiveSelf());
+    EXPECT_FALSE(ui.LevelRow().Shown().row->ActiveSelf());
+    EXPECT_TRUE(ui.LevelProgress().Section().ActiveSelf());
     EXPECT_TRUE(ui._collectibleUi->ActiveSelf()) << "the coin counter stays from the first menu on";
     EXPECT_EQ(tweens.TweenCount("fingerObjMove"), 0);
     EXPECT_EQ(finger.Node().LocalPosition(), start) << "rewound to where its loop started";
@@ -228,11 +230,11 @@ TEST(GUIManager, TheDimmingPanelCallsItsActionOnlyWhenItEnters) {
     ui.DoDimBg([&] { calls += 10; });  // already shown
     m.game.StepSeconds(0.3f);
     EXPECT_EQ(calls, 1);
-    EXPECT_FLOAT_EQ(ui._dimBgPanel->GetComponent<engine::ui::Graphic>()->Alpha(),
+    EXPECT_FLOAT_EQ(ui.LevelRow().Shown().dimPanel->GetComponent<engine::ui::Graphic>()->Alpha(),
                     game::GUIManager::DimAmount);
     ui.KillDimBg();
     m.game.StepSeconds(0.3f);
-    EXPECT_FALSE(ui._dimBgPanel->ActiveSelf());
+    EXPECT_FALSE(ui.LevelRow().Shown().dimPanel->ActiveSelf());
 }
 
 TEST(GUIManager, StartUpAsksFor720PixelsWideAt60FramesWithoutVerticalSync) {
