@@ -1,6 +1,8 @@
 #include "engine/physics/Ragdoll.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <stdexcept>
 
 #include "engine/core/Format.h"
@@ -15,13 +17,46 @@ namespace engine {
 using detail::ToBt;
 
 namespace detail {
+// Room for one joint of either kind, kept for the ragdoll's life: going limp builds its
+// joints in place, without allocating, and coming back to life takes them apart again.
+class JointSlot {
+public:
+    JointSlot() = default;
+    JointSlot(const JointSlot&) : JointSlot() {}  // a copy starts empty
+    JointSlot& operator=(const JointSlot&) = delete;
+    ~JointSlot() { Clear(); }
+
+    template <class T, class... Args>
+    T& Make(Args&&... args) {
+        static_assert(sizeof(T) <= SIZE && alignof(T) <= ALIGN);
+        Clear();
+        T* made = new (bytes_) T(std::forward<Args>(args)...);
+        live_ = made;
+        return *made;
+    }
+    void Clear() {
+        if (live_) live_->~btTypedConstraint();
+        live_ = nullptr;
+    }
+    btTypedConstraint* Get() const { return live_; }
+    explicit operator bool() const { return live_ != nullptr; }
+    btTypedConstraint* operator->() const { return live_; }
+    btTypedConstraint& operator*() const { return *live_; }
+
+private:
+    static constexpr size_t SIZE = std::max(sizeof(btConeTwistConstraint), sizeof(btHingeConstraint));
+    static constexpr size_t ALIGN = std::max(alignof(btConeTwistConstraint), alignof(btHingeConstraint));
+    alignas(ALIGN) std::byte bytes_[SIZE];
+    btTypedConstraint* live_ = nullptr;
+};
+
 struct RagdollRuntime {
     struct Part {
         Ref<Rigidbody> connected;
         int depth = 0;
         btTransform frameInBody = btTransform::getIdentity();
         btTransform frameInConnected = btTransform::getIdentity();
-        std::unique_ptr<btTypedConstraint> joint;
+        JointSlot joint;
         Vec3 animPos{0.0f};  // the local pose the animation gives the bone
         Quat animRot{1, 0, 0, 0};
         Vec3 fromPos{0.0f};  // the local pose when the blend began
@@ -34,6 +69,7 @@ struct RagdollRuntime {
     PhysicsWorld* world = nullptr;
     double blendStart = 0.0;
     bool blending = false;
+    size_t reservedJoints = 0;  // room held in the world's joint list
     bool jointsPending = false;
     bool ready = false;
 };
@@ -71,6 +107,7 @@ Ragdoll::Ragdoll(const Ragdoll& other)
 
 Ragdoll::~Ragdoll() {
     ReleaseJoints();
+    if (rt_ && rt_->world) rt_->world->ReserveJoints(0, rt_->reservedJoints);
 }
 
 namespace {
@@ -120,6 +157,10 @@ void Ragdoll::Awake() {
         const btTransform abovePose = ToBt(above.Position(), above.Rotation());
         part.frameInConnected = abovePose.inverse() * bonePose * part.frameInBody;
     }
+    size_t joints = 0;
+    for (const auto& part : rt.parts) joints += part.connected ? 1 : 0;
+    rt.world->ReserveJoints(joints);
+    rt.reservedJoints = joints;
     rt.order.resize(muscles.size());
     for (size_t i = 0; i < rt.order.size(); ++i) rt.order[i] = i;
     std::stable_sort(rt.order.begin(), rt.order.end(),
@@ -238,13 +279,11 @@ void Ragdoll::BuildJoints() {
         const btTransform inB =
             btTransform(btQuaternion::getIdentity(), -ToBt(body->rt_->centerOfMass)) * part.frameInBody;
         if (m.joint == JointType::ConeTwist) {
-            auto cone = std::make_unique<btConeTwistConstraint>(a, b, inA, inB);
-            cone->setLimit(m.swing1 * DEG2RAD, m.swing2 * DEG2RAD, m.twist * DEG2RAD);
-            part.joint = std::move(cone);
+            auto& cone = part.joint.Make<btConeTwistConstraint>(a, b, inA, inB);
+            cone.setLimit(m.swing1 * DEG2RAD, m.swing2 * DEG2RAD, m.twist * DEG2RAD);
         } else {
-            auto hinge = std::make_unique<btHingeConstraint>(a, b, inA, inB);
-            hinge->setLimit(m.lowAngle * DEG2RAD, m.highAngle * DEG2RAD);
-            part.joint = std::move(hinge);
+            auto& hinge = part.joint.Make<btHingeConstraint>(a, b, inA, inB);
+            hinge.setLimit(m.lowAngle * DEG2RAD, m.highAngle * DEG2RAD);
         }
         // Limbs are light against the trunk: pull joints back together harder than
         // contacts are (limits keep their default, stiffer ones make the limbs buzz).
@@ -260,14 +299,14 @@ void Ragdoll::ReleaseJoints() {
     for (auto& part : rt.parts) {
         if (!part.joint) continue;
         if (rt.world) rt.world->RemoveJoint(*part.joint);
-        part.joint.reset();
+        part.joint.Clear();
     }
 }
 
 void Ragdoll::JointLost(btTypedConstraint* joint) {
     if (!rt_) return;
     for (auto& part : rt_->parts)
-        if (part.joint.get() == joint) part.joint.reset();
+        if (part.joint.Get() == joint) part.joint.Clear();
 }
 
 void Ragdoll::LateUpdate() {

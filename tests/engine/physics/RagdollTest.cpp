@@ -158,6 +158,31 @@ TEST(Ragdoll, ComingAliveBlendsBackToTheAnimationWithinTheBlendTime) {
     h.ExpectBodiesOnBones(1e-4f);
 }
 
+TEST(Ragdoll, GoingLimpAgainAfterComingAliveHoldsTogetherAsTheFirstTime) {
+    Humanoid h({0, 0.5f, 0}, true);
+    auto& world = h.game.Scene().Physics();
+    for (int time = 0; time < 3; ++time) {
+        SCOPED_TRACE(testing::Message() << "limp " << time + 1);
+        h.ragdoll->SetState(RagdollState::Dead);
+        h.ragdoll->muscles[2].rigidbody->AddForce({time % 2 ? -1.5f : 1.5f, 0, 0}, engine::ForceMode::VelocityChange);
+        h.game.Step(1);
+        EXPECT_EQ(h.ragdoll->JointCount(), 10u);
+        EXPECT_EQ(world.ConstraintCount(), 10u);
+        h.game.StepSeconds(2.0f);
+        for (size_t i = 1; i < h.ragdoll->muscles.size(); ++i) {
+            const auto& m = h.ragdoll->muscles[i];
+            const engine::SceneNode* above = m.node->Parent();
+            EXPECT_LT(glm::distance(m.node->Position(), above->Position() + above->Rotation() * h.restLocal[i]),
+                      0.05f)
+                << m.node->Object().Name() << " came off its joint";
+        }
+        h.ragdoll->SetState(RagdollState::Alive);
+        EXPECT_EQ(world.ConstraintCount(), 0u);
+        h.root->Node().SetPosition({0, 0.5f, 0});
+        h.game.StepSeconds(0.5f);
+    }
+}
+
 TEST(Ragdoll, DestroyingItWhileLimpLeavesNoJointOrBody) {
     Humanoid h({0, 0.5f, 0}, true);
     auto& world = h.game.Scene().Physics();
