@@ -63,11 +63,13 @@ struct RagdollRuntime {
         Quat fromRot{1, 0, 0, 0};
         Vec3 lastPos{0.0f};  // what the blend wrote last
         Quat lastRot{1, 0, 0, 0};
+        Vec3 restAt{0.0f};  // where the part's centre was when the body last moved
     };
     std::vector<Part> parts;    // one per muscle, same order
     std::vector<size_t> order;  // parents first
     PhysicsWorld* world = nullptr;
     double blendStart = 0.0;
+    double restSince = -1.0;  // game time the limp body last moved; < 0: not watched
     bool blending = false;
     size_t reservedJoints = 0;  // room held in the world's joint list
     bool jointsPending = false;
@@ -112,6 +114,11 @@ Ragdoll::~Ragdoll() {
 
 namespace {
 constexpr float JOINT_ERP = 0.5f;
+// A limp body whose parts all stay this close (world units) to where they were for
+// REST_SECONDS has come to rest and is put to sleep: its light limbs would buzz on
+// their joints for ever otherwise, too fast for the bodies' own sleep.
+constexpr float REST_DRIFT = 0.02f;
+constexpr double REST_SECONDS = 1.0;
 
 // Turns `from` onto the unit vector `to`.
 Quat TurnOnto(Vec3 from, Vec3 to) {
@@ -240,6 +247,7 @@ void Ragdoll::SetState(RagdollState state) {
 
 void Ragdoll::ApplyState() {
     if (!rt_ || !rt_->ready) return;
+    rt_->restSince = -1.0;
     const bool alive = state_ == RagdollState::Alive;
     for (Muscle& m : muscles) {
         Rigidbody* body = m.rigidbody.Get();
@@ -303,6 +311,51 @@ void Ragdoll::ReleaseJoints() {
     }
 }
 
+bool Ragdoll::IsResting() const {
+    if (!rt_ || !rt_->ready || state_ != RagdollState::Dead) return false;
+    for (const Muscle& m : muscles)
+        if (const Rigidbody* body = m.rigidbody.Get(); body && body->InWorld() && !body->IsSleeping()) return false;
+    return true;
+}
+
+void Ragdoll::WakeUp() {
+    if (rt_) rt_->restSince = -1.0;
+    for (Muscle& m : muscles)
+        if (Rigidbody* body = m.rigidbody.Get()) body->WakeUp();
+}
+
+void Ragdoll::WatchForRest() {
+    auto& rt = *rt_;
+    const double now = Time().time;
+    bool asleep = true, moved = rt.restSince < 0.0;
+    for (size_t i = 0; i < muscles.size(); ++i) {
+        Rigidbody* body = muscles[i].rigidbody.Get();
+        if (!body || !body->rt_ || !body->rt_->inWorld) continue;
+        asleep = asleep && body->IsSleeping();
+        const Vec3 at = body->WorldCenterOfMass();
+        if (glm::distance(at, rt.parts[i].restAt) > REST_DRIFT) moved = true;
+    }
+    if (asleep) return;
+    if (moved) {
+        for (size_t i = 0; i < muscles.size(); ++i)
+            if (Rigidbody* body = muscles[i].rigidbody.Get()) rt.parts[i].restAt = body->WorldCenterOfMass();
+        rt.restSince = now;
+        return;
+    }
+    if (now - rt.restSince < REST_SECONDS) return;
+    // At rest: every part sleeps at once (the joints make them one island, which stays
+    // asleep until something touches or pushes a part of it).
+    for (const Muscle& m : muscles) {
+        Rigidbody* body = m.rigidbody.Get();
+        if (!body || !body->rt_ || !body->rt_->inWorld) continue;
+        btRigidBody& b = *body->rt_->body;
+        b.setLinearVelocity(btVector3(0, 0, 0));
+        b.setAngularVelocity(btVector3(0, 0, 0));
+        b.forceActivationState(ISLAND_SLEEPING);
+    }
+    rt.restSince = -1.0;
+}
+
 void Ragdoll::JointLost(btTypedConstraint* joint) {
     if (!rt_) return;
     for (auto& part : rt_->parts)
@@ -314,6 +367,7 @@ void Ragdoll::LateUpdate() {
     auto& rt = *rt_;
     if (state_ == RagdollState::Dead) {
         if (rt.jointsPending) BuildJoints();
+        WatchForRest();
         // The bodies win over whatever animated the bones this frame.
         for (size_t i : rt.order) {
             Rigidbody* body = muscles[i].rigidbody.Get();
