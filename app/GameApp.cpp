@@ -99,19 +99,28 @@ long long ThreadCpuMicroseconds() {
 
 // Runs the recorded frames, each with its own events and duration, then (windowed, or
 // with --frames beyond the recording) goes on with live frames.
-int RunReplay(engine::Application& application, const Recording& replay, const Options& options) {
+int RunReplay(engine::Application& application, ReplayReader& replay, const Options& options) {
     using Clock = std::chrono::steady_clock;
     engine::InstallStopSignals();
     const bool headless = options.headless;
-    const int64_t recorded = int64_t(replay.frames.size());
+    const int64_t recorded = replay.FrameCount();
     const int64_t limit = options.frames >= 0 ? options.frames : (headless ? recorded : -1);
     engine::Input& input = application.GetScene().Service<engine::Input>();
     Clock::time_point last = Clock::now();
+    RecordedFrame frame;  // one frame read at a time, as it plays
+    bool unreadable = false;
     for (int64_t k = 0; !engine::StopRequested() && (limit < 0 || k < limit); ++k) {
         float seconds = engine::Application::HEADLESS_FRAME;
         if (k < recorded) {
-            for (const engine::InputEvent& e : replay.frames[size_t(k)].events) input.Feed(e);
-            seconds = replay.frames[size_t(k)].seconds;
+            try {
+                if (!replay.Next(frame)) break;
+            } catch (const ReplayError& e) {
+                engine::Log::Error("--replay: {}", e.what());
+                unreadable = true;
+                break;
+            }
+            for (const engine::InputEvent& e : frame.events) input.Feed(e);
+            seconds = frame.seconds;
         } else if (!headless) {
             seconds = std::min(0.25f, std::chrono::duration<float>(Clock::now() - last).count());
         }
@@ -125,7 +134,7 @@ int RunReplay(engine::Application& application, const Recording& replay, const O
             if (spent < frame) std::this_thread::sleep_for(frame - spent);
         }
     }
-    bool failed = application.ScreenshotFailed();
+    bool failed = application.ScreenshotFailed() || unreadable;
     for (const auto& s : application.Config().screenshots)
         if (s.frame > application.FrameCount()) {
             engine::Log::Error("the screenshot {} was for frame {}, but the replay ended after frame {}",
@@ -175,18 +184,19 @@ public:
     int ReadReplay() {
         if (!options_.replay.empty()) {
             try {
-                replay_ = LoadRecording(options_.replay);
+                replay_.Open(options_.replay);
             } catch (const ReplayError& e) {
                 return Fail(std::string("--replay: ") + e.what());
             }
-            if (options_.seed && *options_.seed != replay_.seed)
+            if (options_.seed && *options_.seed != replay_.Seed())
                 return Fail("--seed " + std::to_string(*options_.seed) + " differs from the seed " +
-                            std::to_string(replay_.seed) + " that " + options_.replay + " was recorded with");
+                            std::to_string(replay_.Seed()) + " that " + options_.replay +
+                            " was recorded with");
         }
         config_.headless = options_.headless;
         config_.frames = options_.frames;
         if (!options_.replay.empty())
-            config_.seed = replay_.seed;
+            config_.seed = replay_.Seed();
         else
             config_.seed = options_.seed ? *options_.seed : (options_.headless ? 1 : std::random_device{}());
         config_.assets = ResolveAssets(options_);
@@ -272,12 +282,12 @@ public:
                 return Fail("--record: " + error);
         }
         if (!options_.replay.empty()) {
-            if (replay_.screenWidth > 0 &&
-                (replay_.screenWidth != screen.Width() || replay_.screenHeight != screen.Height()))
+            if (replay_.ScreenWidth() > 0 &&
+                (replay_.ScreenWidth() != screen.Width() || replay_.ScreenHeight() != screen.Height()))
                 engine::Log::Warning("{} was recorded on a {}x{} screen; this one is {}x{}", options_.replay,
-                                     replay_.screenWidth, replay_.screenHeight, screen.Width(),
+                                     replay_.ScreenWidth(), replay_.ScreenHeight(), screen.Width(),
                                      screen.Height());
-            engine::Log::Info("replaying {} frames from {}", replay_.frames.size(), options_.replay);
+            engine::Log::Info("replaying {} frames from {}", replay_.FrameCount(), options_.replay);
         }
         if (soundRecording_.IsOpen())
             application.AddAfterFrame([&recording = soundRecording_](engine::Application& a) {
@@ -337,6 +347,11 @@ public:
     // The state snapshot and the recordings closed; returns `code`, or 1 when it was 0
     // and something could not be written (the saved game above all).
     int Finish(int code) {
+        if (const std::string& cannotStart = StartError(); !cannotStart.empty()) {
+            const int failed =
+                Fail("the game could not start play: " + cannotStart.substr(cannotStart.find(':') + 2));
+            code = code ? code : failed;
+        }
         if (prefs_.store && prefs_.store->Unsaved() && !prefs_.store->RetryUnsaved()) {
             const int failed = Fail("the run ends with " + std::to_string(prefs_.store->UnsavedCount()) +
                                     " changes to the saved game not saved: " + prefs_.store->SaveError());
@@ -445,12 +460,21 @@ private:
                 if (store.RetryUnsaved()) cacheCleared_ = false;
             }
             if (game::GUIManager* ui = game::RootManager::uiManager.Get()) {
-                const char* warning = !store.Unsaved()   ? ""
-                                      : store.DiskFull() ? "Can't save: the disk is full"
-                                                         : "Can't save: the saved game cannot be written";
+                const std::string& cannotStart = StartError();
+                const char* warning = !cannotStart.empty() ? cannotStart.c_str()
+                                      : !store.Unsaved()   ? ""
+                                      : store.DiskFull()   ? "Can't save: the disk is full"
+                                                           : "Can't save: the saved game cannot be written";
                 ui->ShowSaveWarning(warning);
             }
         };
+    }
+
+    // Why play cannot start, for the warning line and the exit code; empty while it can.
+    static const std::string& StartError() {
+        static const std::string none;
+        const game::GameplayManager* gameplay = game::RootManager::gameplayManager.Get();
+        return gameplay ? gameplay->StartError() : none;
     }
 
     // Error lines logged, or delayed calls that threw (caught and logged as information
@@ -521,7 +545,7 @@ private:
     const Options& options_;
     const uint64_t errorsBefore_;  // error lines logged before this run (--strict counts from here)
     const uint64_t caughtBefore_ = game::AnimationManager::CaughtCount();  // throwing delayed calls, likewise
-    Recording replay_;
+    ReplayReader replay_;  // checked whole at the start, then read a frame at a time
     engine::AppConfig config_;
     std::filesystem::path dataDir_;
     std::unique_ptr<engine::DataDirLock> dataLock_;  // released last, after the store closes

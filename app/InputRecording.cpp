@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
+
 namespace app {
 
 namespace {
@@ -201,21 +203,52 @@ std::string FrameLine(const RecordedFrame& frame) {
     return line;
 }
 
-Recording LoadRecording(const std::filesystem::path& file) {
+void ReplayReader::Open(const std::filesystem::path& file) {
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
         throw ReplayError(file.string() + ": is a folder, not a replay file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ReplayError(file.string() + ": cannot open the replay file");
+    file_ = file;
+    in_ = std::ifstream(file, std::ios::binary);
+    if (!in_) throw ReplayError(file.string() + ": cannot open the replay file");
     if (const uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > MAX_REPLAY_BYTES)
         throw ReplayError(file.string() + ": the replay file is " + std::to_string(size) +
                           " bytes, more than the limit of " + std::to_string(MAX_REPLAY_BYTES) + " bytes (64 MiB)");
-    Recording rec;
-    std::string text;
-    size_t lineNumber = 0;
-    bool header = false;
-    int version = REPLAY_VERSION;
-    while (ReadLine(in, text, file, lineNumber + 1)) {
+    // The checking pass: every line read and judged, one at a time, none kept.
+    Rewind();
+    RecordedFrame frame;
+    int64_t frames = 0;
+    while (ReadFrame(frame)) ++frames;
+    if (!header_) throw ReplayError(file.string() + ": empty, not an orbcast replay");
+    frameCount_ = frames;
+    // The playing pass starts again from the top.
+    Rewind();
+}
+
+void ReplayReader::Rewind() {
+    in_.clear();
+    in_.seekg(0);
+    line_ = 0;
+    header_ = false;
+    given_ = 0;
+    version_ = REPLAY_VERSION;
+}
+
+bool ReplayReader::Next(RecordedFrame& frame) {
+    if (given_ >= frameCount_) return false;
+    if (!ReadFrame(frame))
+        throw ReplayError(file_.string() + ": the file changed while it was replayed (it ends after " +
+                          std::to_string(given_) + " of its " + std::to_string(frameCount_) + " frames)");
+    ++given_;
+    return true;
+}
+
+bool ReplayReader::ReadFrame(RecordedFrame& frame) {
+    const std::filesystem::path& file = file_;
+    std::string& text = text_;
+    size_t& lineNumber = line_;
+    frame.seconds = 1.0f / 60.0f;
+    frame.events.clear();
+    while (ReadLine(in_, text, file, lineNumber + 1)) {
         ++lineNumber;
         if (!text.empty() && text.back() == '\r') text.pop_back();
         if (text.find_first_not_of(" \t") == std::string::npos) continue;
@@ -226,9 +259,16 @@ Recording LoadRecording(const std::filesystem::path& file) {
             Fail(file, lineNumber,
                  "arrays and objects nest more than " + std::to_string(MAX_REPLAY_LINE_DEPTH) + " deep");
         }
-        if (j.is_discarded()) Fail(file, lineNumber, "not a line of JSON: " + Escaped(text.substr(0, 80)));
+        if (j.is_discarded()) {
+            if (const engine::JsonFailure at = engine::LocateJsonFailure(text, false);
+                !at.overflowingNumber.empty())
+                Fail(file, lineNumber,
+                     (at.path.empty() ? std::string("the line") : at.path) + ": the number " +
+                         Escaped(at.overflowingNumber) + " is beyond the range of numbers");
+            Fail(file, lineNumber, "not a line of JSON: " + Escaped(text.substr(0, 80)));
+        }
         if (!j.is_object()) Fail(file, lineNumber, "each line must be a JSON object");
-        if (!header) {
+        if (!header_) {
             if (!j.contains("format") || j["format"] != REPLAY_FORMAT)
                 Fail(file, lineNumber,
                      std::string("not an orbcast replay (the first line must name the format \"") +
@@ -241,10 +281,10 @@ Recording LoadRecording(const std::filesystem::path& file) {
                      "recorded with replay format version " + j["version"].dump() +
                          "; this orbcast reads versions " + std::to_string(OLDEST_REPLAY_VERSION) + " to " +
                          std::to_string(REPLAY_VERSION));
-            version = j["version"].get<int>();
+            version_ = j["version"].get<int>();
             if (!j.contains("seed") || !j["seed"].is_number_unsigned())
                 Fail(file, lineNumber, "the header gives no seed (a whole number of 0 or more)");
-            rec.seed = j["seed"].get<uint64_t>();
+            seed_ = j["seed"].get<uint64_t>();
             if (j.contains("screen")) {
                 const auto& s = j["screen"];
                 if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer())
@@ -254,13 +294,12 @@ Recording LoadRecording(const std::filesystem::path& file) {
                         Fail(file, lineNumber,
                              "\"screen\" sides must be from 1 to " + std::to_string(MAX_REPLAY_SCREEN_SIDE) +
                                  " pixels, not " + s.dump());
-                rec.screenWidth = s[0].get<int>();
-                rec.screenHeight = s[1].get<int>();
+                screenWidth_ = s[0].get<int>();
+                screenHeight_ = s[1].get<int>();
             }
-            header = true;
+            header_ = true;
             continue;
         }
-        RecordedFrame frame;
         if (!j.contains("dt")) Fail(file, lineNumber, "a frame needs its duration \"dt\"");
         frame.seconds = Number(j["dt"], file, lineNumber, "\"dt\"");
         if (!(frame.seconds >= 0.0f) || frame.seconds > 10.0f)
@@ -274,11 +313,23 @@ Recording LoadRecording(const std::filesystem::path& file) {
                 Fail(file, lineNumber,
                      "a frame holds at most " + std::to_string(MAX_REPLAY_EVENTS_PER_FRAME) +
                          " events, not " + std::to_string(j["events"].size()));
-            for (const auto& e : j["events"]) frame.events.push_back(ReadEvent(e, version, file, lineNumber));
+            for (const auto& e : j["events"])
+                frame.events.push_back(ReadEvent(e, version_, file, lineNumber));
         }
-        rec.frames.push_back(std::move(frame));
+        return true;
     }
-    if (!header) throw ReplayError(file.string() + ": empty, not an orbcast replay");
+    return false;
+}
+
+Recording LoadRecording(const std::filesystem::path& file) {
+    ReplayReader reader;
+    reader.Open(file);
+    Recording rec;
+    rec.seed = reader.Seed();
+    rec.screenWidth = reader.ScreenWidth();
+    rec.screenHeight = reader.ScreenHeight();
+    rec.frames.reserve(size_t(reader.FrameCount()));
+    for (RecordedFrame frame; reader.Next(frame);) rec.frames.push_back(frame);
     return rec;
 }
 

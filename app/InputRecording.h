@@ -55,8 +55,36 @@ struct Recording {
     std::vector<RecordedFrame> frames;
 };
 
-// Reads a recording; throws ReplayError for a missing file, a line that does not
-// parse, or another format or version.
+// Reads a recording frame by frame, holding one line at a time: Open checks the whole
+// file in one streaming pass (throwing ReplayError for a missing file, a line that does
+// not parse, another format or version), so a replay never starts to play a file that
+// fails later; Next then reads the frames again, in order, as they are asked for.
+class ReplayReader {
+public:
+    void Open(const std::filesystem::path& file);
+    uint64_t Seed() const { return seed_; }
+    int ScreenWidth() const { return screenWidth_; }  // render space when recorded (0: unknown)
+    int ScreenHeight() const { return screenHeight_; }
+    int64_t FrameCount() const { return frameCount_; }
+    // The next frame into `frame`; false after the last. Throws ReplayError when the file
+    // no longer holds what Open checked.
+    bool Next(RecordedFrame& frame);
+
+private:
+    void Rewind();
+    bool ReadFrame(RecordedFrame& frame);
+    std::filesystem::path file_;
+    std::ifstream in_;
+    std::string text_;
+    size_t line_ = 0;
+    bool header_ = false;
+    int version_ = 0;
+    uint64_t seed_ = 1;
+    int screenWidth_ = 0, screenHeight_ = 0;
+    int64_t frameCount_ = 0, given_ = 0;
+};
+
+// Reads a whole recording (through ReplayReader; for tests and tools).
 Recording LoadRecording(const std::filesystem::path& file);
 // One frame as a line of the file (no line feed).
 std::string FrameLine(const RecordedFrame& frame);

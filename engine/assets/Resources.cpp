@@ -92,11 +92,34 @@ bool Resources::FileExists(std::string_view pathWithSuffix) const {
     return std::filesystem::is_regular_file(FileFor(pathWithSuffix), ec);
 }
 
+std::filesystem::path Resources::Resolved(const std::filesystem::path& file) const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root = root_.lexically_normal();
+    const fs::path asked = file.lexically_normal();
+    auto [r, f] = std::mismatch(root.begin(), root.end(), asked.begin(), asked.end());
+    const bool underRoot = r == root.end() || (std::next(r) == root.end() && r->empty());
+    if (!underRoot) return file;  // not a file of the store (a font of the system, say)
+    const fs::path real = fs::canonical(file, ec);
+    if (ec) return file;  // missing: the open reports it
+    const fs::path realRoot = fs::canonical(root_, ec);
+    if (ec) return file;
+    auto [rr, ff] = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
+    if (rr != realRoot.end())
+        throw AssetError(
+            (root.filename().empty() ? root.parent_path().filename() : root.filename()).string() + "/" +
+            asked.lexically_relative(root).generic_string() + " leads through a link to " + real.string() +
+            ", outside the resource folder " + realRoot.string() + ": refused");
+    return real;
+}
+
 std::string Resources::ReadFile(const std::filesystem::path& file) const {
-    std::ifstream in(file, std::ios::binary);
+    // Read where its links lead, once that is known to lie in the resource folder.
+    const std::filesystem::path real = Resolved(file);
+    std::ifstream in(real, std::ios::binary);
     if (!in) throw ResourceNotFound("cannot read " + DisplayName(file), file.string());
     std::error_code ec;
-    if (const uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > MAX_FILE_BYTES)
+    if (const uintmax_t size = std::filesystem::file_size(real, ec); !ec && size > MAX_FILE_BYTES)
         throw AssetError(DisplayName(file) + " is " + std::to_string(size) + " bytes, more than the limit of " +
                          std::to_string(MAX_FILE_BYTES) + " bytes (16 MiB) for a resource file");
     std::ostringstream out;
@@ -280,6 +303,12 @@ JsonView ParseJsonFile(Resources& r, const std::filesystem::path& file, std::sha
     } catch (const nlohmann::json::exception& e) {
         // nlohmann's text is "[json.exception.parse_error.101] parse error at line L, column C: ..."
         // or, for a number no double holds, "[json.exception.out_of_range.406] number overflow ...".
+        // Such a number is named with its line and where it stands in the document.
+        if (const JsonFailure at = LocateJsonFailure(text, true); !at.overflowingNumber.empty())
+            throw AssetError(r.DisplayName(file) + ":" + std::to_string(at.line) + ": " +
+                             (at.path.empty() ? std::string("the root") : at.path) + ": the number " +
+                             at.overflowingNumber +
+                             " is beyond the range of numbers here (at most about 3.4e38)");
         std::string what = e.what();
         auto pos = what.find("] ");
         throw AssetError(r.DisplayName(file) +

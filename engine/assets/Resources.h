@@ -93,6 +93,8 @@ public:
     // The bytes of a resource file; one larger than MAX_FILE_BYTES is refused (AssetError
     // naming the file and the limit) before it is read.
     static constexpr uint64_t MAX_FILE_BYTES = uint64_t(16) << 20;
+    // A file of the resource folder is read where its links lead, and refused (AssetError)
+    // when that is outside the folder; a file named outside it (a system font) is read as is.
     std::string ReadFile(const std::filesystem::path& file) const;
     void ClearCache() { cache_.clear(); }
     size_t CachedCount() const { return cache_.size(); }
@@ -111,6 +113,7 @@ public:
     std::vector<std::string> RegisteredSuffixes() const;
 
 private:
+    std::filesystem::path Resolved(const std::filesystem::path& file) const;
     struct Kind {
         std::string suffix;
         Loader loader;

@@ -96,4 +96,82 @@ std::string JsonView::Dump() const {
     return j_ ? j_->dump() : "null";
 }
 
+namespace {
+
+// Follows the parse as a SAX reader, keeping the path of the value in hand.
+class FailureLocator {
+public:
+    using number_integer_t = nlohmann::json::number_integer_t;
+    using number_unsigned_t = nlohmann::json::number_unsigned_t;
+    using number_float_t = nlohmann::json::number_float_t;
+    using string_t = nlohmann::json::string_t;
+    using binary_t = nlohmann::json::binary_t;
+
+    explicit FailureLocator(std::string_view text) : text_(text) {}
+    JsonFailure failure;
+
+    bool null() { return Value(); }
+    bool boolean(bool) { return Value(); }
+    bool number_integer(number_integer_t) { return Value(); }
+    bool number_unsigned(number_unsigned_t) { return Value(); }
+    bool number_float(number_float_t, const string_t&) { return Value(); }
+    bool string(string_t&) { return Value(); }
+    bool binary(binary_t&) { return Value(); }
+    bool start_object(std::size_t) {
+        open_.push_back({false, 0, {}});
+        return true;
+    }
+    bool key(string_t& k) {
+        open_.back().key = k;
+        return true;
+    }
+    bool end_object() {
+        open_.pop_back();
+        return Value();
+    }
+    bool start_array(std::size_t) {
+        open_.push_back({true, 0, {}});
+        return true;
+    }
+    bool end_array() {
+        open_.pop_back();
+        return Value();
+    }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::json::exception& e) {
+        failure.line =
+            1 + size_t(std::count(text_.begin(),
+                                  text_.begin() + std::ptrdiff_t(std::min(position, text_.size())), '\n'));
+        for (const Open& o : open_) {
+            if (o.array)
+                failure.path += '[' + std::to_string(o.count) + ']';
+            else
+                failure.path += (failure.path.empty() ? "" : ".") + o.key;
+        }
+        if (e.id == 406) failure.overflowingNumber = token;
+        return false;
+    }
+
+private:
+    struct Open {
+        bool array;
+        size_t count;  // values of an array done
+        std::string key;
+    };
+    bool Value() {
+        if (!open_.empty() && open_.back().array) ++open_.back().count;
+        return true;
+    }
+    std::string_view text_;
+    std::vector<Open> open_;
+};
+
+}  // namespace
+
+JsonFailure LocateJsonFailure(std::string_view text, bool ignoreComments) {
+    FailureLocator locator(text);
+    (void)nlohmann::json::sax_parse(text, &locator, nlohmann::json::input_format_t::json, true,
+                                    ignoreComments);
+    return locator.failure;
+}
+
 }  // namespace engine

@@ -43,4 +43,15 @@ private:
     const nlohmann::json* j_ = nullptr;
 };
 
+// Where a JSON text that does not parse goes wrong: its line (from 1), the path of the
+// value being read there ("children[0].position[1]", empty at the root), and for a
+// number too large for a double (1e400) that number as written.
+struct JsonFailure {
+    size_t line = 0;
+    std::string path;
+    std::string overflowingNumber;  // empty unless the failure is such a number
+};
+// The first failure in `text`; its line stays 0 when the text parses.
+JsonFailure LocateJsonFailure(std::string_view text, bool ignoreComments);
+
 }  // namespace engine

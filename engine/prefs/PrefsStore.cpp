@@ -96,10 +96,22 @@ Check RunInt(sqlite3* db, const char* sql, int64_t& out) {
 // columns key (TEXT, the one primary key), int_value (INTEGER) and text_value (TEXT),
 // none of them NOT NULL beyond the key, no collation of their own, and rowids.
 // `why` says what differs.
-Check InShape(sqlite3* db, bool& inShape, std::string& why, bool& foldsCase, bool& hasRowid) {
+Check InShape(sqlite3* db, bool& inShape, std::string& why, bool& foldsCase, bool& hasRowid, bool& isView) {
     inShape = true;
     foldsCase = false;
     hasRowid = true;
+    std::string kind;
+    if (Check c = Run(db, "SELECT type FROM sqlite_master WHERE name = 'prefs'", &kind);
+        c.verdict != Verdict::Ready)
+        return c;
+    isView = kind == "view";
+    if (isView) {
+        // Another program's view over its own tables: the rows it shows are what was saved.
+        inShape = false;
+        hasRowid = false;
+        why = "it is a view, not a table";
+        return {};
+    }
     std::string sql;
     if (Check c = Run(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", &sql);
         c.verdict != Verdict::Ready)
@@ -134,9 +146,10 @@ Check InShape(sqlite3* db, bool& inShape, std::string& why, bool& foldsCase, boo
                           (name == "text_value" && type == "TEXT" && pk == 0 && notNull == 0);
         if (!good) {
             inShape = false;
-            why = name == "key" && pk != 1 ? "it has no primary key on 'key'"
-                  : pk > 0                 ? "its primary key is not 'key' alone"
-                                           : "its column " + name + " is not as the game writes it";
+            why = name == "key" && pk == 1   ? "its key column is not of type TEXT"
+                  : name == "key" && pk != 1 ? "it has no primary key on 'key'"
+                  : pk > 0                   ? "its primary key is not 'key' alone"
+                                             : "its column " + name + " is not as the game writes it";
         } else {
             ++seen;
         }
@@ -156,32 +169,62 @@ Check InShape(sqlite3* db, bool& inShape, std::string& why, bool& foldsCase, boo
 // rowid), its values converted as the game's columns convert them, so nothing saved is
 // lost.
 Check KeepTableInShape(sqlite3* db) {
-    bool inShape = true, foldsCase = false, hasRowid = true;
+    bool inShape = true, foldsCase = false, hasRowid = true, isView = false;
     std::string why;
-    if (Check c = InShape(db, inShape, why, foldsCase, hasRowid); c.verdict != Verdict::Ready) return c;
+    if (Check c = InShape(db, inShape, why, foldsCase, hasRowid, isView); c.verdict != Verdict::Ready)
+        return c;
     if (inShape) return {};
 
+    // A shape the rebuild cannot undo (rows a view cannot give, values the game's table
+    // cannot hold) is the store's fault, not the disk's: the file is moved aside, said in
+    // words of the game's own.
+    auto cannotRebuild = [&](const Check& c) -> Check {
+        const int code = sqlite3_extended_errcode(db) & 0xff;
+        if (code == SQLITE_ERROR || code == SQLITE_CONSTRAINT || code == SQLITE_MISMATCH ||
+            code == SQLITE_RANGE)
+            return {Verdict::Broken,
+                    "its prefs table (" + why + ") could not be rebuilt in the game's shape"};
+        return c;
+    };
     int64_t rows = 0;
-    if (Check c = RunInt(db, "SELECT count(*) FROM prefs", rows); c.verdict != Verdict::Ready) return c;
+    if (Check c = RunInt(db, "SELECT count(*) FROM prefs", rows); c.verdict != Verdict::Ready)
+        return cannotRebuild(c);
+    // The new table's name is one no object of the file has (another program may have
+    // taken the obvious one for a view or an index of its own).
+    std::string fresh = "prefs_rebuilt";
+    for (int n = 2;; ++n) {
+        int64_t taken = 0;
+        const std::string ask =
+            "SELECT count(*) FROM sqlite_master WHERE name = '" + fresh + "' COLLATE NOCASE";
+        if (Check c = RunInt(db, ask.c_str(), taken); c.verdict != Verdict::Ready) return c;
+        if (taken == 0) break;
+        fresh = "prefs_rebuilt_" + std::to_string(n);
+    }
     const std::string key = foldsCase ? "lower(CAST(key AS TEXT))" : "CAST(key AS TEXT)";
     const std::string pick = hasRowid ? "WHERE rowid IN (SELECT max(rowid) FROM prefs WHERE key IS NOT NULL GROUP BY " +
                                             key + ")"
                                       : "WHERE key IS NOT NULL GROUP BY " + key;
-    const std::string copy = "INSERT OR REPLACE INTO prefs_rebuilt (key, int_value, text_value) SELECT " + key +
-                             ", int_value, text_value FROM prefs " + pick;
+    const std::string copy = "INSERT OR REPLACE INTO " + fresh + " (key, int_value, text_value) SELECT " +
+                             key + ", int_value, text_value FROM prefs " + pick;
+    // Views and triggers of another program that name the table go on naming it: the
+    // rename checks none of them (it would find them pointing at a table just dropped)
+    // and rewrites none, so they reach the rebuilt table under its old name.
     const std::string steps[] = {
+        "PRAGMA legacy_alter_table = ON",
         "BEGIN IMMEDIATE",
-        "DROP TABLE IF EXISTS prefs_rebuilt",
-        "CREATE TABLE prefs_rebuilt (key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)",
+        "CREATE TABLE " + fresh + " (key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)",
         copy,
-        "DROP TABLE prefs",
-        "ALTER TABLE prefs_rebuilt RENAME TO prefs",
+        isView ? "DROP VIEW prefs" : "DROP TABLE prefs",
+        "ALTER TABLE " + fresh + " RENAME TO prefs",
         "COMMIT",
+        "PRAGMA legacy_alter_table = OFF",
     };
     for (const std::string& sql : steps) {
         if (Check c = Run(db, sql.c_str()); c.verdict != Verdict::Ready) {
+            const Check verdict = cannotRebuild(c);
             (void)Run(db, "ROLLBACK");
-            return c;
+            (void)Run(db, "PRAGMA legacy_alter_table = OFF");
+            return verdict;
         }
     }
     int64_t keys = 0;
@@ -222,7 +265,7 @@ Check Ready(sqlite3* db) {
         if (probe.rc != SQLITE_OK) {
             Check c = Classify(db, probe.rc);
             if (c.verdict == Verdict::Failed && (probe.rc & 0xff) == SQLITE_ERROR) {
-                return {Verdict::Broken, "it has no prefs table of keys and values (" + Message(db) + ")"};
+                return {Verdict::Broken, "it has no prefs table of keys and values that can be read"};
             }
             return c;
         }

@@ -67,6 +67,7 @@ void GameplayManager::LoadPrefab(const std::string& key, const std::string& path
         prefabs[key] = ResourceLoader::LoadPrefab(path);
     } catch (...) {
         failedPrefab_ = {key, path};
+        startError_ = "Can't start: the game file \"" + path + "\" is damaged";
         throw;
     }
 }
@@ -90,7 +91,12 @@ void GameplayManager::Start() {
 
 engine::Routine GameplayManager::BuildFirstLevel() {
     co_await engine::NextFrame{};
-    SetupGame(levelManager()->prefabLevel());
+    try {
+        SetupGame(levelManager()->prefabLevel());
+    } catch (...) {
+        if (startError_.empty()) startError_ = "Can't start: a game file is damaged";
+        throw;
+    }
 }
 
 std::string GameplayManager::LevelPath(int levelPrefabNumber) {

@@ -42,6 +42,9 @@ public:
     // The template under `key`. A key that is missing throws std::out_of_range saying which
     // and why: the template that failed to load at creation, or a key never loaded.
     const engine::Template& Prefab(const std::string& key) const;
+    // Why play cannot start (a template it needs did not load, or the first level could
+    // not be built), in words for the player; empty while the game can play.
+    const std::string& StartError() const { return startError_; }
     // Per-enemy-type settings by the type's name ("DefaultEnemy", ...).
     std::map<std::string, engine::Res<EnemySO>> enemySettings;
     // The vibration switch: from GameSettings at creation, then the menu's switch.
@@ -170,6 +173,7 @@ private:
     // Loads one template into `prefabs`; a failure is remembered for Prefab's message.
     void LoadPrefab(const std::string& key, const std::string& path);
     std::pair<std::string, std::string> failedPrefab_;  // key and path of the template whose load failed
+    std::string startError_;
     // Where a feedback text wanted at `at` goes: above any shown close by just before.
     engine::Vec3 ClearTextSpot(engine::Vec3 at);
     std::vector<std::pair<engine::Vec3, double>> recentTexts_;

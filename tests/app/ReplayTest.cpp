@@ -146,6 +146,10 @@ TEST(Replay, BrokenFilesAreClearErrorsNamingTheLine) {
          ":2: no key numbered -4294967231"},
         {Header() + "{\"dt\": 0.016, \"events\": [[\"down\", 1e39, 5]]}\n",
          ":2: x is beyond the range of numbers"},
+        // A number no double holds: its line and where in the line it stands.
+        {Header() + frame + "{\"dt\": 0.016, \"events\": [[\"move\", 1, 2], [\"down\", 1e400, 5]]}\n",
+         ":3: events[1][1]: the number 1e400 is beyond the range of numbers"},
+        {Header() + "{\"dt\": -1e400}\n", ":2: dt: the number -1e400 is beyond the range of numbers"},
         {"{\"format\": \"orbcast-replay\", \"version\": 1, \"seed\": 1, \"screen\": [4294968016, 1280]}\n",
          ":1: \"screen\" sides must be from 1 to 16384 pixels"},
         // Bounded: a hostile line is an error, not gigabytes.
@@ -269,4 +273,58 @@ TEST(Replay, ABadReplayOrAnotherSeedStopsTheRunBeforeItStarts) {
     EXPECT_EQ(log.All().find("orbcast started"), std::string::npos) << "nothing ran";
     options.seed = 5;
     EXPECT_EQ(app::RunGame(options), 0) << log.All();
+}
+
+// A replay is judged whole before anything plays (a bad last line stops the run before
+// its first frame), and then read a frame at a time as it plays: what the player gets is
+// the file's line at that moment, and a file cut short since is an error, not a frame
+// made up.
+TEST(Replay, AReplayIsCheckedWholeBeforeItPlaysThenReadAFrameAtATime) {
+    testing_support::TempDir dir{"orbcast-replay"};
+    const std::filesystem::path file = dir.Path() / "in.replay";
+    const std::string frame = "{\"dt\": 0.0100}\n";
+    {
+        Write(file, Header(1, 5) + frame + frame + frame + frame + "{\"dt\": 0.0100, \"x\": 1}\n");
+        app::ReplayReader reader;
+        EXPECT_THROW(reader.Open(file), ReplayError) << "the last line is judged before the first plays";
+    }
+    // Far more frames than a read buffer holds.
+    constexpr int frames = 4000, changed = 3000, cut = 3500;
+    std::string text = Header(1, 5);
+    for (int i = 0; i < frames; ++i) text += frame;
+    Write(file, text);
+    app::ReplayReader reader;
+    reader.Open(file);
+    EXPECT_EQ(reader.Seed(), 5u);
+    EXPECT_EQ(reader.FrameCount(), frames);
+    RecordedFrame got;
+    ASSERT_TRUE(reader.Next(got));
+    EXPECT_FLOAT_EQ(got.seconds, 0.01f);
+    {
+        // A later frame rewritten in place, byte for byte as long.
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(std::streamoff(Header(1, 5).size() + size_t(changed) * frame.size()));
+        f << "{\"dt\": 0.0200}\n";
+    }
+    for (int i = 1; i <= changed; ++i) ASSERT_TRUE(reader.Next(got)) << i;
+    EXPECT_FLOAT_EQ(got.seconds, 0.02f) << "read as it is asked for, not kept from the check";
+    std::filesystem::resize_file(file, Header(1, 5).size() + size_t(cut) * frame.size());
+    int more = 0;
+    try {
+        while (reader.Next(got)) ++more;
+        ADD_FAILURE() << "frames read past the end";
+    } catch (const ReplayError& e) {
+        EXPECT_NE(std::string(e.what()).find("changed while it was replayed"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(more, cut - changed - 1);
+
+    // The game: a replay whose last line is broken plays no frame.
+    testing_support::LogCapture log;
+    app::Options options;
+    options.headless = true;
+    options.dataDir = (dir.Path() / "data").string();
+    options.replay = file.string();
+    Write(file, Header(1, 5) + frame + frame + "{\"dt\": 0.0100, \"x\": 1}\n");
+    EXPECT_EQ(app::RunGame(options), 1);
+    EXPECT_EQ(log.All().find("orbcast started"), std::string::npos) << "nothing ran";
 }

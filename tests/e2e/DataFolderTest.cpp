@@ -218,53 +218,77 @@ TEST(DataFolder, AGameStoppedWhileItsWinIsOnScreenHasTheWinSaved) {
 
 // A broken template the start-up needs: the first error names the file, the lookup names
 // the template, and --strict ends the run with exit code 3 after writing its state.
+// A game file that play needs and cannot read leaves a menu that can never start a
+// level: the player is told on the warning line, and the run ends with exit code 1 (3
+// with --strict, at the first error), the state written in both modes.
 TEST(DataFolder, StrictEndsTheRunAtTheFirstErrorAfterWritingTheState) {
     testing_support::TempDir dir("orbcast-strict");
-    const fs::path assets = dir.Path() / "assets";
-    fs::copy(testing_support::AssetsDir(), assets, fs::copy_options::recursive);
-    {
-        std::ifstream in(assets / "Prefabs/Player/Player.prefab.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string broken = text.str();
-        const size_t at = broken.find("\"@");
-        ASSERT_NE(at, std::string::npos);
-        broken.insert(at + 2, "Nowhere/");
-        std::ofstream(assets / "Prefabs/Player/Player.prefab.json") << broken;
-    }
-    struct Case {
-        bool strict;
-        int code;
+    struct Broken {
+        const char* file;   // under the resource folder
+        const char* shown;  // on the warning line
+        const char* named;  // in the log without --strict, once play is to start
     };
-    for (const Case c : {Case{false, 0}, Case{true, 3}}) {
-        SCOPED_TRACE(c.strict);
-        testing_support::LogCapture log;
-        const fs::path state = dir.Path() / (c.strict ? "strict.json" : "plain.json");
-        std::vector<std::string> args{"--headless",
-                                      "--frames",
-                                      "30",
-                                      "--assets",
-                                      assets.string(),
-                                      "--data-dir",
-                                      (dir.Path() / "data").string(),
-                                      "--state-out",
-                                      state.string()};
-        if (c.strict) args.push_back("--strict");
-        auto parsed = app::ParseCommandLine(args);
-        ASSERT_EQ(parsed.error, "");
-        EXPECT_EQ(app::RunGame(parsed.options), c.code) << log.All();
-        EXPECT_TRUE(log.Contains("Prefabs/Player/Player.prefab.json")) << log.All();
-        // Without --strict the run goes on, and building the level names what is missing.
-        if (!c.strict) {
-            EXPECT_TRUE(log.Contains(
-                "the template 'Player' (\"Prefabs/Player/Player\") did not load: see the error above"))
-                << log.All();
+    const Broken broken[] = {
+        {"Prefabs/Player/Player.prefab.json",
+         "Can't start: the game file \"Prefabs/Player/Player\" is damaged",
+         "the template 'Player' (\"Prefabs/Player/Player\") did not load: see the error above"},
+        {"Prefabs/Levels/Level1.prefab.json", "Can't start: a game file is damaged",
+         "Prefabs/Levels/Level1.prefab.json: invalid JSON"},
+    };
+    for (const Broken& b : broken) {
+        SCOPED_TRACE(b.file);
+        const fs::path assets = dir.Path() / "assets";
+        fs::remove_all(assets);
+        fs::remove_all(dir.Path() / "data");
+        fs::copy(testing_support::AssetsDir(), assets, fs::copy_options::recursive);
+        {
+            // A reference to an object that is not there, or a file cut short.
+            std::ifstream in(assets / b.file);
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string damaged = text.str();
+            if (std::string(b.file).find("Player") != std::string::npos) {
+                const size_t at = damaged.find("\"@");
+                ASSERT_NE(at, std::string::npos);
+                damaged.insert(at + 2, "Nowhere/");
+            } else {
+                damaged.resize(damaged.size() / 2);
+            }
+            std::ofstream(assets / b.file) << damaged;
         }
-        EXPECT_FALSE(log.Contains("map::at")) << log.All();
-        std::ifstream in(state);
-        ASSERT_TRUE(in) << "the state is written in both modes";
-        const nlohmann::json s = nlohmann::json::parse(in);
-        EXPECT_TRUE(s["playerPosition"].is_null());
+        struct Case {
+            bool strict;
+            int code;
+        };
+        for (const Case c : {Case{false, 1}, Case{true, 3}}) {
+            SCOPED_TRACE(c.strict);
+            testing_support::LogCapture log;
+            const fs::path state = dir.Path() / (c.strict ? "strict.json" : "plain.json");
+            std::vector<std::string> args{"--headless",
+                                          "--frames",
+                                          "30",
+                                          "--assets",
+                                          assets.string(),
+                                          "--data-dir",
+                                          (dir.Path() / "data").string(),
+                                          "--state-out",
+                                          state.string()};
+            if (c.strict) args.push_back("--strict");
+            auto parsed = app::ParseCommandLine(args);
+            ASSERT_EQ(parsed.error, "");
+            EXPECT_EQ(app::RunGame(parsed.options), c.code) << log.All();
+            EXPECT_TRUE(log.Contains(b.file)) << log.All();
+            // Without --strict the run goes on, and building the level names what is missing.
+            if (!c.strict) {
+                EXPECT_TRUE(log.Contains(b.named)) << log.All();
+            }
+            EXPECT_FALSE(log.Contains("map::at")) << log.All();
+            std::ifstream in(state);
+            ASSERT_TRUE(in) << "the state is written in both modes";
+            const nlohmann::json s = nlohmann::json::parse(in);
+            EXPECT_TRUE(s["playerPosition"].is_null());
+            EXPECT_EQ(s["saveWarning"], b.shown) << "the player is told on screen";
+        }
     }
 }
 

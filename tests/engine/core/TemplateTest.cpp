@@ -212,8 +212,8 @@ TEST_F(Templates, BrokenFilesFailWithFileAndJsonPath) {
          "assets/Prefabs/X.prefab.json: children[0].position[1]: the number 1e+39 is beyond the range"},
         {"float field beyond range", R"({"components": [{"type": "Linker", "speed": -3.5e38}]})",
          "components[0].speed: the number -3.5e+38 is beyond the range"},
-        {"number no double holds", R"({"position": [0, 1e400, 0]})",
-         "assets/Prefabs/X.prefab.json: invalid JSON: number overflow"},
+        {"number no double holds", "{\"name\": \"X\",\n \"children\": [{}, {\"position\": [0, 1e400, 0]}]}",
+         "assets/Prefabs/X.prefab.json:2: children[1].position[1]: the number 1e400 is beyond the range"},
         {"whole number beyond 32 bits", R"({"components": [{"type": "Linker", "numbers": [1, 4294967297]}]})",
          "components[0].numbers[1]: the whole number is beyond this field's range (-2147483648 to "
          "2147483647)"},
@@ -244,6 +244,44 @@ TEST_F(Templates, BrokenFilesFailWithFileAndJsonPath) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
         EXPECT_EQ(store.CachedCount(), 0u) << "nothing half-loaded stays in the cache";
+    }
+}
+
+// A file of the resource folder is read where its links lead, and only there: a link
+// out of the folder (on the file or on a folder above it) is refused, naming the file.
+TEST(TemplateLinks, ALinkOutOfTheResourceFolderIsRefused) {
+    namespace fs = std::filesystem;
+    TempDir root{"orbcast-links"};
+    fs::create_directories(root.Path() / "assets/Prefabs/Kept");
+    fs::create_directories(root.Path() / "outside");
+    const std::string good = R"({"name": "Linked"})";
+    root.Write("outside/X.prefab.json", good);
+    root.Write("assets/Prefabs/Kept/Real.prefab.json", good);
+    struct Case {
+        const char* name;
+        const char* link;    // made under assets/
+        const char* target;  // what it points at
+        const char* path;    // the resource loaded
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a file linked out", "Prefabs/Out.prefab.json", "../../outside/X.prefab.json", "Prefabs/Out", true},
+        {"a folder linked out", "Prefabs/Away", "../../outside", "Prefabs/Away/X", true},
+        {"a file linked inside", "Prefabs/In.prefab.json", "Kept/Real.prefab.json", "Prefabs/In", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_symlink(c.target, root.Path() / "assets" / c.link);
+        engine::Resources store(root.Path() / "assets");
+        try {
+            EXPECT_EQ(store.Load<engine::Template>(c.path)->Root().Name(), "Linked");
+            EXPECT_FALSE(c.refused) << "read through a link out of the folder";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            const std::string what = e.what();
+            EXPECT_NE(what.find(std::string("assets/") + c.path), std::string::npos) << what;
+            EXPECT_NE(what.find("outside the resource folder"), std::string::npos) << what;
+        }
     }
 }
 

@@ -219,15 +219,20 @@ TEST(PrefsStore, ValuesAndTablesAnotherClientWroteAreReadOrKeptBeforeTheyAreRepl
     const Case cases[] = {
         {"a number saved as text", "(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)",
          "('coin', NULL, '1009')", 1009, false, false},
-        {"an int_value column of TEXT affinity", "(key TEXT PRIMARY KEY NOT NULL, int_value TEXT, text_value TEXT)",
-         "('coin', '1009', NULL)", 1009, true, false},
+        {"an int_value column of TEXT affinity",
+         "(key TEXT PRIMARY KEY NOT NULL, int_value TEXT, text_value TEXT)", "('coin', '1009', NULL)", 1009,
+         true, false},
         {"a whole real in a column of no type", "(key TEXT PRIMARY KEY NOT NULL, int_value, text_value TEXT)",
          "('coin', 1009.0, NULL)", 1009, true, false},
-        {"a key that ignores case", "(key TEXT PRIMARY KEY NOT NULL COLLATE NOCASE, int_value INTEGER, text_value TEXT)",
+        {"a key that ignores case",
+         "(key TEXT PRIMARY KEY NOT NULL COLLATE NOCASE, int_value INTEGER, text_value TEXT)",
          "('COIN', 1009, NULL)", 1009, true, false},
         {"an extra NOT NULL column",
          "(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT, note TEXT NOT NULL DEFAULT '')",
          "('coin', 1009, NULL, 'x')", 1009, true, false},
+        {"an INTEGER key without rowids",
+         "(key INTEGER PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT) WITHOUT ROWID",
+         "('coin', 1009, NULL)", 1009, true, false},
         {"a composite key without rowids",
          "(key TEXT, int_value INTEGER, text_value TEXT, PRIMARY KEY (key, text_value)) WITHOUT ROWID",
          "('coin', 1009, '')", 0, true, true},
@@ -263,6 +268,76 @@ TEST(PrefsStore, ValuesAndTablesAnotherClientWroteAreReadOrKeptBeforeTheyAreRepl
                                               return e.path().filename().string().find(".broken-") != std::string::npos;
                                           });
         EXPECT_EQ(copies, c.copied ? 1 : 0) << "one copy, not one per write";
+    }
+}
+
+// Views and triggers another program keeps beside (or instead of) the prefs table: a
+// table that must be rebuilt is rebuilt though they name it, and they go on naming it; a
+// view of rows is turned into the game's table; what cannot be rebuilt is moved aside
+// with a message of the game's own, never SQLite's words.
+TEST(PrefsStore, ViewsAndTriggersNamingThePrefsTableNeitherStopNorLoseTheStore) {
+    const char* keyless =
+        "CREATE TABLE prefs (key TEXT, int_value INTEGER, text_value TEXT)#"
+        "INSERT INTO prefs VALUES ('coin', 1009, NULL)#";
+    struct Case {
+        const char* name;
+        std::string schema;  // statements split at '#'
+        bool movedAside;
+        const char* check;  // after SetInt("coin", 7): a query that must give "7", or null
+    };
+    const Case cases[] = {
+        {"a view that reads the table",
+         std::string(keyless) + "CREATE VIEW coins AS SELECT int_value FROM prefs "
+                                "WHERE key = 'coin'",
+         false, "SELECT * FROM coins"},
+        {"a trigger that writes the table",
+         std::string(keyless) + "CREATE TABLE shop (item TEXT)#"
+                                "CREATE TRIGGER bought AFTER INSERT ON shop BEGIN "
+                                "UPDATE prefs SET int_value = int_value - 1 WHERE key = 'coin'; END",
+         false, nullptr},
+        {"a view under the rebuild's own name",
+         std::string(keyless) + "CREATE VIEW prefs_rebuilt AS SELECT 1", false, nullptr},
+        {"a view named prefs",
+         "CREATE TABLE kv (key TEXT, int_value INTEGER, text_value TEXT)#"
+         "INSERT INTO kv VALUES ('coin', 1009, NULL)#"
+         "CREATE VIEW prefs AS SELECT key, int_value, text_value FROM kv#"
+         "CREATE TRIGGER prefs INSTEAD OF INSERT ON prefs BEGIN "
+         "INSERT INTO kv VALUES (NEW.key, NEW.int_value, NEW.text_value); END",
+         false, "SELECT int_value FROM prefs WHERE key = 'coin'"},
+        {"a view named prefs whose rows cannot be read",
+         "CREATE VIEW prefs AS SELECT 'coin' AS key, abs(-9223372036854775807 - 1) AS int_value, "
+         "NULL AS text_value",
+         true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        TempDir dir;
+        const fs::path file = dir.Path() / "prefs.sqlite";
+        {
+            RawSqlite raw(file);
+            std::stringstream statements(c.schema);
+            for (std::string sql; std::getline(statements, sql, '#');) raw.Query(sql);
+            raw.Query("PRAGMA user_version = 1");
+        }
+        auto opened = PrefsStore::Open(dir.Path());
+        ASSERT_TRUE(opened) << opened.error << log.All();
+        EXPECT_EQ(!opened.movedAside.empty(), c.movedAside) << log.All();
+        for (const char* raw : {"no such", "DROP VIEW", "error in", "overflow"})
+            EXPECT_FALSE(log.Contains(raw)) << "SQLite's own words: " << log.All();
+        PrefsStore& store = *opened.store;
+        if (c.movedAside) {
+            EXPECT_EQ(store.GetInt("coin", 0), 0);
+            EXPECT_TRUE(log.Contains("could not be rebuilt")) << log.All();
+        } else {
+            EXPECT_EQ(store.GetInt("coin", 0), 1009) << "the rows are kept";
+            EXPECT_TRUE(log.Contains("rebuilt")) << log.All();
+        }
+        store.SetInt("coin", 7);
+        EXPECT_EQ(RawSqlite(file).Row("coin"), "7|NULL");
+        if (c.check) {
+            EXPECT_EQ(RawSqlite(file).Query(c.check), "7") << "it reads the game's table";
+        }
     }
 }
 
