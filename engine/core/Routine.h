@@ -11,6 +11,7 @@
 // (or have its object switched off) while it runs: the rest of that resume still
 // runs, and it ends at its next wait or when it returns, never to resume again.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -41,6 +42,12 @@ public:
         std::function<bool()> until;
         Scene* scene = nullptr;  // set once the routine is scheduled
         std::exception_ptr error;
+
+        // Frames come from per-size free lists (main thread): a finished routine's frame
+        // is kept for the next one of its size, so starting routines in play does not
+        // allocate once the game has warmed up.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

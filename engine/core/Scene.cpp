@@ -34,7 +34,16 @@ struct Scene::InvokeEntry {
     bool cancelled = false;
 };
 
-Scene::Scene(uint64_t seed) : random_(seed) {}
+namespace {
+// Routine entries made with the scene, for the routines a level's play starts at once.
+constexpr size_t SPARE_ROUTINES = 32;
+}  // namespace
+
+Scene::Scene(uint64_t seed) : random_(seed) {
+    routines_.reserve(2 * SPARE_ROUTINES);
+    spareRoutines_.reserve(2 * SPARE_ROUTINES);
+    for (size_t i = 0; i < SPARE_ROUTINES; ++i) spareRoutines_.push_back(std::make_unique<RoutineEntry>());
+}
 
 Scene::~Scene() {
     tearingDown_ = true;
@@ -366,7 +375,7 @@ void Scene::ProcessDestroyed() {
     // Routines and invocations of the dead end here, before the memory goes.
     for (auto& r : routines_)
         if (!r->dead && r->ownerRaw->Dead()) Kill(*r);
-    std::erase_if(routines_, [](const auto& r) { return r->dead && !r->running; });
+    DropDeadRoutines(true);
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled || e.ownerRaw->Dead(); });
     std::erase_if(timedDestroy_, [](SceneObject* o) { return o->Destroyed(); });
     CompactLists();
@@ -480,7 +489,13 @@ RoutineHandle Scene::StartRoutine(Component& owner, Routine routine) {
         p.timeResolved = true;
     }
     if (p.wait == Routine::Wait::Frame) p.suspendedFrame = clock_.frameCount;
-    auto e = std::make_unique<RoutineEntry>();
+    std::unique_ptr<RoutineEntry> e;
+    if (spareRoutines_.empty()) {
+        e = std::make_unique<RoutineEntry>();
+    } else {
+        e = std::move(spareRoutines_.back());
+        spareRoutines_.pop_back();
+    }
     e->id = nextRoutineId_++;
     e->handle = h;
     e->owner = Ref<Component>(&owner);
@@ -581,7 +596,22 @@ void Scene::RunRoutines() {
         }
         if (failed || e.handle.done()) Kill(e);
     }
-    std::erase_if(routines_, [](const auto& r) { return r->dead; });
+    DropDeadRoutines(false);
+}
+
+void Scene::DropDeadRoutines(bool keepRunning) {
+    size_t kept = 0;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        std::unique_ptr<RoutineEntry>& r = routines_[i];
+        if (r->dead && !(keepRunning && r->running)) {
+            *r = RoutineEntry{};
+            spareRoutines_.push_back(std::move(r));
+        } else {
+            if (kept != i) routines_[kept] = std::move(r);
+            ++kept;
+        }
+    }
+    routines_.resize(kept);
 }
 
 // ---- invocations -------------------------------------------------------------------

@@ -176,6 +176,9 @@ private:
     void RunList(std::vector<Component*>& list, uint8_t bit);
     void RunRoutines();
     void Kill(RoutineEntry& e);
+    // Takes the finished routines out of the list (those still on the stack stay when
+    // `keepRunning`); their entries are kept for the next routines to start.
+    void DropDeadRoutines(bool keepRunning);
     void RunInvocations();
     void RunPhase(FramePhase phase, float dt);
     void ProcessDestroyed();
@@ -199,6 +202,7 @@ private:
     std::vector<SceneObject*> timedDestroy_;
     bool needsCompact_ = false;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<std::unique_ptr<RoutineEntry>> spareRoutines_;
     uint64_t nextRoutineId_ = 1;
     std::vector<InvokeEntry> invokes_;
     uint64_t nextInvokeSeq_ = 1;

@@ -29,6 +29,10 @@ void Collider::Reflect(Fields<Collider>& f) {
         .Add("bounciness", &Collider::bounciness_);
 }
 
+void Collider::Awake() {
+    if (!rt_) rt_.Emplace();
+}
+
 void Collider::OnEnable() {
     Scene().Physics().AddCollider(*this);
 }

@@ -45,6 +45,9 @@ public:
     Rigidbody* AttachedRigidbody() const;
     bool InWorld() const;
 
+    // The collider's world record is made when it wakes, so that one disabled until
+    // needed (a ragdoll's part) joins the world later without allocating.
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -281,7 +281,12 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
     bodyOrderDirty_ = true;
     BodyChanged(b, true);
     // Colliders below that were static or part of a body further up now belong here.
-    for (Collider* c : b.Object().GetComponentsInChildren<Collider>()) {
+    // Room for all of them, disabled ones too: parts enabled later (a ragdoll going
+    // limp) join without growing the lists.
+    const std::vector<Collider*> below = b.Object().GetComponentsInChildren<Collider>(true);
+    rt.solids.reserve(below.size());
+    rt.triggers.reserve(below.size());
+    for (Collider* c : below) {
         if (!c->rt_ || !c->rt_->registered || c->rt_->body == &b) continue;
         if (FindBodyFor(*c, nullptr) != &b) continue;
         Detach(*c);
@@ -352,6 +357,11 @@ void PhysicsWorld::AddJoint(btTypedConstraint& joint, Rigidbody& a, Rigidbody& b
     joints_.push_back({&joint, &a, &b, &owner});
     a.WakeUp();
     b.WakeUp();
+}
+
+void PhysicsWorld::ReserveJoints(size_t add, size_t drop) {
+    jointRoom_ = jointRoom_ + add - std::min(drop, jointRoom_);
+    joints_.reserve(jointRoom_);
 }
 
 void PhysicsWorld::RemoveJoint(btTypedConstraint& joint) {

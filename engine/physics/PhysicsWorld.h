@@ -103,6 +103,9 @@ private:
     void BodyChanged(Rigidbody& b, bool rebuild);  // mass, kinematic, gravity, locks
     void AddJoint(btTypedConstraint& joint, Rigidbody& a, Rigidbody& b, Ragdoll& owner);
     void RemoveJoint(btTypedConstraint& joint);
+    // A ragdoll that may add `add` joints wakes (or one that held `drop` goes): the joint
+    // lists keep room for all of them, so going limp does not grow them.
+    void ReserveJoints(size_t add, size_t drop = 0);
     // The node of `b` was just written by its owner; do not treat it as moved.
     void NodeWritten(Rigidbody& b);
 
@@ -142,6 +145,7 @@ private:
         Ragdoll* owner;
     };
     std::vector<Joint> joints_;
+    size_t jointRoom_ = 0;
 
     // Pairs of colliders that never meet, each once, lower address first. The Bullet
     // objects they stand for are worked out again before a step whenever a collider

@@ -1,6 +1,8 @@
 #include "engine/physics/Ragdoll.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <stdexcept>
 
 #include "engine/core/Format.h"
@@ -15,25 +17,61 @@ namespace engine {
 using detail::ToBt;
 
 namespace detail {
+// Room for one joint of either kind, kept for the ragdoll's life: going limp builds its
+// joints in place, without allocating, and coming back to life takes them apart again.
+class JointSlot {
+public:
+    JointSlot() = default;
+    JointSlot(const JointSlot&) : JointSlot() {}  // a copy starts empty
+    JointSlot& operator=(const JointSlot&) = delete;
+    ~JointSlot() { Clear(); }
+
+    template <class T, class... Args>
+    T& Make(Args&&... args) {
+        static_assert(sizeof(T) <= SIZE && alignof(T) <= ALIGN);
+        Clear();
+        T* made = new (bytes_) T(std::forward<Args>(args)...);
+        live_ = made;
+        return *made;
+    }
+    void Clear() {
+        if (live_) live_->~btTypedConstraint();
+        live_ = nullptr;
+    }
+    btTypedConstraint* Get() const { return live_; }
+    explicit operator bool() const { return live_ != nullptr; }
+    btTypedConstraint* operator->() const { return live_; }
+    btTypedConstraint& operator*() const { return *live_; }
+
+private:
+    static constexpr size_t SIZE = std::max(sizeof(btConeTwistConstraint), sizeof(btHingeConstraint));
+    static constexpr size_t ALIGN = std::max(alignof(btConeTwistConstraint), alignof(btHingeConstraint));
+    alignas(ALIGN) std::byte bytes_[SIZE];
+    btTypedConstraint* live_ = nullptr;
+};
+
 struct RagdollRuntime {
     struct Part {
         Ref<Rigidbody> connected;
         int depth = 0;
         btTransform frameInBody = btTransform::getIdentity();
         btTransform frameInConnected = btTransform::getIdentity();
-        std::unique_ptr<btTypedConstraint> joint;
+        JointSlot joint;
         Vec3 animPos{0.0f};  // the local pose the animation gives the bone
         Quat animRot{1, 0, 0, 0};
         Vec3 fromPos{0.0f};  // the local pose when the blend began
         Quat fromRot{1, 0, 0, 0};
         Vec3 lastPos{0.0f};  // what the blend wrote last
         Quat lastRot{1, 0, 0, 0};
+        Vec3 restAt{0.0f};  // where the part's centre was when the body last moved
     };
     std::vector<Part> parts;    // one per muscle, same order
     std::vector<size_t> order;  // parents first
     PhysicsWorld* world = nullptr;
     double blendStart = 0.0;
+    double restSince = -1.0;  // game time the limp body last moved; < 0: not watched
     bool blending = false;
+    size_t reservedJoints = 0;  // room held in the world's joint list
     bool jointsPending = false;
     bool ready = false;
 };
@@ -71,10 +109,16 @@ Ragdoll::Ragdoll(const Ragdoll& other)
 
 Ragdoll::~Ragdoll() {
     ReleaseJoints();
+    if (rt_ && rt_->world) rt_->world->ReserveJoints(0, rt_->reservedJoints);
 }
 
 namespace {
 constexpr float JOINT_ERP = 0.5f;
+// A limp body whose parts all stay this close (world units) to where they were for
+// REST_SECONDS has come to rest and is put to sleep: its light limbs would buzz on
+// their joints for ever otherwise, too fast for the bodies' own sleep.
+constexpr float REST_DRIFT = 0.02f;
+constexpr double REST_SECONDS = 1.0;
 
 // Turns `from` onto the unit vector `to`.
 Quat TurnOnto(Vec3 from, Vec3 to) {
@@ -120,6 +164,10 @@ void Ragdoll::Awake() {
         const btTransform abovePose = ToBt(above.Position(), above.Rotation());
         part.frameInConnected = abovePose.inverse() * bonePose * part.frameInBody;
     }
+    size_t joints = 0;
+    for (const auto& part : rt.parts) joints += part.connected ? 1 : 0;
+    rt.world->ReserveJoints(joints);
+    rt.reservedJoints = joints;
     rt.order.resize(muscles.size());
     for (size_t i = 0; i < rt.order.size(); ++i) rt.order[i] = i;
     std::stable_sort(rt.order.begin(), rt.order.end(),
@@ -199,6 +247,7 @@ void Ragdoll::SetState(RagdollState state) {
 
 void Ragdoll::ApplyState() {
     if (!rt_ || !rt_->ready) return;
+    rt_->restSince = -1.0;
     const bool alive = state_ == RagdollState::Alive;
     for (Muscle& m : muscles) {
         Rigidbody* body = m.rigidbody.Get();
@@ -238,13 +287,11 @@ void Ragdoll::BuildJoints() {
         const btTransform inB =
             btTransform(btQuaternion::getIdentity(), -ToBt(body->rt_->centerOfMass)) * part.frameInBody;
         if (m.joint == JointType::ConeTwist) {
-            auto cone = std::make_unique<btConeTwistConstraint>(a, b, inA, inB);
-            cone->setLimit(m.swing1 * DEG2RAD, m.swing2 * DEG2RAD, m.twist * DEG2RAD);
-            part.joint = std::move(cone);
+            auto& cone = part.joint.Make<btConeTwistConstraint>(a, b, inA, inB);
+            cone.setLimit(m.swing1 * DEG2RAD, m.swing2 * DEG2RAD, m.twist * DEG2RAD);
         } else {
-            auto hinge = std::make_unique<btHingeConstraint>(a, b, inA, inB);
-            hinge->setLimit(m.lowAngle * DEG2RAD, m.highAngle * DEG2RAD);
-            part.joint = std::move(hinge);
+            auto& hinge = part.joint.Make<btHingeConstraint>(a, b, inA, inB);
+            hinge.setLimit(m.lowAngle * DEG2RAD, m.highAngle * DEG2RAD);
         }
         // Limbs are light against the trunk: pull joints back together harder than
         // contacts are (limits keep their default, stiffer ones make the limbs buzz).
@@ -260,14 +307,59 @@ void Ragdoll::ReleaseJoints() {
     for (auto& part : rt.parts) {
         if (!part.joint) continue;
         if (rt.world) rt.world->RemoveJoint(*part.joint);
-        part.joint.reset();
+        part.joint.Clear();
     }
+}
+
+bool Ragdoll::IsResting() const {
+    if (!rt_ || !rt_->ready || state_ != RagdollState::Dead) return false;
+    for (const Muscle& m : muscles)
+        if (const Rigidbody* body = m.rigidbody.Get(); body && body->InWorld() && !body->IsSleeping()) return false;
+    return true;
+}
+
+void Ragdoll::WakeUp() {
+    if (rt_) rt_->restSince = -1.0;
+    for (Muscle& m : muscles)
+        if (Rigidbody* body = m.rigidbody.Get()) body->WakeUp();
+}
+
+void Ragdoll::WatchForRest() {
+    auto& rt = *rt_;
+    const double now = Time().time;
+    bool asleep = true, moved = rt.restSince < 0.0;
+    for (size_t i = 0; i < muscles.size(); ++i) {
+        Rigidbody* body = muscles[i].rigidbody.Get();
+        if (!body || !body->rt_ || !body->rt_->inWorld) continue;
+        asleep = asleep && body->IsSleeping();
+        const Vec3 at = body->WorldCenterOfMass();
+        if (glm::distance(at, rt.parts[i].restAt) > REST_DRIFT) moved = true;
+    }
+    if (asleep) return;
+    if (moved) {
+        for (size_t i = 0; i < muscles.size(); ++i)
+            if (Rigidbody* body = muscles[i].rigidbody.Get()) rt.parts[i].restAt = body->WorldCenterOfMass();
+        rt.restSince = now;
+        return;
+    }
+    if (now - rt.restSince < REST_SECONDS) return;
+    // At rest: every part sleeps at once (the joints make them one island, which stays
+    // asleep until something touches or pushes a part of it).
+    for (const Muscle& m : muscles) {
+        Rigidbody* body = m.rigidbody.Get();
+        if (!body || !body->rt_ || !body->rt_->inWorld) continue;
+        btRigidBody& b = *body->rt_->body;
+        b.setLinearVelocity(btVector3(0, 0, 0));
+        b.setAngularVelocity(btVector3(0, 0, 0));
+        b.forceActivationState(ISLAND_SLEEPING);
+    }
+    rt.restSince = -1.0;
 }
 
 void Ragdoll::JointLost(btTypedConstraint* joint) {
     if (!rt_) return;
     for (auto& part : rt_->parts)
-        if (part.joint.get() == joint) part.joint.reset();
+        if (part.joint.Get() == joint) part.joint.Clear();
 }
 
 void Ragdoll::LateUpdate() {
@@ -275,6 +367,7 @@ void Ragdoll::LateUpdate() {
     auto& rt = *rt_;
     if (state_ == RagdollState::Dead) {
         if (rt.jointsPending) BuildJoints();
+        WatchForRest();
         // The bodies win over whatever animated the bones this frame.
         for (size_t i : rt.order) {
             Rigidbody* body = muscles[i].rigidbody.Get();

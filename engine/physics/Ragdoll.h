@@ -76,6 +76,10 @@ public:
     bool IsLimp() const { return state_ == RagdollState::Dead; }
     // True while the bones are still blending back to the animation.
     bool IsBlending() const;
+    // Limp and come to rest: every part asleep. A limp body whose parts all stay put for
+    // a second is put to sleep; a touch, a push or WakeUp wakes it.
+    bool IsResting() const;
+    void WakeUp();
     // Joints in the physics world now (limp ragdolls only).
     size_t JointCount() const;
     // The collider every muscle's colliders ignore (none: nullptr). Setting it ends the
@@ -97,6 +101,7 @@ private:
     void BuildJoints();
     void ReleaseJoints();
     void JointLost(btTypedConstraint* joint);
+    void WatchForRest();
     void IgnoreWithParts(Collider& other, bool ignore);
 
     RagdollState state_ = RagdollState::Alive;

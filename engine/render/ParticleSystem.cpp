@@ -36,7 +36,15 @@ void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& fn) {
         fn(*this);
         return;
     }
-    for (ParticleSystem* p : Object().GetComponentsInChildren<ParticleSystem>(true)) fn(*p);
+    // Walked in place: stopping a sphere's sparks mid-fight allocates nothing.
+    auto walk = [&fn](auto& self, SceneObject& o) -> void {
+        for (const auto& c : o.Components()) {
+            if (c->Dead()) continue;
+            if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) fn(*p);
+        }
+        for (SceneNode* child : o.Node().Children()) self(self, child->Object());
+    };
+    walk(walk, Object());
 }
 
 void ParticleSystem::Play(bool withChildren) {

@@ -80,6 +80,7 @@ engine::CameraPose FitFraming(const ViewBox& box, engine::Quat rotation, float f
 
 void CastingView::Awake() {
     active = this;
+    framed_.reserve(16);  // a burst's catch, framed without growing the list
 }
 
 void CastingView::OnDestroy() {

@@ -70,6 +70,9 @@ int32_t CharCaster::SphereDamage(float attackScale) {
 
 void CharCaster::Start() {
     animator = GetComponent<CharAnimator>();
+    // A burst's catch sorted without growing the lists.
+    overlaps_.reserve(64);
+    caught_.reserve(16);
     // The orbs and the lines sit in the hands: the first orb and the left line on the
     // left hand, the second orb and the right line on the right one.
     engine::SceneNode* hands[2] = {Node().FindDeep("LeftHand"), Node().FindDeep("RightHand")};

@@ -31,14 +31,13 @@ void AnimationManager::Awake() {
     RootManager::animManager = engine::Ref<AnimationManager>(this);
 }
 
-void AnimationManager::RunSafely(const std::function<void()>& callThis) {
+void AnimationManager::Caught() {
+    ++caught;
     try {
-        callThis();
+        throw;
     } catch (const std::exception& e) {
-        ++caught;
         engine::Log::Info(SAFE_MODE_MESSAGE, CurrentExceptionType() + ": " + e.what());
     } catch (...) {
-        ++caught;
         engine::Log::Info(SAFE_MODE_MESSAGE, CurrentExceptionType());
     }
 }
@@ -47,34 +46,25 @@ uint64_t AnimationManager::CaughtCount() {
     return caught;
 }
 
-engine::Routine AnimationManager::DelayedCall(std::function<void()> callThis, float delayTime,
-                                              std::optional<int> tag, uint64_t serial) {
-    if (delayTime > 0) co_await engine::Seconds{delayTime};
-    // A replaced or stopped call never gets here: its routine was stopped.
-    if (callThis) RunSafely(callThis);
-    if (tag) {
-        auto it = tagSerials_.find(*tag);
-        if (it != tagSerials_.end() && it->second == serial) {
-            tagSerials_.erase(it);
-            activeCoroutines.erase(*tag);
-        }
+void AnimationManager::Finished(int tag, uint64_t serial) {
+    auto it = tagSerials_.find(tag);
+    if (it != tagSerials_.end() && it->second == serial) {
+        tagSerials_.erase(it);
+        activeCoroutines.erase(tag);
     }
 }
 
-void AnimationManager::CallAfter(std::function<void()> callThis, float delayTime, std::optional<int> tag) {
-    if (!tag) {
-        StartRoutine(DelayedCall(std::move(callThis), delayTime, std::nullopt, 0));
-        return;
-    }
-    StopCall(*tag);
+uint64_t AnimationManager::BeginTagged(int tag) {
+    StopCall(tag);
     const uint64_t serial = nextSerial_++;
-    // Entered before the routine starts, so that a call without delay finds its own
-    // entry, runs, and leaves none behind.
-    tagSerials_[*tag] = serial;
-    activeCoroutines[*tag] = engine::RoutineHandle{};
-    engine::RoutineHandle h = StartRoutine(DelayedCall(std::move(callThis), delayTime, tag, serial));
-    auto it = tagSerials_.find(*tag);
-    if (it != tagSerials_.end() && it->second == serial) activeCoroutines[*tag] = h;
+    tagSerials_[tag] = serial;
+    activeCoroutines[tag] = engine::RoutineHandle{};
+    return serial;
+}
+
+void AnimationManager::EndTagged(int tag, uint64_t serial, engine::RoutineHandle h) {
+    auto it = tagSerials_.find(tag);
+    if (it != tagSerials_.end() && it->second == serial) activeCoroutines[tag] = h;
 }
 
 void AnimationManager::StopCall(int callTag) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <type_traits>
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
@@ -21,7 +22,19 @@ public:
 
     // Runs `callThis` once, `delayTime` seconds from now (game time), in the first
     // frame after the delay has passed; with a delay of 0 or less, before returning.
-    void CallAfter(std::function<void()> callThis, float delayTime, std::optional<int> tag = std::nullopt);
+    // The action is kept in the call's own routine frame (frames are reused), so a call
+    // does not allocate once the game has warmed up.
+    template <class F>
+    void CallAfter(F&& callThis, float delayTime, std::optional<int> tag = std::nullopt) {
+        if (!tag) {
+            StartRoutine(DelayedCall(std::decay_t<F>(std::forward<F>(callThis)), delayTime, std::nullopt, 0));
+            return;
+        }
+        const uint64_t serial = BeginTagged(*tag);
+        engine::RoutineHandle h =
+            StartRoutine(DelayedCall(std::decay_t<F>(std::forward<F>(callThis)), delayTime, tag, serial));
+        EndTagged(*tag, serial, h);
+    }
     // Cancels the pending call with that tag, if any.
     void StopCall(int callTag);
 
@@ -35,9 +48,33 @@ public:
     static uint64_t CaughtCount();
 
 private:
-    engine::Routine DelayedCall(std::function<void()> callThis, float delayTime, std::optional<int> tag,
-                                uint64_t serial);
-    void RunSafely(const std::function<void()>& callThis);
+    template <class F>
+    engine::Routine DelayedCall(F callThis, float delayTime, std::optional<int> tag, uint64_t serial) {
+        if (delayTime > 0) co_await engine::Seconds{delayTime};
+        // A replaced or stopped call never gets here: its routine was stopped.
+        if constexpr (std::is_same_v<F, std::function<void()>> || std::is_pointer_v<F>) {
+            if (callThis) RunSafely(callThis);
+        } else {
+            RunSafely(callThis);
+        }
+        if (tag) Finished(*tag, serial);
+    }
+    template <class F>
+    static void RunSafely(F& callThis) {
+        try {
+            callThis();
+        } catch (...) {
+            Caught();
+        }
+    }
+    // Logs and counts the exception being handled.
+    static void Caught();
+    // A tagged call: the pending one with the tag is stopped and the new one entered
+    // before its routine starts, so that a call without delay finds its own entry,
+    // runs, and leaves none behind.
+    uint64_t BeginTagged(int tag);
+    void EndTagged(int tag, uint64_t serial, engine::RoutineHandle h);
+    void Finished(int tag, uint64_t serial);
     std::map<int, uint64_t> tagSerials_;
     uint64_t nextSerial_ = 1;
 };

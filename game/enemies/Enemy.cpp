@@ -434,6 +434,7 @@ void Enemy::SetLimp(bool limp) {
     for (const engine::Ref<engine::Collider>& c : partColliders_)
         if (c) c->SetEnabled(limp);
     if (ragdoll) ragdoll->SetState(limp ? engine::RagdollState::Dead : engine::RagdollState::Alive);
+    if (ragdoll && limp) ragdoll->WakeUp();  // caught again while lying at rest
     // The capsule follows the limp body instead of standing in its way.
     if (capsule_) capsule_->SetTrigger(limp);
     solidWhenApart_ = true;

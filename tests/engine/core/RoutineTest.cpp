@@ -118,6 +118,28 @@ TEST_F(Routines, StopByHandleDestroyAndDeactivation) {
     }
 }
 
+TEST_F(Routines, FinishedRoutinesMakeRoomForNewOnesThatTheirOldHandlesCannotStop) {
+    // Routines of different frame sizes, started and finished over and over: each new
+    // one runs on its own clock, and a stale handle of a finished one stops nothing.
+    auto& x = g.Scene().CreateObject("Runner").AddComponent<Runner>();
+    std::vector<engine::RoutineHandle> old;
+    for (int round = 0; round < 40; ++round) {
+        old.push_back(x.StartRoutine(x.Waits()));
+        x.StartRoutine(x.NoWait());
+        g.Step(32);  // 0.5 s and a frame: every routine of the round has finished
+        EXPECT_EQ(g.Scene().RunningRoutineCount(), 0u);
+    }
+    x.log.clear();
+    const engine::RoutineHandle live = x.StartRoutine(x.Forever());
+    for (engine::RoutineHandle h : old) x.StopRoutine(h);
+    g.Step(2);
+    EXPECT_EQ(Count(x.log, "tick"), 3) << "a stale handle stopped a new routine";
+    x.StopRoutine(live);
+    g.Step(1);
+    EXPECT_EQ(Count(x.log, "tick"), 3);
+    EXPECT_EQ(g.Scene().RunningRoutineCount(), 0u);
+}
+
 TEST_F(Routines, ARoutineStoppingItselfFinishesThatResumeAndNeverResumesAgain) {
     struct Case {
         const char* name;

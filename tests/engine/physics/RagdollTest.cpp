@@ -158,6 +158,62 @@ TEST(Ragdoll, ComingAliveBlendsBackToTheAnimationWithinTheBlendTime) {
     h.ExpectBodiesOnBones(1e-4f);
 }
 
+TEST(Ragdoll, GoingLimpAgainAfterComingAliveHoldsTogetherAsTheFirstTime) {
+    Humanoid h({0, 0.5f, 0}, true);
+    auto& world = h.game.Scene().Physics();
+    for (int time = 0; time < 3; ++time) {
+        SCOPED_TRACE(testing::Message() << "limp " << time + 1);
+        h.ragdoll->SetState(RagdollState::Dead);
+        h.ragdoll->muscles[2].rigidbody->AddForce({time % 2 ? -1.5f : 1.5f, 0, 0}, engine::ForceMode::VelocityChange);
+        h.game.Step(1);
+        EXPECT_EQ(h.ragdoll->JointCount(), 10u);
+        EXPECT_EQ(world.ConstraintCount(), 10u);
+        h.game.StepSeconds(2.0f);
+        for (size_t i = 1; i < h.ragdoll->muscles.size(); ++i) {
+            const auto& m = h.ragdoll->muscles[i];
+            const engine::SceneNode* above = m.node->Parent();
+            EXPECT_LT(glm::distance(m.node->Position(), above->Position() + above->Rotation() * h.restLocal[i]),
+                      0.05f)
+                << m.node->Object().Name() << " came off its joint";
+        }
+        h.ragdoll->SetState(RagdollState::Alive);
+        EXPECT_EQ(world.ConstraintCount(), 0u);
+        h.root->Node().SetPosition({0, 0.5f, 0});
+        h.game.StepSeconds(0.5f);
+    }
+}
+
+TEST(Ragdoll, ALimpBodyAtRestSleepsUntilPushed) {
+    Humanoid h({0, 0.5f, 0}, true);
+    h.ragdoll->SetState(RagdollState::Dead);
+    h.ragdoll->muscles[2].rigidbody->AddForce({1.5f, 0, 0}, engine::ForceMode::VelocityChange);
+    h.game.Step(1);
+    EXPECT_FALSE(h.ragdoll->IsResting()) << "asleep while falling";
+    int frames = 1;
+    for (; !h.ragdoll->IsResting() && frames < 60 * 15; ++frames) h.game.Step(1);
+    ASSERT_TRUE(h.ragdoll->IsResting()) << "still buzzing after 15 s";
+    std::vector<Vec3> lying;
+    for (const auto& m : h.ragdoll->muscles) lying.push_back(m.node->Position());
+    h.game.StepSeconds(3.0f);
+    EXPECT_TRUE(h.ragdoll->IsResting());
+    EXPECT_EQ(h.MaxSpeed(), 0.0f);
+    for (size_t i = 0; i < lying.size(); ++i) EXPECT_EQ(h.ragdoll->muscles[i].node->Position(), lying[i]);
+
+    // A push on one part wakes the whole body, which falls and settles again.
+    h.ragdoll->muscles[0].rigidbody->AddForce({0, 3.0f, 0}, engine::ForceMode::VelocityChange);
+    h.game.Step(2);
+    EXPECT_FALSE(h.ragdoll->IsResting());
+    EXPECT_GT(h.ragdoll->muscles[0].node->Position().y, lying[0].y);
+    for (const auto& m : h.ragdoll->muscles) EXPECT_FALSE(m.rigidbody->IsSleeping()) << m.node->Object().Name();
+    h.game.StepSeconds(10.0f);
+    EXPECT_TRUE(h.ragdoll->IsResting());
+    // And it comes back to life from there as from anywhere.
+    h.ragdoll->SetState(RagdollState::Alive);
+    h.game.StepSeconds(0.5f);
+    for (const auto& m : h.ragdoll->muscles) EXPECT_TRUE(m.rigidbody->IsKinematic());
+    h.ExpectBodiesOnBones(1e-4f);
+}
+
 TEST(Ragdoll, DestroyingItWhileLimpLeavesNoJointOrBody) {
     Humanoid h({0, 0.5f, 0}, true);
     auto& world = h.game.Scene().Physics();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
+
 #include "game/GameTypes.h"
 #include "game/core/AnimationManager.h"
 #include "game/core/RootManager.h"
@@ -131,6 +134,35 @@ TEST_F(DelayedCalls, AFailingActionLogsTheSafeModeLineOnceAndLaterCallsStillRun)
               1)
         << g.Log().All();
     EXPECT_EQ(ran, (std::vector<std::string>{"later@60"}));
+}
+
+TEST_F(DelayedCalls, AnActionIsKeptWholeUntilItRunsAndFreedAfter) {
+    // A move-only action with its own state, tagged and untagged: it runs once on time
+    // with what it captured, and what it holds goes when the call is done or stopped.
+    auto owned = std::make_shared<int>(41);
+    std::weak_ptr<int> watch = owned;
+    anim.CallAfter(
+        [this, held = std::make_unique<std::shared_ptr<int>>(std::move(owned))] {
+            ran.push_back("held " + std::to_string(**held + 1));
+        },
+        0.5f, 3);
+    anim.CallAfter([this, big = std::array<int, 64>{7}] { ran.push_back("big " + std::to_string(big[0])); },
+                   0.25f);
+    g.Step(15);
+    EXPECT_EQ(ran, (std::vector<std::string>{"big 7"}));
+    EXPECT_FALSE(watch.expired()) << "the pending action lost what it holds";
+    g.Step(15);
+    EXPECT_EQ(ran, (std::vector<std::string>{"big 7", "held 42"}));
+    EXPECT_TRUE(watch.expired()) << "a finished call kept its action";
+
+    auto stopped = std::make_shared<int>(0);
+    watch = stopped;
+    anim.CallAfter([this, s = std::move(stopped)] { ran.push_back("stopped"); }, 1.0f, 4);
+    anim.StopCall(4);
+    g.Step(2);
+    EXPECT_TRUE(watch.expired()) << "a stopped call kept its action";
+    g.Step(60);
+    EXPECT_EQ(ran.size(), 2u);
 }
 
 TEST_F(DelayedCalls, CallsSurviveTheDestructionOfWhoeverScheduledThem) {

@@ -256,6 +256,33 @@ TEST_F(Enemies, ALimpEnemyFollowsItsHipsAndLiesStillOnTheGround) {
     EXPECT_TRUE(game->StepUntil([&] { return e.state == EnemyState::Idle && !e.ragdoll->IsLimp(); }, 120));
 }
 
+// A limp body that has come to rest sleeps, and still gets up from there once nothing
+// holds it; a catch wakes it.
+TEST_F(Enemies, ALimpEnemyAtRestSleepsAndStillGetsUpOrIsCaughtAgain) {
+    for (const bool caughtAgain : {false, true}) {
+        SCOPED_TRACE(caughtAgain ? "caught again" : "let go");
+        Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
+        e.GetHit();
+        e.heldBySphere = true;  // kept down until it lies at rest
+        ASSERT_TRUE(game->StepUntil([&] { return e.ragdoll->IsResting(); }, 60 * 10)) << "never came to rest";
+        EXPECT_TRUE(e.ragdoll->IsLimp());
+        game->Step(30);
+        EXPECT_TRUE(e.ragdoll->IsResting()) << "woke by itself";
+        if (caughtAgain) {
+            e.GetHit();
+            game->Step();
+            EXPECT_FALSE(e.ragdoll->IsResting()) << "a catch left it asleep";
+            e.heldBySphere = false;
+        } else {
+            e.heldBySphere = false;
+        }
+        EXPECT_TRUE(game->StepUntil([&] { return e.state == EnemyState::Idle && !e.ragdoll->IsLimp(); }, 120))
+            << "it never got up";
+        game->Scene().Destroy(e.Root());
+        game->Step();
+    }
+}
+
 // The ragdoll's parts never meet their own character's capsule, alive or limp.
 TEST_F(Enemies, TheRagdollsPartsIgnoreTheirOwnCapsule) {
     Enemy& e = Spawn({0.0f, 0.0f, 0.0f});
