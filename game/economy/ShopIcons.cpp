@@ -10,61 +10,75 @@
 
 namespace game {
 
-std::map<std::pair<int, int>, std::shared_ptr<const engine::ui::Sprite>> ShopIcons::RenderAll(
-    ShopManager& shop) {
-    std::map<std::pair<int, int>, std::shared_ptr<const engine::ui::Sprite>> icons;
+ShopIcons::~ShopIcons() = default;
+
+std::unique_ptr<ShopIcons> ShopIcons::Create() {
     std::string why;
     std::unique_ptr<engine::SceneCapture> capture = engine::SceneCapture::Create(why);
     if (!capture) {
         engine::Log::Debug("shop icons: the catalogue's pictures are shown ({})", why);
-        return icons;
+        return nullptr;
     }
-    engine::Scene stage(1);
+    std::unique_ptr<ShopIcons> p(new ShopIcons());
+    p->capture_ = std::move(capture);
+    p->stage_ = std::make_unique<engine::Scene>(1);
+    engine::Scene& stage = *p->stage_;
     stage.SetHeadless(true);
     stage.Service<engine::Screen>().SetResolution(SIZE, SIZE);
     engine::SceneObject& root = stage.Instantiate(*ResourceLoader::LoadPrefab(STAGE));
-    auto* body = root.GetComponentInChildren<CharEquipment>();
-    engine::SceneObject* camera = root.Find("Camera");
-    engine::SceneObject* hatView = root.Find("HatView");
-    engine::SceneObject* skinView = root.Find("SkinView");
-    if (!body || !camera || !hatView || !skinView) {
+    p->body_ = root.GetComponentInChildren<CharEquipment>();
+    p->camera_ = root.Find("Camera");
+    p->hatView_ = root.Find("HatView");
+    p->skinView_ = root.Find("SkinView");
+    if (!p->body_ || !p->camera_ || !p->hatView_ || !p->skinView_) {
         engine::Log::Error(
             "shop icons: the stage \"{}\" needs a CharEquipment, \"Camera\", \"HatView\" and "
             "\"SkinView\"",
             STAGE);
-        return icons;
+        return nullptr;
     }
     stage.Frame(0.0f);
-    const engine::Res<engine::Material> plainSkin = body->playerRenderer->SharedMaterialResource();
-    for (ItemType type : {ItemType::Hat, ItemType::Skin}) {
-        const engine::SceneObject& view = type == ItemType::Hat ? *hatView : *skinView;
-        camera->Node().SetPositionAndRotation(view.Node().Position(), view.Node().Rotation());
-        for (const ShopManager::GameAvailableItem& entry : *shop.GetAvailableItemsFor(type)) {
-            try {
-                if (type == ItemType::Skin) {
-                    // The skin alone: no hat over it.
-                    if (auto hat = body->GetEquippedItemFor(ItemType::Hat); hat && hat->gameObject)
-                        stage.Destroy(*hat->gameObject);
-                    body->equippedItems.erase(ItemType::Hat);
-                } else {
-                    body->playerRenderer->SetSharedMaterial(plainSkin);
-                }
-                body->EquipItem(ShopItem(entry.itemUID, type));
-                stage.Frame(0.0f);  // a hat taken off goes now
-                auto sprite = std::make_shared<engine::ui::Sprite>();
-                sprite->name =
-                    std::string(type == ItemType::Hat ? "hat " : "skin ") + std::to_string(entry.itemUID);
-                sprite->width = SIZE;
-                sprite->height = SIZE;
-                sprite->SetPixels(capture->Capture(stage, SIZE, SIZE));
-                sprite->pixelsPerUnit = 1.0f;
-                icons[{int(type), entry.itemUID}] = std::move(sprite);
-            } catch (const std::exception& e) {
-                engine::Log::Error("shop icons: the {} with uid {} could not be drawn: {}",
-                                   type == ItemType::Hat ? "hat" : "skin", entry.itemUID, e.what());
-            }
-        }
+    return p;
+}
+
+std::shared_ptr<const engine::ui::Sprite> ShopIcons::Paint(ItemType type, int uid) {
+    engine::Scene& stage = *stage_;
+    CharEquipment& body = *body_;
+    const engine::SceneObject& view = type == ItemType::Hat ? *hatView_ : *skinView_;
+    camera_->Node().SetPositionAndRotation(view.Node().Position(), view.Node().Rotation());
+    try {
+        // Each icon shows its item alone: a hat on the plain body, a skin with no hat.
+        if (auto hat = body.GetEquippedItemFor(ItemType::Hat); hat && hat->gameObject) stage.Destroy(*hat->gameObject);
+        body.equippedItems.erase(ItemType::Hat);
+        if (auto skin = body.GetEquippedItemFor(ItemType::Skin); skin && skin->gameObject)
+            stage.Destroy(*skin->gameObject);
+        body.equippedItems.erase(ItemType::Skin);
+        if (!plainSkin_) plainSkin_ = body.playerRenderer->SharedMaterialResource();
+        body.playerRenderer->SetSharedMaterial(plainSkin_);
+        body.EquipItem(ShopItem(uid, type));
+        stage.Frame(0.0f);  // what was taken off goes now
+        auto sprite = std::make_shared<engine::ui::Sprite>();
+        sprite->name = std::string(type == ItemType::Hat ? "hat " : "skin ") + std::to_string(uid);
+        sprite->width = SIZE;
+        sprite->height = SIZE;
+        sprite->SetPixels(capture_->Capture(stage, SIZE, SIZE));
+        sprite->pixelsPerUnit = 1.0f;
+        return sprite;
+    } catch (const std::exception& e) {
+        engine::Log::Error("shop icons: the {} with uid {} could not be drawn: {}",
+                           type == ItemType::Hat ? "hat" : "skin", uid, e.what());
+        return nullptr;
     }
+}
+
+std::map<std::pair<int, int>, std::shared_ptr<const engine::ui::Sprite>> ShopIcons::RenderAll(
+    ShopManager& shop) {
+    std::map<std::pair<int, int>, std::shared_ptr<const engine::ui::Sprite>> icons;
+    std::unique_ptr<ShopIcons> painter = Create();
+    if (!painter) return icons;
+    for (ItemType type : {ItemType::Hat, ItemType::Skin})
+        for (const ShopManager::GameAvailableItem& entry : *shop.GetAvailableItemsFor(type))
+            if (auto sprite = painter->Paint(type, entry.itemUID)) icons[{int(type), entry.itemUID}] = std::move(sprite);
     return icons;
 }
 

@@ -136,13 +136,48 @@ std::string ShopManager::GetItemName(const std::optional<ShopItem>& item) {
 std::shared_ptr<const engine::ui::Sprite> ShopManager::IconOf(const ShopItem& item) {
     GameAvailableItem* info = GetItemInfo(item);
     if (!info) return nullptr;  // not in the catalogue: no icon
-    if (!iconsDrawn_) {
-        // Drawn once a run, where a GL context is current; elsewhere the entry's own picture.
-        iconsDrawn_ = true;
-        icons_ = ShopIcons::RenderAll(*this);
-    }
-    if (auto found = icons_.find({int(item.itemType), item.uid}); found != icons_.end()) return found->second;
+    // Drawn where a GL context is current; elsewhere the entry's own picture.
+    PaintIcon(item.itemType, item.uid);
+    if (auto found = icons_.find({int(item.itemType), item.uid}); found != icons_.end() && found->second)
+        return found->second;
     return info->itemIcon.Shared();
+}
+
+ShopIcons* ShopManager::Painter() {
+    if (!painterTried_) {
+        painterTried_ = true;
+        painter_ = ShopIcons::Create();
+    }
+    return painter_.get();
+}
+
+void ShopManager::PaintIcon(ItemType type, int uid) {
+    const std::pair<int, int> key{int(type), uid};
+    if (icons_.contains(key)) return;
+    ShopIcons* painter = Painter();
+    if (!painter) return;
+    icons_[key] = painter->Paint(type, uid);
+}
+
+void ShopManager::Update() {
+    if (iconsDone_) return;
+    const engine::Ref<GameplayManager> gm = gameplayManager();
+    const engine::Ref<GUIManager> ui = uiManager();
+    if (!gm || !ui || gm->gameState != GameState::MainMenu || ui->guiActiveState != UIState::MainMenu) return;
+    // One icon a frame: the first screen that shows one finds it drawn, with no frame
+    // spent drawing them all.
+    for (ItemType type : {ItemType::Hat, ItemType::Skin})
+        for (const GameAvailableItem& entry : *GetAvailableItemsFor(type))
+            if (!icons_.contains({int(type), entry.itemUID})) {
+                if (!Painter()) {
+                    iconsDone_ = true;
+                    return;
+                }
+                PaintIcon(type, entry.itemUID);
+                return;
+            }
+    iconsDone_ = true;
+    painter_.reset();  // every icon drawn: the stage and its device go
 }
 
 std::optional<ShopItem> ShopManager::WornBefore() const {

@@ -15,6 +15,7 @@
 #include "engine/core/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Sprite.h"
+#include "game/economy/ShopIcons.h"
 #include "game/economy/ItemQuality.h"
 #include "game/economy/ItemSource.h"
 #include "game/economy/ItemType.h"
@@ -86,6 +87,8 @@ public:
     void Awake() override;
     // With the shop active: creates the shop button (once) and loads the owned items.
     void Start() override;
+    // Draws one more shop icon while the main menu stands idle.
+    void Update() override;
 
     // Sets each entry's type from its array and its price from its quality (an entry
     // of an unknown quality keeps the price it was given).
@@ -159,9 +162,16 @@ private:
     // The item of its type worn before a change (the open tab's type, hats without one).
     std::optional<ShopItem> WornBefore() const;
     void RefreshCells(const ShopItem& item, const std::optional<ShopItem>& previous);
-    // Icons drawn this run by (type, uid), made at the first IconOf.
+    // Icons drawn this run by (type, uid) (none where the model failed to draw): one per
+    // idle main-menu frame, or at once when a screen asks for one not drawn yet.
     std::map<std::pair<int, int>, std::shared_ptr<const engine::ui::Sprite>> icons_;
-    bool iconsDrawn_ = false;
+    std::shared_ptr<ShopIcons> painter_;  // shared: components are copied from templates
+    bool painterTried_ = false;
+    bool iconsDone_ = false;
+    // The painter, made at the first need; none where nothing can be drawn.
+    ShopIcons* Painter();
+    // Draws the icon of (type, uid) unless it is drawn already.
+    void PaintIcon(ItemType type, int uid);
     bool savedItemsLoaded_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/ui/Button.h"
 #include "game/character/CharEquipment.h"
+#include "game/economy/ShopIcons.h"
 #include "game/economy/ShopManager.h"
 #include "game/economy/ShopUIController.h"
 #include "support/MainGame.h"
@@ -137,4 +138,32 @@ TEST(ShopLook, WornInPlay) {
         gl.Draw(m.Scene());
         ASSERT_TRUE(gl.SavePng(Artefact("shop_play_hat" + std::to_string(hat) + ".png")));
     }
+}
+
+// Icons are drawn one at a time (one an idle menu frame, or when a screen first asks for
+// one), so each must come out the same whatever was drawn before it: a hat never left on
+// a skin's icon, a skin never left under a hat's.
+TEST(ShopLook, AnIconIsTheSameWhateverWasDrawnBeforeIt) {
+    testing_support::OffscreenGl gl;
+    ORB_REQUIRE_GL(gl);
+    MainGame m;
+    ASSERT_TRUE(m.WaitForMainMenu());
+    game::ShopManager& shop = *game::shopManager();
+    const auto atOnce = game::ShopIcons::RenderAll(shop);  // hats, then skins, in catalogue order
+    ASSERT_FALSE(atOnce.empty());
+    std::unique_ptr<game::ShopIcons> painter = game::ShopIcons::Create();
+    ASSERT_TRUE(painter);
+    int compared = 0;
+    for (ItemType type : {ItemType::Skin, ItemType::Hat}) {  // the other way round
+        const auto& items = *shop.GetAvailableItemsFor(type);
+        for (auto entry = items.rbegin(); entry != items.rend(); ++entry) {
+            SCOPED_TRACE(entry->itemName);
+            auto icon = painter->Paint(type, entry->itemUID);
+            ASSERT_TRUE(icon);
+            const auto& first = atOnce.at({int(type), entry->itemUID});
+            EXPECT_EQ(icon->Pixels(), first->Pixels());
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, int(atOnce.size()));
 }
