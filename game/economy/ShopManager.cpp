@@ -159,11 +159,17 @@ void ShopManager::PaintIcon(ItemType type, int uid) {
     icons_[key] = painter->Paint(type, uid);
 }
 
-void ShopManager::Update() {
+void ShopManager::LateUpdate() {
     if (iconsDone_) return;
     const engine::Ref<GameplayManager> gm = gameplayManager();
     const engine::Ref<GUIManager> ui = uiManager();
-    if (!gm || !ui || gm->gameState != GameState::MainMenu || ui->guiActiveState != UIState::MainMenu) return;
+    if (!gm || !ui) return;
+    // Routines (which build a level) run before the late update: a world not seen before
+    // was built in this frame.
+    const engine::SceneObject* world = gm->world ? gm->world.Get() : nullptr;
+    const bool built = world && world != lastWorld_;
+    lastWorld_ = world;
+    if (!built && (gm->gameState != GameState::MainMenu || ui->guiActiveState != UIState::MainMenu)) return;
     // One icon a frame: the first screen that shows one finds it drawn, with no frame
     // spent drawing them all.
     for (ItemType type : {ItemType::Hat, ItemType::Skin})

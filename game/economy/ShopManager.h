@@ -87,8 +87,10 @@ public:
     void Awake() override;
     // With the shop active: creates the shop button (once) and loads the owned items.
     void Start() override;
-    // Draws one more shop icon while the main menu stands idle.
-    void Update() override;
+    // Draws one more shop icon while the main menu stands idle, and the first one in the
+    // frame a level is built (the one frame allowed to be long: the first drawing
+    // through the icons' device compiles its shaders).
+    void LateUpdate() override;
 
     // Sets each entry's type from its array and its price from its quality (an entry
     // of an unknown quality keeps the price it was given).
@@ -168,6 +170,7 @@ private:
     std::shared_ptr<ShopIcons> painter_;  // shared: components are copied from templates
     bool painterTried_ = false;
     bool iconsDone_ = false;
+    const engine::SceneObject* lastWorld_ = nullptr;  // the level's world seen last frame
     // The painter, made at the first need; none where nothing can be drawn.
     ShopIcons* Painter();
     // Draws the icon of (type, uid) unless it is drawn already.
