@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "BenchUtil.h"
 #include "engine/analytics/AnalyticsClient.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Scene.h"
@@ -27,15 +28,10 @@ constexpr float FRAME = 1.0f / 60.0f;
 
 inline std::filesystem::path Assets() { return std::filesystem::path(ORB_SOURCE_DIR) / "assets"; }
 
-inline std::filesystem::path FreshDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbcast-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-    return pattern;
-}
-
 // One game at a time: the managers and the store are process-wide.
 struct Game {
-    std::filesystem::path dir = FreshDir();
+    TempDir folder;  // first made, last removed: after the store is closed
+    const std::filesystem::path& dir = folder.path;
     std::unique_ptr<engine::PrefsStore> prefs;
     std::unique_ptr<engine::Resources> assets;
     std::unique_ptr<engine::Scene> scene;
@@ -62,7 +58,6 @@ struct Game {
         game::PlayerPreferences::UseStore(nullptr);
         engine::AnalyticsClient::Configure({});
         prefs.reset();
-        std::filesystem::remove_all(dir);
     }
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;

@@ -24,10 +24,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace bench {
 
@@ -116,6 +122,32 @@ private:
     // Replaces `--quick` in argv (which always has room for it there).
     char quickFlag_[32] = "--benchmark_min_time=0.001";
 };
+
+// A fresh folder under the system's temporary folder, removed with everything in it when
+// it goes.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orbcast-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+        path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::filesystem::path path;
+};
+
+// The peak resident memory of this process so far, in KiB (VmHWM of its own status).
+inline long PeakResidentKb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
 
 // Runs `step` `count` times; returns wall time and heap allocations per run.
 struct PerRun {

@@ -80,14 +80,6 @@ void BM_PlayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayFrame)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
 
-double PeakMemoryMb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0.0;
-}
-
 // The enemies each level template places (its spawners), levels 1 to the last template.
 std::vector<int> EnemiesPerLevel() {
     int templates = 0;
@@ -206,12 +198,12 @@ int main(int argc, char** argv) {
 
     try {
         {
-            const std::filesystem::path data = bench::FreshDir();
+            const bench::TempDir folder;
+            const std::filesystem::path& data = folder.path;
             bench::Result("game_first_launch_ms", StartUpMs(data), "ms");  // sounds synthesised and cached
             double best = 1e18;
             for (int i = 0; i < bench::Pick(5, 1); ++i) best = std::min(best, StartUpMs(data));
             bench::Result("game_cold_start_ms", best, "ms");
-            std::filesystem::remove_all(data);
         }
         {
             Game g(1);
@@ -310,7 +302,8 @@ int main(int argc, char** argv) {
         {
             // The bot playing from a fresh store for 20,000 headless frames (over five
             // minutes of game time): how much faster than real time.
-            const std::filesystem::path data = bench::FreshDir();
+            const bench::TempDir folder;
+            const std::filesystem::path& data = folder.path;
             const int frames = bench::Pick(20000, 1200);
             auto parsed = app::ParseCommandLine({"--headless", "--autoplay", "--frames", std::to_string(frames),
                                                  "--log-level", "error", "--data-dir", data.string(), "--assets",
@@ -319,12 +312,11 @@ int main(int argc, char** argv) {
             if (app::RunGame(parsed.options) != 0) throw std::runtime_error("the autoplay run failed");
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             bench::Result("autoplay_speed_x", frames * FRAME / seconds, "x");
-            std::filesystem::remove_all(data);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "game_bench: %s\n", e.what());
         return 1;
     }
-    bench::Result("peak_memory_mb", PeakMemoryMb(), "MB");
+    bench::Result("peak_memory_mb", double(bench::PeakResidentKb()) / 1024.0, "MB");
     return run.Finish();
 }

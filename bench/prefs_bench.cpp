@@ -21,20 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-class BenchDir {
-public:
-    BenchDir() {
-        std::string pattern = (fs::temp_directory_path() / "orbcast-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-        path = pattern;
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
 std::unique_ptr<engine::PrefsStore> Open(const fs::path& dir) {
     auto opened = engine::PrefsStore::Open(dir);
     if (!opened) throw std::runtime_error(opened.error);
@@ -52,7 +38,7 @@ void FillThousandKeys(const fs::path& dir) {
 }
 
 void BM_AddCoin(benchmark::State& state) {
-    BenchDir dir;
+    bench::TempDir dir;
     auto store = Open(dir.path);
     game::PlayerPreferences::UseStore(store.get());
     auto& prefs = game::PlayerPreferences::Instance();
@@ -63,7 +49,7 @@ void BM_AddCoin(benchmark::State& state) {
 BENCHMARK(BM_AddCoin)->Unit(benchmark::kMicrosecond);
 
 void BM_Open1000Keys(benchmark::State& state) {
-    BenchDir dir;
+    bench::TempDir dir;
     FillThousandKeys(dir.path);
     for (auto _ : state) {
         auto store = Open(dir.path);
@@ -96,7 +82,7 @@ int main(int argc, char** argv) {
     // Per-call figures: the tail matters for a write on the main thread.
     std::vector<double> addCoin;
     {
-        BenchDir dir;
+        bench::TempDir dir;
         auto store = Open(dir.path);
         game::PlayerPreferences::UseStore(store.get());
         auto& prefs = game::PlayerPreferences::Instance();
@@ -110,7 +96,7 @@ int main(int argc, char** argv) {
     }
     std::vector<double> open;
     {
-        BenchDir dir;
+        bench::TempDir dir;
         FillThousandKeys(dir.path);
         for (int i = 0; i < bench::Pick(40, 3); ++i) {
             auto start = Clock::now();

@@ -18,34 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BenchDir {
-public:
-    BenchDir() {
-        std::string pattern = (fs::temp_directory_path() / "orbcast-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-        path = pattern;
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
-// The peak resident memory of this process so far, in KiB (VmHWM of its own status).
-long PeakKb() {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     bench::Run run(argc, argv, {"replay_read_peak_growth_kb", "replay_check_ms_per_mib"});
     engine::Log::SetStderr(false);
-    BenchDir dir;
+    bench::TempDir dir;
     const fs::path file = dir.path / "long.replay";
     // Frames of 16 finger moves each, written a line at a time, to just under the
     // replay size limit (a few MiB in the quick run).
@@ -63,7 +41,7 @@ int main(int argc, char** argv) {
         for (uint64_t written = 0; written + line.size() < bytes; written += line.size(), ++frames)
             out << line;
     }
-    const long before = PeakKb();
+    const long before = bench::PeakResidentKb();
     const auto start = std::chrono::steady_clock::now();
     app::ReplayReader reader;
     reader.Open(file);
@@ -75,7 +53,7 @@ int main(int argc, char** argv) {
     while (reader.Next(frame)) ++read;
     if (read != frames) throw std::runtime_error("the replay gave another number of frames");
     const double mib = double(fs::file_size(file)) / double(1u << 20);
-    bench::Result("replay_read_peak_growth_kb", double(PeakKb() - before), "KiB");
+    bench::Result("replay_read_peak_growth_kb", double(bench::PeakResidentKb() - before), "KiB");
     bench::Result("replay_check_ms_per_mib", checkMs / mib, "ms");
     return run.Finish();
 }
