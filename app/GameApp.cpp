@@ -34,7 +34,7 @@
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
 #include "game/core/RootManager.h"
-#include "game/core/StateSnapshot.h"
+#include "app/StateSnapshot.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/PauseController.h"
 
@@ -76,7 +76,7 @@ void OnLifeEvent(engine::Scene& scene, engine::PrefsStore& prefs, engine::LifeEv
 
 std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs,
                                const engine::Scene& scene) {
-    nlohmann::json snapshot = game::StateSnapshot(prefs);
+    nlohmann::json snapshot = app::StateSnapshot(prefs);
     snapshot["worldHash"] = HashText(WorldHash(scene));
     // Texts are checked as the store reads them; anything else that is not UTF-8 is shown
     // with its bad bytes replaced rather than ending the run.

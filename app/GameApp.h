@@ -21,7 +21,7 @@ std::filesystem::path ResolveAssets(const Options& options, const std::filesyste
 std::filesystem::path ResolveAssets(const Options& options);
 // Whether this program was built to be installed, reading only the resources beside it.
 bool BuiltToBeInstalled();
-// Writes the game's state (see game/core/StateSnapshot.h) and the world's hash as
+// Writes the game's state (see app/StateSnapshot.h) and the world's hash as
 // "worldHash" (see app/WorldHash.h) to `file`; returns an error text, empty on success.
 std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs,
                                const engine::Scene& scene);

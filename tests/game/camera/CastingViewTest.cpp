@@ -13,7 +13,7 @@
 #include "game/camera/CastingView.h"
 #include "game/character/CharCaster.h"
 #include "game/character/CharInputController.h"
-#include "game/core/StateSnapshot.h"
+#include "app/StateSnapshot.h"
 #include "game/enemies/EnemyWorld.h"
 
 using game::CastingView;
@@ -152,10 +152,10 @@ TEST_F(CastingViewTest, TheThrowStaysFramedThenTheViewBlendsBackToThePlayView) {
 TEST_F(CastingViewTest, TheStateReportsTheSphereWhereTheScreenShowsIt) {
     PlacePlayer({0.0f, 0.0f, 0.0f});
     game->StepSeconds(0.5f);
-    EXPECT_TRUE(game::StateSnapshot(game->Prefs())["sphere"].is_null()) << "no sphere yet";
+    EXPECT_TRUE(app::StateSnapshot(game->Prefs())["sphere"].is_null()) << "no sphere yet";
     Hold(1, 0.0f, 0.0f);
     Hold(60, 1.0f, 0.5f);
-    const nlohmann::json s = game::StateSnapshot(game->Prefs())["sphere"];
+    const nlohmann::json s = app::StateSnapshot(game->Prefs())["sphere"];
     ASSERT_TRUE(s.is_object());
     const engine::Vec3 at = Sphere()->Node().Position();
     const engine::Vec3 screen = View().WorldToScreenPoint(at);
@@ -167,7 +167,7 @@ TEST_F(CastingViewTest, TheStateReportsTheSphereWhereTheScreenShowsIt) {
     EXPECT_FLOAT_EQ(s["scale"].get<float>(), Sphere()->Node().LocalScale().x);
     // Far out of view (put there, as no steering can), it says so.
     Sphere()->Node().SetPosition(at + engine::Vec3(60.0f, 0.0f, 0.0f));
-    EXPECT_EQ(game::StateSnapshot(game->Prefs())["sphere"]["onScreen"], false);
+    EXPECT_EQ(app::StateSnapshot(game->Prefs())["sphere"]["onScreen"], false);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/Player.h"
-#include "game/core/StateSnapshot.h"
+#include "app/StateSnapshot.h"
 #include "game/economy/ShopManager.h"
 #include "game/ui/PauseController.h"
 #include "game/ui/PopUpController.h"
@@ -70,7 +70,7 @@ TEST(Pause, EscapeHoldsTheGameClockUntilEscapeAgain) {
     EXPECT_EQ(d.positiveButtonText->GetText(), "RESUME") << "the prominent action";
     EXPECT_EQ(d.negativeButtonText->GetText(), "QUIT");
     EXPECT_FALSE(d.priceText->Object().ActiveSelf()) << "no price on the pause";
-    EXPECT_EQ(game::StateSnapshot(m.game.Prefs())["popUp"],
+    EXPECT_EQ(app::StateSnapshot(m.game.Prefs())["popUp"],
               nlohmann::json({{"title", "PAUSED"}, {"buttons", {"RESUME", "QUIT"}}}))
         << "reported by --state-out";
     m.game.Step(60);

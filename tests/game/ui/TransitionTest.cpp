@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/StateSnapshot.h"
+#include "app/StateSnapshot.h"
 #include "game/economy/ShopManager.h"
 #include "game/ui/UITransition.h"
 #include "support/MainGame.h"
@@ -152,7 +152,7 @@ TEST(Transition, AWinThatReachesANewIslandShowsTheCard) {
         ASSERT_TRUE(m.TapEndScreenButton());
         ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().guiActiveState == game::UIState::MainMenu; }, 400));
         ASSERT_EQ(CardsShown(m), c.island ? 1 : 0);
-        const nlohmann::json state = game::StateSnapshot(m.game.Prefs());
+        const nlohmann::json state = app::StateSnapshot(m.game.Prefs());
         if (!c.island) {
             EXPECT_TRUE(state["transitionCard"].is_null());
         } else {

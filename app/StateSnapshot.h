@@ -30,8 +30,8 @@ namespace engine {
 class PrefsStore;
 }
 
-namespace game {
+namespace app {
 
 nlohmann::json StateSnapshot(const engine::PrefsStore& prefs);
 
-}  // namespace game
+}  // namespace app

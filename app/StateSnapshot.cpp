@@ -1,4 +1,4 @@
-#include "game/core/StateSnapshot.h"
+#include "app/StateSnapshot.h"
 
 #include <algorithm>
 
@@ -18,7 +18,8 @@
 #include "game/ui/PopUpController.h"
 #include "game/ui/UITransition.h"
 
-namespace game {
+namespace app {
+using namespace game;
 
 namespace {
 template <class E>
@@ -125,4 +126,4 @@ nlohmann::json StateSnapshot(const engine::PrefsStore& prefs) {
     return out;
 }
 
-}  // namespace game
+}  // namespace app
