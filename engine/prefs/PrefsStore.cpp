@@ -483,10 +483,10 @@ Result<std::unique_ptr<PrefsStore>> PrefsStore::Open(const fs::path& dataDir) {
         // stops here before it reads or changes anything.
         const int held = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (held < 0) {
-            return Error(
-                ErrorKind::IoError,
-                "cannot open the saved data " + file.string() + ": " + std::strerror(errno) +
-                    (errno == EACCES || errno == EROFS ? " (the folder or the file is read-only)" : ""));
+            const int why = errno;
+            return Error(ErrorKind::IoError,
+                         "cannot open the saved data " + file.string() + ": " + std::strerror(why) +
+                             (why == EACCES || why == EROFS ? " (the folder or the file is read-only)" : ""));
         }
         if (::flock(held, LOCK_EX | LOCK_NB) != 0) {
             const int why = errno;
