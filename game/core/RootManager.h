@@ -40,13 +40,13 @@ struct RootManager {
     static inline engine::Ref<BestAdManager> adManager;
     static inline engine::Ref<CameraManager> cameraManager;
 
-    static inline engine::Ref<Screens> screens;             // GUIManager
-    static inline engine::Ref<ShopScreens> shopScreens;     // GUIManager
-    static inline engine::Ref<RewardScreens> rewardScreens; // GUIManager
-    static inline engine::Ref<Sounds> sounds;               // AudioManager
-    static inline engine::Ref<Cameras> cameras;             // CameraManager
+    static inline engine::Ref<Screens> screens;                // GUIManager
+    static inline engine::Ref<ShopScreens> shopScreens;        // GUIManager
+    static inline engine::Ref<RewardScreens> rewardScreens;    // GUIManager
+    static inline engine::Ref<Sounds> sounds;                  // AudioManager
+    static inline engine::Ref<Cameras> cameras;                // CameraManager
     static inline engine::Ref<RewardProgress> rewardProgress;  // BestAdManager
-    static inline engine::Ref<ItemCatalog> itemCatalog;     // ShopManager
+    static inline engine::Ref<ItemCatalog> itemCatalog;        // ShopManager
 };
 
 }  // namespace game

@@ -41,7 +41,8 @@ std::vector<std::string> Cells(const std::string& row) {
 std::vector<std::string> Backticked(const std::string& text) {
     std::vector<std::string> out;
     static const std::regex tick("`([^`]+)`");
-    for (std::sregex_iterator it(text.begin(), text.end(), tick), end; it != end; ++it) out.push_back((*it)[1]);
+    for (std::sregex_iterator it(text.begin(), text.end(), tick), end; it != end; ++it)
+        out.push_back((*it)[1]);
     return out;
 }
 
@@ -89,7 +90,8 @@ std::pair<std::string, std::string> LayerAndFolder(const std::string& path) {
 }
 
 std::string Where(const Include& i) {
-    return fs::relative(i.file, Root()).string() + ":" + std::to_string(i.line) + " includes \"" + i.target + "\"";
+    return fs::relative(i.file, Root()).string() + ":" + std::to_string(i.line) + " includes \"" + i.target +
+           "\"";
 }
 
 }  // namespace
@@ -118,13 +120,14 @@ TEST(Layers, EveryIncludeFollowsTheTables) {
     int checked = 0;
     for (const Include& i : IncludesUnder(Root() / "engine")) {
         const auto [layer, folder] = LayerAndFolder(i.target);
-        if (layer != "engine" && layer != "game" && layer != "app") continue;  // a library's or a detail header
+        if (layer != "engine" && layer != "game" && layer != "app")
+            continue;  // a library's or a detail header
         ++checked;
         const std::string own = LayerAndFolder(fs::relative(i.file, Root()).string()).second;
         EXPECT_EQ(layer, "engine") << Where(i) << ": the engine never includes the game or the program";
         if (layer != "engine" || folder == own) continue;
-        EXPECT_TRUE(engineMay[own].contains(folder)) << Where(i) << ": engine/" << own << " may not include engine/"
-                                                      << folder;
+        EXPECT_TRUE(engineMay[own].contains(folder))
+            << Where(i) << ": engine/" << own << " may not include engine/" << folder;
     }
 
     // ---- the game: its folders, the shared types and the named files ------------------------
@@ -146,7 +149,8 @@ TEST(Layers, EveryIncludeFollowsTheTables) {
             shared.insert(t.find('/') != std::string::npos ? t : dir + t);
         }
         ASSERT_FALSE(shared.empty());
-        for (const std::string& s : shared) EXPECT_TRUE(fs::exists(Root() / s)) << "shared type " << s << " is gone";
+        for (const std::string& s : shared)
+            EXPECT_TRUE(fs::exists(Root() / s)) << "shared type " << s << " is gone";
     }
 
     // A row is a folder ("core"), a file of a folder by its stem ("economy/ShopUIController")
@@ -184,8 +188,8 @@ TEST(Layers, EveryIncludeFollowsTheTables) {
         const auto row = gameMay.contains(fileKey) ? gameMay.find(fileKey) : gameMay.find(own);
         ASSERT_NE(row, gameMay.end()) << Where(i) << ": the table has no row for game/" << fileKey;
         if (shared.contains(i.target)) {
-            EXPECT_TRUE(row->second.sharedTypes) << Where(i) << ": game/" << row->first
-                                                 << " may not include the shared types";
+            EXPECT_TRUE(row->second.sharedTypes)
+                << Where(i) << ": game/" << row->first << " may not include the shared types";
             continue;
         }
         EXPECT_TRUE(row->second.folders.contains(folder))
