@@ -20,7 +20,12 @@ class PhysicsWorld;
 class Rigidbody;
 namespace detail {
 struct ColliderRuntime;
+class BodyBuilder;
+class BodyRegistry;
+class BodySync;
 class ContactTracker;
+class IgnoreSet;
+class WorldQueries;
 }
 
 class Collider : public Component {
@@ -66,7 +71,12 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class detail::BodyBuilder;
+    friend class detail::BodyRegistry;
+    friend class detail::BodySync;
     friend class detail::ContactTracker;
+    friend class detail::IgnoreSet;
+    friend class detail::WorldQueries;
     PhysicsWorld* world_ = nullptr;
     detail::Owned<detail::ColliderRuntime> rt_;
 };
