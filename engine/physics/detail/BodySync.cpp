@@ -50,40 +50,46 @@ void BodySync::SyncBody(Rigidbody& b) {
         rt.writeBack = true;
         return;
     }
-    // Colliders scaled, or moved against the body: rebuild the shape.
     const btTransform pose = BodyPose(rt, node);
     const btTransform toBody = pose.inverse();
-    bool rebuild = false;
-    for (size_t i = 0; i < rt.solids.size() && !rebuild; ++i) {
-        Collider& c = *rt.solids[i];
-        if (c.Node().WorldVersion() == c.rt_->nodeVersion) continue;
-        Vec3 scale = AbsScale(c.Node());
-        if (!SameScale(scale, c.rt_->builtScale)) {
-            rebuild = true;
-            break;
-        }
-        btTransform offset = toBody * ColliderPose(c.Node(), c.center_, scale);
-        if (SameTransform(offset, c.rt_->offset)) continue;
-        c.rt_->offset = offset;
-        if (rt.usesCompound) {
-            rt.compound->updateChildTransform(int(i), offset, true);
-        } else {
-            rebuild = true;
-        }
-    }
-    for (Collider* t : rt.triggers) {
-        if (t->Node().WorldVersion() == t->rt_->nodeVersion) continue;
-        Vec3 scale = AbsScale(t->Node());
-        if (!SameScale(scale, t->rt_->builtScale)) {
-            rebuild = true;
-            break;
-        }
-        t->rt_->offset = toBody * ColliderPose(t->Node(), t->center_, scale);
-    }
-    if (rebuild) {
+    const bool solidsHeld = FollowSolids(b, toBody);
+    const bool triggersHeld = FollowTriggers(b, toBody);
+    if (!solidsHeld || !triggersHeld) {
         builder_.Build(b);
         return;
     }
+    PlaceBody(b, pose, moved);
+    BodyRegistry::NodeWritten(b);
+}
+
+bool BodySync::FollowSolids(Rigidbody& b, const btTransform& toBody) {
+    auto& rt = *b.rt_;
+    for (size_t i = 0; i < rt.solids.size(); ++i) {
+        Collider& c = *rt.solids[i];
+        if (c.Node().WorldVersion() == c.rt_->nodeVersion) continue;
+        Vec3 scale = AbsScale(c.Node());
+        if (!SameScale(scale, c.rt_->builtScale)) return false;
+        btTransform offset = toBody * ColliderPose(c.Node(), c.center_, scale);
+        if (SameTransform(offset, c.rt_->offset)) continue;
+        c.rt_->offset = offset;
+        if (!rt.usesCompound) return false;
+        rt.compound->updateChildTransform(int(i), offset, true);
+    }
+    return true;
+}
+
+bool BodySync::FollowTriggers(Rigidbody& b, const btTransform& toBody) {
+    for (Collider* t : b.rt_->triggers) {
+        if (t->Node().WorldVersion() == t->rt_->nodeVersion) continue;
+        Vec3 scale = AbsScale(t->Node());
+        if (!SameScale(scale, t->rt_->builtScale)) return false;
+        t->rt_->offset = toBody * ColliderPose(t->Node(), t->center_, scale);
+    }
+    return true;
+}
+
+void BodySync::PlaceBody(Rigidbody& b, const btTransform& pose, bool moved) {
+    auto& rt = *b.rt_;
     btRigidBody& body = *rt.body;
     if (moved) {
         body.setWorldTransform(pose);
@@ -100,7 +106,6 @@ void BodySync::SyncBody(Rigidbody& b) {
         trt.object->setWorldTransform(pose * trt.offset);
         world_.updateSingleAabb(trt.object.get());
     }
-    BodyRegistry::NodeWritten(b);
 }
 
 void BodySync::SyncStatic(Collider& c) {

@@ -5,6 +5,7 @@
 // against its body rebuilds it). After a step, each dynamic body that moved places its
 // node, parents first, and its triggers follow it.
 class btDiscreteDynamicsWorld;
+class btTransform;
 
 namespace engine {
 class Collider;
@@ -31,6 +32,13 @@ public:
 
 private:
     void SyncBody(Rigidbody& b);
+    // Colliders moved against their body take their new offsets (a compound moves its
+    // child); false when the body must be built again instead (a collider rescaled, or
+    // one moved in a body that is not a compound).
+    bool FollowSolids(Rigidbody& b, const btTransform& toBody);
+    bool FollowTriggers(Rigidbody& b, const btTransform& toBody);
+    // The body (teleported when its node moved) and its triggers where the node is.
+    void PlaceBody(Rigidbody& b, const btTransform& pose, bool moved);
     void SyncStatic(Collider& c);
 
     btDiscreteDynamicsWorld& world_;
