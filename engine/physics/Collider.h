@@ -26,7 +26,7 @@ class BodySync;
 class ContactTracker;
 class IgnoreSet;
 class WorldQueries;
-}
+}  // namespace detail
 
 class Collider : public Component {
 public:

@@ -14,10 +14,8 @@
 // callbacks between them.
 //
 // Queries see every move made so far in the frame.
-#include <cstdint>
 #include <limits>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -127,10 +125,10 @@ private:
 
     detail::ContactTracker contacts_;  // which colliders touch, and their callbacks
     detail::JointList joints_;
-    detail::BodyBuilder builder_;      // Bullet's objects made from the components
-    detail::BodyRegistry bodies_;      // what is in the world, and what waits to be built
-    detail::BodySync sync_;            // poses between nodes and bodies
-    detail::WorldQueries queries_;     // rays and balls
+    detail::BodyBuilder builder_;   // Bullet's objects made from the components
+    detail::BodyRegistry bodies_;   // what is in the world, and what waits to be built
+    detail::BodySync sync_;         // poses between nodes and bodies
+    detail::WorldQueries queries_;  // rays and balls
 };
 
 }  // namespace engine

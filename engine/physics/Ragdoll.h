@@ -34,7 +34,7 @@ class PhysicsWorld;
 namespace detail {
 struct RagdollRuntime;
 class JointList;
-}
+}  // namespace detail
 
 enum class RagdollState : int { Alive = 0, Dead = 1 };
 

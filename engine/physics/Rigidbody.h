@@ -24,7 +24,7 @@ class BodyRegistry;
 class BodySync;
 class ContactTracker;
 class IgnoreSet;
-}
+}  // namespace detail
 
 // Per-axis locks, in world axes. Values combine with | and &.
 enum class Freeze : uint32_t {

@@ -79,7 +79,8 @@ BodyBuilder::Solids BodyBuilder::CentreSolids(Rigidbody& b) {
 btCollisionShape& BodyBuilder::JoinSolids(BodyRuntime& rt, size_t usable) {
     const std::vector<Collider*>& solids = rt.solids;
     rt.usesCompound = false;
-    if (usable == 1 && solids.size() == 1 && SameTransform(solids[0]->rt_->offset, btTransform::getIdentity()))
+    if (usable == 1 && solids.size() == 1 &&
+        SameTransform(solids[0]->rt_->offset, btTransform::getIdentity()))
         return *solids[0]->rt_->shape;
     if (usable == 0) return rt.empty;
     rt.compound = std::make_unique<btCompoundShape>(true, int(solids.size()));
@@ -111,7 +112,8 @@ void BodyBuilder::SetMassAndGravity(Rigidbody& b, btCollisionShape& shape, float
     if (!b.useGravity_) body.setGravity(btVector3(0, 0, 0));
 }
 
-btVector3 BodyBuilder::Inertia(const BodyRuntime& rt, const btCollisionShape& shape, float mass, float volume) {
+btVector3 BodyBuilder::Inertia(const BodyRuntime& rt, const btCollisionShape& shape, float mass,
+                               float volume) {
     btVector3 inertia(0, 0, 0);
     if (!rt.usesCompound) {
         if (&shape != &rt.empty) {
@@ -130,8 +132,8 @@ btVector3 BodyBuilder::Inertia(const BodyRuntime& rt, const btCollisionShape& sh
         const btVector3 d = c->rt_->offset.getOrigin();
         for (int k = 0; k < 3; ++k) {
             const btVector3 row = r.getRow(k);
-            inertia[k] += row.x() * row.x() * own.x() + row.y() * row.y() * own.y() + row.z() * row.z() * own.z() +
-                          m * (d.length2() - d[k] * d[k]);
+            inertia[k] += row.x() * row.x() * own.x() + row.y() * row.y() * own.y() +
+                          row.z() * row.z() * own.z() + m * (d.length2() - d[k] * d[k]);
         }
     }
     return inertia;

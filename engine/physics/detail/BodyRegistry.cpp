@@ -30,7 +30,12 @@ int DepthOf(const SceneNode& n) {
 
 BodyRegistry::BodyRegistry(PhysicsWorld& owner, btDiscreteDynamicsWorld& world, BodyBuilder& builder,
                            JointList& joints, IgnoreSet& ignores, ContactTracker& contacts)
-    : owner_(owner), world_(world), builder_(builder), joints_(joints), ignores_(ignores), contacts_(contacts) {}
+    : owner_(owner),
+      world_(world),
+      builder_(builder),
+      joints_(joints),
+      ignores_(ignores),
+      contacts_(contacts) {}
 
 Rigidbody* BodyRegistry::FindBodyFor(const Collider& c, const Rigidbody* skip) const {
     for (const SceneObject* o = &c.Object(); o; o = o->Parent()) {

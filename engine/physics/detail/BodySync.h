@@ -20,7 +20,8 @@ class ContactTracker;
 
 class BodySync {
 public:
-    BodySync(btDiscreteDynamicsWorld& world, BodyRegistry& bodies, BodyBuilder& builder, ContactTracker& contacts)
+    BodySync(btDiscreteDynamicsWorld& world, BodyRegistry& bodies, BodyBuilder& builder,
+             ContactTracker& contacts)
         : world_(world), bodies_(bodies), builder_(builder), contacts_(contacts) {}
     BodySync(const BodySync&) = delete;
     BodySync& operator=(const BodySync&) = delete;

@@ -58,7 +58,8 @@ void IgnoreSet::Refresh(btCollisionWorld& world) {
         btBroadphaseProxy* pa = oa->getBroadphaseHandle();
         btBroadphaseProxy* pb = ob->getBroadphaseHandle();
         if (!pa || !pb) continue;
-        if (btBroadphasePair* pair = cache.findPair(pa, pb)) cache.cleanOverlappingPair(*pair, world.getDispatcher());
+        if (btBroadphasePair* pair = cache.findPair(pa, pb))
+            cache.cleanOverlappingPair(*pair, world.getDispatcher());
     }
     std::sort(objects_.begin(), objects_.end());
     objects_.erase(std::unique(objects_.begin(), objects_.end()), objects_.end());
