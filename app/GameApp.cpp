@@ -14,6 +14,7 @@
 
 #include "app/Autoplay.h"
 #include "app/InputRecording.h"
+#include "app/StateSnapshot.h"
 #include "app/WorldHash.h"
 
 #include "engine/analytics/AnalyticsClient.h"
@@ -34,7 +35,6 @@
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
 #include "game/core/RootManager.h"
-#include "app/StateSnapshot.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/PauseController.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/tween/Sequence.h"
-#include "game/ui/UIState.h"
+#include "game/ui/SectionTypes.h"
 
 namespace game {
 
