@@ -16,6 +16,7 @@ namespace {
 std::filesystem::path MakeWorkDir() {
     std::filesystem::path base = std::filesystem::temp_directory_path();
     if (access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+    if (const char* env = std::getenv("ORB_FUZZ_SCRATCH"); env && *env) base = env;
     std::string pattern = (base / "orbcast-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a scratch folder under " + base.string());
@@ -24,15 +25,17 @@ std::filesystem::path MakeWorkDir() {
 }  // namespace
 
 const std::filesystem::path& WorkDir() {
-    static const std::filesystem::path dir = [] {
-        auto d = MakeWorkDir();
+    // Never destroyed: the removal at exit runs after the statics' destructors (it was
+    // registered before this one finished), so it must not read a destroyed path.
+    static const std::filesystem::path* const dir = [] {
+        auto* d = new std::filesystem::path(MakeWorkDir());
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(WorkDir(), ec);
         });
         return d;
     }();
-    return dir;
+    return *dir;
 }
 
 void WriteInput(const std::filesystem::path& file, const uint8_t* data, size_t size) {

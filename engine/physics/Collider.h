@@ -20,8 +20,13 @@ class PhysicsWorld;
 class Rigidbody;
 namespace detail {
 struct ColliderRuntime;
+class BodyBuilder;
+class BodyRegistry;
+class BodySync;
 class ContactTracker;
-}
+class IgnoreSet;
+class WorldQueries;
+}  // namespace detail
 
 class Collider : public Component {
 public:
@@ -66,7 +71,12 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class detail::BodyBuilder;
+    friend class detail::BodyRegistry;
+    friend class detail::BodySync;
     friend class detail::ContactTracker;
+    friend class detail::IgnoreSet;
+    friend class detail::WorldQueries;
     PhysicsWorld* world_ = nullptr;
     detail::Owned<detail::ColliderRuntime> rt_;
 };

@@ -14,18 +14,21 @@
 // callbacks between them.
 //
 // Queries see every move made so far in the frame.
-#include <cstdint>
 #include <limits>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/detail/BodyBuilder.h"
+#include "engine/physics/detail/BodyRegistry.h"
+#include "engine/physics/detail/BodySync.h"
 #include "engine/physics/detail/ContactTracker.h"
+#include "engine/physics/detail/IgnoreSet.h"
+#include "engine/physics/detail/JointList.h"
+#include "engine/physics/detail/WorldQueries.h"
 
-class btCollisionObject;
 class btDiscreteDynamicsWorld;
 class btTypedConstraint;
 
@@ -86,7 +89,7 @@ public:
     size_t CollisionObjectCount() const;
     size_t ConstraintCount() const;
     size_t TouchingPairCount() const;
-    size_t IgnoredPairCount() const { return ignores_.size(); }
+    size_t IgnoredPairCount() const { return ignores_.Count(); }
 
 private:
     friend class Collider;
@@ -104,56 +107,28 @@ private:
     void AddJoint(btTypedConstraint& joint, Rigidbody& a, Rigidbody& b, Ragdoll& owner);
     void RemoveJoint(btTypedConstraint& joint);
     // A ragdoll that may add `add` joints wakes (or one that held `drop` goes): the joint
-    // lists keep room for all of them, so going limp does not grow them.
+    // list keeps room for all of them, so going limp does not grow it.
     void ReserveJoints(size_t add, size_t drop = 0);
     // The node of `b` was just written by its owner; do not treat it as moved.
     void NodeWritten(Rigidbody& b);
 
-    Rigidbody* FindBodyFor(const Collider& c, const Rigidbody* skip) const;
-    void Attach(Collider& c, Rigidbody* skip);
-    void Detach(Collider& c);
-    void Flush();
-    void EnsureShape(Collider& c, Vec3 scale);
-    void BuildBody(Rigidbody& b);
-    void TakeOutOfWorld(Rigidbody& b);
-    void PlaceStatic(Collider& c);
-    void PlaceTrigger(Collider& c);
-    void SyncBody(Rigidbody& b);
-    void SyncStatic(Collider& c);
-    void WriteBack();
-    void RefreshIgnores();
-    static btCollisionObject* ObjectOf(const Collider& c);
+    // The step's stage before Bullet's: each body's velocity is recorded, then drag and
+    // the axis locks act on the awake dynamic ones.
+    void DampVelocities(float dt);
 
     Scene& scene_;
+    // The pairs that never meet; before Bullet's parts, whose dispatcher asks it.
+    detail::IgnoreSet ignores_;
     std::unique_ptr<struct PhysicsWorldBullet> bullet_;
     btDiscreteDynamicsWorld* world_ = nullptr;
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
 
-    std::vector<Rigidbody*> bodies_;    // parents before children
-    std::vector<Collider*> colliders_;  // every registered collider
-    std::vector<Collider*> statics_;    // those in the world without a body
-    std::vector<Rigidbody*> dirtyBodies_;
-    std::vector<Collider*> dirtyColliders_;
-    bool bodyOrderDirty_ = false;
-    uint64_t nextColliderId_ = 1;
-    uint32_t queryStamp_ = 0;
-
-    struct Joint {
-        btTypedConstraint* joint;
-        Rigidbody* a;
-        Rigidbody* b;
-        Ragdoll* owner;
-    };
-    std::vector<Joint> joints_;
-    size_t jointRoom_ = 0;
-
-    // Pairs of colliders that never meet, each once, lower address first. The Bullet
-    // objects they stand for are worked out again before a step whenever a collider
-    // joined or left a body or the world.
-    std::vector<std::pair<const Collider*, const Collider*>> ignores_;
-    bool ignoresDirty_ = false;
-
     detail::ContactTracker contacts_;  // which colliders touch, and their callbacks
+    detail::JointList joints_;
+    detail::BodyBuilder builder_;   // Bullet's objects made from the components
+    detail::BodyRegistry bodies_;   // what is in the world, and what waits to be built
+    detail::BodySync sync_;         // poses between nodes and bodies
+    detail::WorldQueries queries_;  // rays and balls
 };
 
 }  // namespace engine

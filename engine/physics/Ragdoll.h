@@ -33,7 +33,8 @@ class Rigidbody;
 class PhysicsWorld;
 namespace detail {
 struct RagdollRuntime;
-}
+class JointList;
+}  // namespace detail
 
 enum class RagdollState : int { Alive = 0, Dead = 1 };
 
@@ -97,6 +98,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class detail::JointList;
     void ApplyState();
     void BuildJoints();
     void ReleaseJoints();

@@ -19,8 +19,12 @@ class PhysicsWorld;
 class Ragdoll;
 namespace detail {
 struct BodyRuntime;
+class BodyBuilder;
+class BodyRegistry;
+class BodySync;
 class ContactTracker;
-}
+class IgnoreSet;
+}  // namespace detail
 
 // Per-axis locks, in world axes. Values combine with | and &.
 enum class Freeze : uint32_t {
@@ -108,7 +112,11 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend class detail::BodyBuilder;
+    friend class detail::BodyRegistry;
+    friend class detail::BodySync;
     friend class detail::ContactTracker;
+    friend class detail::IgnoreSet;
     friend class Ragdoll;
     void ApplyFactors();
     void Changed(bool rebuild);
