@@ -13,8 +13,13 @@ struct Flag {
     const char* name;
     const char* value;  // nullptr: the flag takes no value
     const char* help;
-    std::function<std::string(Options&, const std::string&)> apply;  // returns an error or ""
+    std::function<engine::Result<void>(Options&, const std::string&)> apply;
 };
+
+// A flag or value that cannot be read.
+engine::Error Bad(std::string text) {
+    return engine::Error(engine::ErrorKind::Malformed, std::move(text));
+}
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
@@ -26,146 +31,150 @@ bool ParseNumber(const std::string& s, T& out) {
 const std::vector<Flag>& Flags() {
     static const std::vector<Flag> flags = {
         {"--help", nullptr, "show this help and exit",
-         [](Options& o, const std::string&) {
+         [](Options& o, const std::string&) -> engine::Result<void> {
              o.help = true;
-             return std::string();
+             return engine::Ok();
          }},
         {"--headless", nullptr, "run without a window: fixed 1/60 s frames, no sound device",
-         [](Options& o, const std::string&) {
+         [](Options& o, const std::string&) -> engine::Result<void> {
              o.headless = true;
-             return std::string();
+             return engine::Ok();
          }},
         {"--frames", "N", "run N frames, then exit 0 (default: until closed or stopped by a signal)",
-         [](Options& o, const std::string& v) {
+         [](Options& o, const std::string& v) -> engine::Result<void> {
              int64_t n = 0;
              if (!ParseNumber(v, n) || n < 0)
-                 return "--frames needs a whole number of 0 or more, not '" + v + "'";
+                 return Bad("--frames needs a whole number of 0 or more, not '" + v + "'");
              o.frames = n;
-             return std::string();
+             return engine::Ok();
          }},
         {"--seed", "S", "seed of the game's random generator (default: 1 headless, random in a window)",
-         [](Options& o, const std::string& v) {
+         [](Options& o, const std::string& v) -> engine::Result<void> {
              uint64_t s = 0;
-             if (!ParseNumber(v, s)) return "--seed needs a whole number of 0 or more, not '" + v + "'";
+             if (!ParseNumber(v, s)) return Bad("--seed needs a whole number of 0 or more, not '" + v + "'");
              o.seed = s;
-             return std::string();
+             return engine::Ok();
          }},
         {"--data-dir", "DIR",
          "where saved data lives (default: $XDG_DATA_HOME/orbcast or ~/.local/share/orbcast)",
-         [](Options& o, const std::string& v) {
-             if (v.empty()) return std::string("--data-dir needs a folder");
+         [](Options& o, const std::string& v) -> engine::Result<void> {
+             if (v.empty()) return Bad("--data-dir needs a folder");
              o.dataDir = v;
-             return std::string();
+             return engine::Ok();
          }},
         {"--assets", "DIR",
-         "the resource store folder (default: ../share/games/orbcast beside the program when installed, else ./assets, else the one the game was built from)",
-         [](Options& o, const std::string& v) {
-             if (v.empty()) return std::string("--assets needs a folder");
+         "the resource store folder (default: ../share/games/orbcast beside the program when installed, else "
+         "./assets, else the one the game was built from)",
+         [](Options& o, const std::string& v) -> engine::Result<void> {
+             if (v.empty()) return Bad("--assets needs a folder");
              o.assetsDir = v;
-             return std::string();
+             return engine::Ok();
          }},
         {"--log-level", "LEVEL",
          "least severe log lines shown: debug, info, warning, error or off (default: info)",
-         [](Options& o, const std::string& v) {
+         [](Options& o, const std::string& v) -> engine::Result<void> {
              if (!engine::ParseLogLevel(v, o.logLevel))
-                 return "--log-level must be debug, info, warning, error or off, not '" + v + "'";
-             return std::string();
+                 return Bad("--log-level must be debug, info, warning, error or off, not '" + v + "'");
+             return engine::Ok();
          }},
         {"--screenshot", "FRAME:FILE", "after frame FRAME, write the picture to FILE (PNG); repeatable",
-         [](Options& o, const std::string& v) {
+         [](Options& o, const std::string& v) -> engine::Result<void> {
              auto colon = v.find(':');
              int64_t frame = 0;
              if (colon == std::string::npos || !ParseNumber(v.substr(0, colon), frame) || frame < 1 ||
                  colon + 1 >= v.size())
-                 return "--screenshot needs FRAME:FILE with a frame number of 1 or more, not '" + v + "'";
+                 return Bad("--screenshot needs FRAME:FILE with a frame number of 1 or more, not '" + v +
+                            "'");
              o.screenshots.push_back({frame, v.substr(colon + 1)});
-             return std::string();
+             return engine::Ok();
          }},
         {"--safe-area", "X,Y,W,H", "simulate a notch: the safe area in render pixels (origin bottom-left)",
-         [](Options& o, const std::string& v) {
+         [](Options& o, const std::string& v) -> engine::Result<void> {
              float r[4] = {};
              size_t start = 0;
              for (int i = 0; i < 4; ++i) {
                  size_t end = i < 3 ? v.find(',', start) : v.size();
                  if (end == std::string::npos || !ParseNumber(v.substr(start, end - start), r[i]) ||
                      !std::isfinite(r[i]) || r[i] < 0)
-                     return "--safe-area needs four numbers X,Y,W,H of 0 or more, not '" + v + "'";
+                     return Bad("--safe-area needs four numbers X,Y,W,H of 0 or more, not '" + v + "'");
                  start = end + 1;
              }
              if (r[2] <= 0 || r[3] <= 0)
-                 return "--safe-area needs a width and height above 0, not '" + v + "'";
+                 return Bad("--safe-area needs a width and height above 0, not '" + v + "'");
              o.hasSafeArea = true;
              for (int i = 0; i < 4; ++i) o.safeArea[i] = r[i];
-             return std::string();
+             return engine::Ok();
          }},
         {"--scene", "PATH", "the scene to load (default: Scenes/Main)",
-         [](Options& o, const std::string& v) {
-             if (v.empty()) return std::string("--scene needs a resource path");
+         [](Options& o, const std::string& v) -> engine::Result<void> {
+             if (v.empty()) return Bad("--scene needs a resource path");
              o.scene = v;
-             return std::string();
+             return engine::Ok();
          }},
         {"--state-out", "FILE",
          "when the run ends, write the game's state (states, level, coins, player, saved keys, world hash) "
          "to FILE as JSON",
-         [](Options& o, const std::string& v) {
-             if (v.empty()) return std::string("--state-out needs a file name");
+         [](Options& o, const std::string& v) -> engine::Result<void> {
+             if (v.empty()) return Bad("--state-out needs a file name");
              o.stateOut = v;
-             return std::string();
+             return engine::Ok();
          }},
         {"--record", "FILE", "write this run's input (pointer and keys of every frame) and its seed to FILE",
-         [](Options& o, const std::string& v) {
-             if (v.empty()) return std::string("--record needs a file name");
+         [](Options& o, const std::string& v) -> engine::Result<void> {
+             if (v.empty()) return Bad("--record needs a file name");
              o.record = v;
-             return std::string();
+             return engine::Ok();
          }},
         {"--replay", "FILE",
          "play the input recorded in FILE back, frame by frame, with its seed (headless: ends with its last "
          "frame unless --frames says otherwise)",
-         [](Options& o, const std::string& v) {
-             if (v.empty()) return std::string("--replay needs a file name");
+         [](Options& o, const std::string& v) -> engine::Result<void> {
+             if (v.empty()) return Bad("--replay needs a file name");
              o.replay = v;
-             return std::string();
+             return engine::Ok();
          }},
         {"--quit-after-level", nullptr,
          "end the run (exit 0) in the frame the first level played is won or lost, once its result is saved",
-         [](Options& o, const std::string&) {
+         [](Options& o, const std::string&) -> engine::Result<void> {
              o.quitAfterLevel = true;
-             return std::string();
+             return engine::Ok();
          }},
         {"--report-frames", nullptr,
-         "print \"frame N T us C cpu_us W work_us\" (its number, wall time, CPU time and its own work before waiting for the next frame) on standard output after every "
+         "print \"frame N T us C cpu_us W work_us\" (its number, wall time, CPU time and its own work before "
+         "waiting for the next frame) on standard output after every "
          "frame, for an outside driver to follow the run",
-         [](Options& o, const std::string&) {
+         [](Options& o, const std::string&) -> engine::Result<void> {
              o.reportFrames = true;
-             return std::string();
+             return engine::Ok();
          }},
         {"--strict", nullptr,
-         "end the run at the first error logged or delayed call that throws (exit 3), after writing --state-out; for tests and checks",
-         [](Options& o, const std::string&) {
+         "end the run at the first error logged or delayed call that throws (exit 3), after writing "
+         "--state-out; for tests and checks",
+         [](Options& o, const std::string&) -> engine::Result<void> {
              o.strict = true;
-             return std::string();
+             return engine::Ok();
          }},
         {"--record-audio", "FILE",
          "write what the game plays to FILE (a WAV), mixed in step with game time, not on the sound device",
-         [](Options& o, const std::string& v) {
-             if (v.empty()) return std::string("--record-audio needs a file name");
+         [](Options& o, const std::string& v) -> engine::Result<void> {
+             if (v.empty()) return Bad("--record-audio needs a file name");
              o.recordAudio = v;
-             return std::string();
+             return engine::Ok();
          }},
         {"--autoplay", nullptr,
          "a bot plays: it taps, runs, casts and takes the rewards through the touch input; one log line a "
          "level (the same seed plays the same game)",
-         [](Options& o, const std::string&) {
+         [](Options& o, const std::string&) -> engine::Result<void> {
              o.autoplay = true;
-             return std::string();
+             return engine::Ok();
          }},
         {"--autoplay-runner", nullptr,
          "the runner bot plays instead: it taps start, then only holds right (never casts), for balance "
          "runs; the same log line a level",
-         [](Options& o, const std::string&) {
+         [](Options& o, const std::string&) -> engine::Result<void> {
              o.autoplay = true;
              o.autoplayRunner = true;
-             return std::string();
+             return engine::Ok();
          }},
     };
     return flags;
@@ -173,8 +182,8 @@ const std::vector<Flag>& Flags() {
 
 }  // namespace
 
-ParseResult ParseCommandLine(const std::vector<std::string>& args) {
-    ParseResult r;
+engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args) {
+    Options options;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -187,28 +196,21 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         const Flag* flag = nullptr;
         for (const auto& f : Flags())
             if (arg == f.name) flag = &f;
-        if (!flag) {
-            r.error = "unknown option '" + args[i] + "' (see --help)";
-            return r;
-        }
+        if (!flag) return Bad("unknown option '" + args[i] + "' (see --help)");
         if (flag->value) {
             if (!hasInlineValue) {
-                if (i + 1 >= args.size()) {
-                    r.error = std::string(flag->name) + " needs a value " + flag->value;
-                    return r;
-                }
+                if (i + 1 >= args.size())
+                    return Bad(std::string(flag->name) + " needs a value " + flag->value);
                 value = args[++i];
             }
         } else if (hasInlineValue) {
-            r.error = std::string(flag->name) + " takes no value";
-            return r;
+            return Bad(std::string(flag->name) + " takes no value");
         }
-        r.error = flag->apply(r.options, value);
-        if (!r.error.empty()) return r;
+        if (engine::Result<void> applied = flag->apply(options, value); !applied) return applied.Error();
     }
-    if (r.options.autoplay && !r.options.replay.empty())
-        r.error = "--autoplay and --replay both give the input: use one of them";
-    return r;
+    if (options.autoplay && !options.replay.empty())
+        return Bad("--autoplay and --replay both give the input: use one of them");
+    return options;
 }
 
 std::string HelpText() {

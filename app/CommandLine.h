@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Result.h"
 
 namespace app {
 
@@ -42,12 +43,8 @@ struct Options {
     bool help = false;
 };
 
-struct ParseResult {
-    Options options;
-    std::string error;  // one line; empty when the command line is good
-};
-
-ParseResult ParseCommandLine(const std::vector<std::string>& args);
+// The options, or (Malformed) one line naming the flag that cannot be read.
+engine::Result<Options> ParseCommandLine(const std::vector<std::string>& args);
 std::string HelpText();
 
 }  // namespace app

@@ -74,8 +74,8 @@ void OnLifeEvent(engine::Scene& scene, engine::PrefsStore& prefs, engine::LifeEv
     prefs.Checkpoint();
 }
 
-std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs,
-                               const engine::Scene& scene) {
+engine::Result<void> WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs,
+                                        const engine::Scene& scene) {
     nlohmann::json snapshot = app::StateSnapshot(prefs);
     snapshot["worldHash"] = HashText(WorldHash(scene));
     // Texts are checked as the store reads them; anything else that is not UTF-8 is shown
@@ -83,7 +83,7 @@ std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::
     const std::string text = snapshot.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     // Written beside the target and moved over it, so a reader never sees half a file.
     engine::OutputFile out;
-    if (std::string error = out.Open(file); !error.empty()) return error;
+    if (engine::Result<void> opened = out.Open(file); !opened) return opened;
     out.Write(text.data(), text.size());
     return out.Commit();
 }
@@ -112,10 +112,8 @@ int RunReplay(engine::Application& application, ReplayReader& replay, const Opti
     for (int64_t k = 0; !engine::StopRequested() && (limit < 0 || k < limit); ++k) {
         float seconds = engine::Application::HEADLESS_FRAME;
         if (k < recorded) {
-            try {
-                if (!replay.Next(frame)) break;
-            } catch (const ReplayError& e) {
-                engine::Log::Error("--replay: {}", e.what());
+            if (engine::Result<void> read = replay.Next(frame); !read) {
+                engine::Log::Error("--replay: {}", read.Text());
                 unreadable = true;
                 break;
             }
@@ -183,11 +181,8 @@ public:
     // configuration of the application (seed, resources, screenshots, safe area).
     int ReadReplay() {
         if (!options_.replay.empty()) {
-            try {
-                replay_.Open(options_.replay);
-            } catch (const ReplayError& e) {
-                return Fail(std::string("--replay: ") + e.what());
-            }
+            if (engine::Result<void> opened = replay_.Open(options_.replay); !opened)
+                return Fail("--replay: " + opened.Text());
             if (options_.seed && *options_.seed != replay_.Seed())
                 return Fail("--seed " + std::to_string(*options_.seed) + " differs from the seed " +
                             std::to_string(replay_.Seed()) + " that " + options_.replay +
@@ -217,13 +212,14 @@ public:
     int OpenStore() {
         dataDir_ = engine::ResolveDataDir(options_.dataDir);
         if (int code = CheckOutputs()) return code;
-        engine::DataDirLock::Result held = engine::DataDirLock::Acquire(dataDir_);
-        if (!held) return Fail(held.error);
-        dataLock_ = std::move(held.lock);
+        engine::Result<std::unique_ptr<engine::DataDirLock>> held = engine::DataDirLock::Acquire(dataDir_);
+        if (!held) return Fail(held.Text());
+        dataLock_ = std::move(held).Value();
         if (int code = CheckOutputTargets()) return code;
-        prefs_ = engine::PrefsStore::Open(dataDir_);
-        if (!prefs_) return Fail(prefs_.error);
-        storeInUse_.emplace(*prefs_.store);
+        engine::Result<std::unique_ptr<engine::PrefsStore>> opened = engine::PrefsStore::Open(dataDir_);
+        if (!opened) return Fail(opened.Text());
+        prefs_ = std::move(opened).Value();
+        storeInUse_.emplace(*prefs_);
         engine::AnalyticsClient::Configure(dataDir_);
         try {
             engine::Log::Info("launch number {}", game::PlayerPreferences::Instance().launchCount);
@@ -237,7 +233,7 @@ public:
     // --record-audio, and the scene.
     int OpenApplication() {
         application_.emplace(config_);
-        if (std::string error = application_->Open(); !error.empty()) return Fail(error);
+        if (engine::Result<void> opened = application_->Open(); !opened) return Fail(opened.Text());
         if (options_.hasSafeArea) {
             // An area beyond the screen would squeeze the interface to nothing.
             const engine::Screen& screen = application_->GetScene().Service<engine::Screen>();
@@ -253,11 +249,11 @@ public:
         // game time of samples (appended to the WAV by an after-frame hook).
         if (!options_.recordAudio.empty()) {
             engine::AudioSystem& audio = application_->GetScene().Audio();
-            std::string error = audio.OpenLoopback(44100, 1);
-            if (error.empty())
-                error =
+            engine::Result<void> opened = audio.OpenLoopback(44100, 1);
+            if (opened)
+                opened =
                     soundRecording_.Open(options_.recordAudio, audio.OutputRate(), audio.OutputChannels());
-            if (!error.empty()) return Fail("--record-audio: " + error);
+            if (!opened) return Fail("--record-audio: " + opened.Text());
         }
         try {
             auto scene = application_->GetResources().Load<engine::Template>(options_.scene);
@@ -276,10 +272,10 @@ public:
         const engine::Screen& screen = application.GetScene().Service<engine::Screen>();
         if (!options_.record.empty()) {
             inputRecorder_ = &application.GetScene().Service<InputRecorder>();
-            if (std::string error =
+            if (engine::Result<void> opened =
                     inputRecorder_->Open(options_.record, config_.seed, screen.Width(), screen.Height());
-                !error.empty())
-                return Fail("--record: " + error);
+                !opened)
+                return Fail("--record: " + opened.Text());
         }
         if (!options_.replay.empty()) {
             if (replay_.ScreenWidth() > 0 &&
@@ -322,7 +318,7 @@ public:
                 quit = true;
                 engine::RequestStop();
             };
-        application.AddLifeCycleHook([&application, &store = *prefs_.store](engine::LifeEvent event) {
+        application.AddLifeCycleHook([&application, &store = *prefs_](engine::LifeEvent event) {
             OnLifeEvent(application.GetScene(), store, event);
         });
         if (options_.autoplay) {
@@ -352,23 +348,23 @@ public:
                 Fail("the game could not start play: " + cannotStart.substr(cannotStart.find(':') + 2));
             code = code ? code : failed;
         }
-        if (prefs_.store && prefs_.store->Unsaved() && !prefs_.store->RetryUnsaved()) {
-            const int failed = Fail("the run ends with " + std::to_string(prefs_.store->UnsavedCount()) +
-                                    " changes to the saved game not saved: " + prefs_.store->SaveError());
+        if (prefs_ && prefs_->Unsaved() && !prefs_->RetryUnsaved()) {
+            const int failed = Fail("the run ends with " + std::to_string(prefs_->UnsavedCount()) +
+                                    " changes to the saved game not saved: " + prefs_->SaveError());
             code = code ? code : failed;
         }
         if (!options_.stateOut.empty()) {
-            if (std::string error =
-                    WriteStateSnapshot(options_.stateOut, *prefs_.store, application_->GetScene());
-                !error.empty()) {
-                const int failed = Fail("--state-out: " + error);
+            if (engine::Result<void> written =
+                    WriteStateSnapshot(options_.stateOut, *prefs_, application_->GetScene());
+                !written) {
+                const int failed = Fail("--state-out: " + written.Text());
                 code = code ? code : failed;
             }
         }
         if (inputRecorder_) {
             const int64_t frames = inputRecorder_->FramesWritten();
-            if (std::string error = inputRecorder_->Close(); !error.empty()) {
-                const int failed = Fail("--record: " + error);
+            if (engine::Result<void> closed = inputRecorder_->Close(); !closed) {
+                const int failed = Fail("--record: " + closed.Text());
                 return code ? code : failed;
             }
             engine::Log::Info("recorded the input of {} frames to {}", frames, options_.record);
@@ -376,8 +372,8 @@ public:
         if (soundRecording_.IsOpen()) {
             const double seconds =
                 double(soundRecording_.SamplesWritten()) / application_->GetScene().Audio().OutputRate();
-            if (std::string error = soundRecording_.Close(); !error.empty()) {
-                const int failed = Fail("--record-audio: " + error);
+            if (engine::Result<void> closed = soundRecording_.Close(); !closed) {
+                const int failed = Fail("--record-audio: " + closed.Text());
                 return code ? code : failed;
             }
             engine::Log::Info("recorded {} s of sound to {}", seconds, options_.recordAudio);
@@ -411,13 +407,10 @@ private:
     // run refused here has counted no launch.
     int CheckOutputTargets() const {
         for (const auto& [flag, file] : Outputs()) {
-            std::string error = engine::CheckOutputTarget(file);
+            const engine::Result<void> checked = engine::CheckOutputTarget(file);
             // The recorder makes its own folders.
-            std::error_code ec;
-            const std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
-            if (flag == "--record" && !std::filesystem::exists(file, ec) && !std::filesystem::exists(folder, ec))
-                error.clear();
-            if (!error.empty()) return BadFlag(flag + ": " + error);
+            if (!checked && !(flag == "--record" && checked.Kind() == engine::ErrorKind::NotFound))
+                return BadFlag(flag + ": " + checked.Text());
         }
         return 0;
     }
@@ -450,7 +443,7 @@ private:
     // anything is unsaved the player sees it on the warning line.
     engine::Application::AfterFrame KeepSaving() {
         return [this](engine::Application&) {
-            engine::PrefsStore& store = *prefs_.store;
+            engine::PrefsStore& store = *prefs_;
             if (store.Unsaved()) {
                 if (store.DiskFull() && !cacheCleared_) {
                     cacheCleared_ = true;
@@ -514,7 +507,7 @@ private:
     // --quit-after-level: the run stops in the frame a win or a loss is counted in the store.
     engine::Application::AfterFrame QuitAfterLevel() {
         using game::PlayerPreferences;
-        const engine::PrefsStore& store = *prefs_.store;
+        const engine::PrefsStore& store = *prefs_;
         const int64_t wins = store.GetInt(PlayerPreferences::WIN_COUNT, 0);
         const int64_t losses = store.GetInt(PlayerPreferences::LOSE_COUNT, 0);
         return [&store, wins, losses, &quit = quitAfterLevel_](engine::Application& a) {
@@ -549,7 +542,7 @@ private:
     engine::AppConfig config_;
     std::filesystem::path dataDir_;
     std::unique_ptr<engine::DataDirLock> dataLock_;  // released last, after the store closes
-    engine::PrefsStore::OpenResult prefs_;
+    std::unique_ptr<engine::PrefsStore> prefs_;
     std::optional<StoreInUse> storeInUse_;
     std::optional<engine::Application> application_;
     std::optional<SoundCache> soundCache_;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "engine/core/Result.h"
 #include "engine/platform/Window.h"
 
 namespace engine {
@@ -22,9 +23,9 @@ std::filesystem::path ResolveAssets(const Options& options);
 // Whether this program was built to be installed, reading only the resources beside it.
 bool BuiltToBeInstalled();
 // Writes the game's state (see app/StateSnapshot.h) and the world's hash as
-// "worldHash" (see app/WorldHash.h) to `file`; returns an error text, empty on success.
-std::string WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs,
-                               const engine::Scene& scene);
+// "worldHash" (see app/WorldHash.h) to `file`; the error names the file.
+engine::Result<void> WriteStateSnapshot(const std::filesystem::path& file, const engine::PrefsStore& prefs,
+                                        const engine::Scene& scene);
 // What the game does when the system sends it away or ends it: sent to the background in
 // play, it opens the pause (as the pause button does) so the player comes back to a
 // stopped game; sent away or ended, it folds the store's journal into its file so the

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -66,6 +67,13 @@ std::string Escaped(std::string_view text) {
     }
     return out;
 }
+
+// A line that cannot be read, thrown out of the parse and returned as a Malformed error
+// by the reader; the message names the file and the line.
+class ReplayError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 [[noreturn]] void Fail(const std::filesystem::path& file, size_t line, const std::string& message) {
     throw ReplayError(file.string() + ":" + std::to_string(line) + ": " + message);
@@ -203,25 +211,36 @@ std::string FrameLine(const RecordedFrame& frame) {
     return line;
 }
 
-void ReplayReader::Open(const std::filesystem::path& file) {
+engine::Result<void> ReplayReader::Open(const std::filesystem::path& file) {
+    using engine::Error;
+    using engine::ErrorKind;
+    frameCount_ = 0;
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
-        throw ReplayError(file.string() + ": is a folder, not a replay file");
+        return Error(ErrorKind::IoError, file.string() + ": is a folder, not a replay file");
     file_ = file;
     in_ = std::ifstream(file, std::ios::binary);
-    if (!in_) throw ReplayError(file.string() + ": cannot open the replay file");
+    if (!in_)
+        return Error(std::filesystem::exists(file, ec) ? ErrorKind::IoError : ErrorKind::NotFound,
+                     file.string() + ": cannot open the replay file");
     if (const uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > MAX_REPLAY_BYTES)
-        throw ReplayError(file.string() + ": the replay file is " + std::to_string(size) +
-                          " bytes, more than the limit of " + std::to_string(MAX_REPLAY_BYTES) + " bytes (64 MiB)");
+        return Error(ErrorKind::Malformed, file.string() + ": the replay file is " + std::to_string(size) +
+                                               " bytes, more than the limit of " +
+                                               std::to_string(MAX_REPLAY_BYTES) + " bytes (64 MiB)");
     // The checking pass: every line read and judged, one at a time, none kept.
     Rewind();
     RecordedFrame frame;
     int64_t frames = 0;
-    while (ReadFrame(frame)) ++frames;
-    if (!header_) throw ReplayError(file.string() + ": empty, not an orbcast replay");
+    try {
+        while (ReadFrame(frame)) ++frames;
+    } catch (const ReplayError& e) {
+        return Error(ErrorKind::Malformed, e.what());
+    }
+    if (!header_) return Error(ErrorKind::Malformed, file.string() + ": empty, not an orbcast replay");
     frameCount_ = frames;
     // The playing pass starts again from the top.
     Rewind();
+    return engine::Ok();
 }
 
 void ReplayReader::Rewind() {
@@ -233,13 +252,24 @@ void ReplayReader::Rewind() {
     version_ = REPLAY_VERSION;
 }
 
-bool ReplayReader::Next(RecordedFrame& frame) {
-    if (given_ >= frameCount_) return false;
-    if (!ReadFrame(frame))
-        throw ReplayError(file_.string() + ": the file changed while it was replayed (it ends after " +
-                          std::to_string(given_) + " of its " + std::to_string(frameCount_) + " frames)");
+engine::Result<void> ReplayReader::Next(RecordedFrame& frame) {
+    using engine::Error;
+    using engine::ErrorKind;
+    if (given_ >= frameCount_)
+        return Error(ErrorKind::NotFound, file_.string() + ": no frame is left after its " +
+                                              std::to_string(frameCount_) + " frames");
+    const auto changed = [&] {
+        return Error(ErrorKind::Malformed,
+                     file_.string() + ": the file changed while it was replayed (it ends after " +
+                         std::to_string(given_) + " of its " + std::to_string(frameCount_) + " frames)");
+    };
+    try {
+        if (!ReadFrame(frame)) return changed();
+    } catch (const ReplayError& e) {
+        return Error(ErrorKind::Malformed, e.what());
+    }
     ++given_;
-    return true;
+    return engine::Ok();
 }
 
 bool ReplayReader::ReadFrame(RecordedFrame& frame) {
@@ -321,15 +351,16 @@ bool ReplayReader::ReadFrame(RecordedFrame& frame) {
     return false;
 }
 
-Recording LoadRecording(const std::filesystem::path& file) {
+engine::Result<Recording> LoadRecording(const std::filesystem::path& file) {
     ReplayReader reader;
-    reader.Open(file);
+    if (engine::Result<void> opened = reader.Open(file); !opened) return opened.Error();
     Recording rec;
     rec.seed = reader.Seed();
     rec.screenWidth = reader.ScreenWidth();
     rec.screenHeight = reader.ScreenHeight();
-    rec.frames.reserve(size_t(reader.FrameCount()));
-    for (RecordedFrame frame; reader.Next(frame);) rec.frames.push_back(frame);
+    rec.frames.resize(size_t(reader.FrameCount()));
+    for (RecordedFrame& frame : rec.frames)
+        if (engine::Result<void> read = reader.Next(frame); !read) return read.Error();
     return rec;
 }
 
@@ -339,11 +370,11 @@ InputRecorder::~InputRecorder() {
     (void)Close();
 }
 
-std::string InputRecorder::Open(const std::filesystem::path& file, uint64_t seed, int screenWidth,
-                                int screenHeight) {
+engine::Result<void> InputRecorder::Open(const std::filesystem::path& file, uint64_t seed, int screenWidth,
+                                         int screenHeight) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (std::string error = out_.Open(file); !error.empty()) return error;
+    if (engine::Result<void> opened = out_.Open(file); !opened) return opened;
     path_ = file;
     nlohmann::json header = {{"format", REPLAY_FORMAT},
                              {"version", REPLAY_VERSION},
@@ -351,11 +382,11 @@ std::string InputRecorder::Open(const std::filesystem::path& file, uint64_t seed
                              {"screen", {screenWidth, screenHeight}}};
     out_.Write(header.dump().append("\n").data(), header.dump().size() + 1);
     scene_.AddPhaseHook(engine::FramePhase::Tweens, this);
-    return {};
+    return engine::Ok();
 }
 
-std::string InputRecorder::Close() {
-    if (!out_.IsOpen()) return {};
+engine::Result<void> InputRecorder::Close() {
+    if (!out_.IsOpen()) return engine::Ok();
     scene_.RemovePhaseHook(this);
     return out_.Commit();
 }

@@ -17,11 +17,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/OutputFile.h"
+#include "engine/core/Result.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 
@@ -38,12 +38,6 @@ inline constexpr uint64_t MAX_REPLAY_BYTES = uint64_t(64) << 20;
 inline constexpr size_t MAX_REPLAY_EVENTS_PER_FRAME = 4096;
 inline constexpr int64_t MAX_REPLAY_SCREEN_SIDE = 16384;
 
-// A recording that cannot be read: the message names the file and the line.
-class ReplayError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 struct RecordedFrame {
     float seconds = 1.0f / 60.0f;
     std::vector<engine::InputEvent> events;
@@ -56,19 +50,20 @@ struct Recording {
 };
 
 // Reads a recording frame by frame, holding one line at a time: Open checks the whole
-// file in one streaming pass (throwing ReplayError for a missing file, a line that does
-// not parse, another format or version), so a replay never starts to play a file that
-// fails later; Next then reads the frames again, in order, as they are asked for.
+// file in one streaming pass (an error for a missing file (NotFound), a line that does not
+// parse, another format or version (Malformed), each naming the file and the line), so a
+// replay never starts to play a file that fails later; Next then reads the frames again,
+// in order, as they are asked for.
 class ReplayReader {
 public:
-    void Open(const std::filesystem::path& file);
+    engine::Result<void> Open(const std::filesystem::path& file);
     uint64_t Seed() const { return seed_; }
     int ScreenWidth() const { return screenWidth_; }  // render space when recorded (0: unknown)
     int ScreenHeight() const { return screenHeight_; }
     int64_t FrameCount() const { return frameCount_; }
-    // The next frame into `frame`; false after the last. Throws ReplayError when the file
-    // no longer holds what Open checked.
-    bool Next(RecordedFrame& frame);
+    // The next of the FrameCount() frames into `frame`. An error when the file no longer
+    // holds what Open checked (Malformed), or after the last frame (NotFound).
+    engine::Result<void> Next(RecordedFrame& frame);
 
 private:
     void Rewind();
@@ -85,7 +80,7 @@ private:
 };
 
 // Reads a whole recording (through ReplayReader; for tests and tools).
-Recording LoadRecording(const std::filesystem::path& file);
+engine::Result<Recording> LoadRecording(const std::filesystem::path& file);
 // One frame as a line of the file (no line feed).
 std::string FrameLine(const RecordedFrame& frame);
 
@@ -96,11 +91,11 @@ public:
     explicit InputRecorder(engine::Scene& scene);
     ~InputRecorder() override;
 
-    // Starts the file with its header; returns an error text, empty on success.
-    [[nodiscard]] std::string Open(const std::filesystem::path& file, uint64_t seed, int screenWidth,
-                                   int screenHeight);
-    // Flushes and closes; returns an error text, empty on success.
-    std::string Close();
+    // Starts the file with its header; the error names the file.
+    engine::Result<void> Open(const std::filesystem::path& file, uint64_t seed, int screenWidth,
+                              int screenHeight);
+    // Flushes and closes (nothing to do when no file is open).
+    engine::Result<void> Close();
     // A recording stops (with a warning; the run goes on) before it would grow past this
     // many bytes, so that it stays a replay the game can read. MAX_REPLAY_BYTES unless set.
     void SetLimit(uint64_t bytes) { limit_ = bytes; }

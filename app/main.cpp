@@ -7,14 +7,14 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    app::ParseResult parsed = app::ParseCommandLine(args);
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "orbcast: %s\n", parsed.error.c_str());
+    const engine::Result<app::Options> parsed = app::ParseCommandLine(args);
+    if (!parsed) {
+        std::fprintf(stderr, "orbcast: %s\n", parsed.Text().c_str());
         return 2;
     }
-    if (parsed.options.help) {
+    if (parsed.Value().help) {
         std::fputs(app::HelpText().c_str(), stdout);
         return 0;
     }
-    return app::RunGame(parsed.options);
+    return app::RunGame(parsed.Value());
 }

@@ -39,8 +39,8 @@ struct Game {
     explicit Game(int level, bool headless = true) {
         game::RegisterGameTypes();
         auto opened = engine::PrefsStore::Open(dir);
-        if (!opened) throw std::runtime_error(opened.error);
-        prefs = std::move(opened.store);
+        if (!opened) throw std::runtime_error(opened.Text());
+        prefs = std::move(opened).Value();
         prefs->SetInt("level", level);
         game::PlayerPreferences::UseStore(prefs.get());
         engine::AnalyticsClient::Reset();

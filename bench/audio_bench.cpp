@@ -51,7 +51,7 @@ struct Mixer {
     engine::Scene scene;
     std::vector<engine::AudioSource*> sources;
     explicit Mixer(bool loopback) {
-        if (loopback && !scene.Audio().OpenLoopback().empty()) std::abort();
+        if (loopback && !scene.Audio().OpenLoopback()) std::abort();
         std::vector<int16_t> samples(44100);
         for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t((i * 37) % 2000 - 1000);
         engine::Res<engine::AudioClip> clip(std::make_shared<engine::AudioClip>(44100, 1, std::move(samples)),

@@ -66,10 +66,10 @@ pid_t Start(const std::string& game, Run& run) {
     {
         auto store = engine::PrefsStore::Open(run.folder / "data");
         if (!store) {
-            std::fprintf(stderr, "balance_bench: %s\n", store.error.c_str());
+            std::fprintf(stderr, "balance_bench: %s\n", store.Text().c_str());
             return -1;
         }
-        store.store->SetInt("level", run.level);
+        store.Value()->SetInt("level", run.level);
     }
     std::vector<std::string> args{game,
                                   "--headless",

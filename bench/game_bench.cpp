@@ -53,7 +53,7 @@ double StartUpMs(const std::filesystem::path& data) {
     auto parsed = app::ParseCommandLine({"--headless", "--frames", "1", "--log-level", "error", "--data-dir",
                                          data.string(), "--assets", bench::Assets().string()});
     const auto t0 = std::chrono::steady_clock::now();
-    if (app::RunGame(parsed.options) != 0) throw std::runtime_error("the game did not start");
+    if (app::RunGame(parsed.Value()) != 0) throw std::runtime_error("the game did not start");
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -309,7 +309,7 @@ int main(int argc, char** argv) {
                                                  "--log-level", "error", "--data-dir", data.string(), "--assets",
                                                  bench::Assets().string()});
             const auto t0 = std::chrono::steady_clock::now();
-            if (app::RunGame(parsed.options) != 0) throw std::runtime_error("the autoplay run failed");
+            if (app::RunGame(parsed.Value()) != 0) throw std::runtime_error("the autoplay run failed");
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             bench::Result("autoplay_speed_x", frames * FRAME / seconds, "x");
         }

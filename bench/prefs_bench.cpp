@@ -23,8 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 std::unique_ptr<engine::PrefsStore> Open(const fs::path& dir) {
     auto opened = engine::PrefsStore::Open(dir);
-    if (!opened) throw std::runtime_error(opened.error);
-    return std::move(opened.store);
+    if (!opened) throw std::runtime_error(opened.Text());
+    return std::move(opened).Value();
 }
 
 void FillThousandKeys(const fs::path& dir) {

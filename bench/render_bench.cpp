@@ -121,8 +121,17 @@ struct Gl {
     std::unique_ptr<engine::GraphicsDevice> device;
     std::string error;
     Gl() {
-        error = window.Open("render_bench", 64, 64, engine::Window::Mode::Offscreen);
-        if (error.empty()) device = engine::GraphicsDevice::Create(error);
+        if (engine::Result<void> opened =
+                window.Open("render_bench", 64, 64, engine::Window::Mode::Offscreen);
+            !opened) {
+            error = opened.Text();
+            return;
+        }
+        engine::Result<std::unique_ptr<engine::GraphicsDevice>> made = engine::GraphicsDevice::Create();
+        if (made)
+            device = std::move(made).Value();
+        else
+            error = made.Text();
     }
 };
 

@@ -44,13 +44,13 @@ int main(int argc, char** argv) {
     const long before = bench::PeakResidentKb();
     const auto start = std::chrono::steady_clock::now();
     app::ReplayReader reader;
-    reader.Open(file);
+    if (engine::Result<void> opened = reader.Open(file); !opened) throw std::runtime_error(opened.Text());
     const double checkMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (reader.FrameCount() != frames) throw std::runtime_error("the replay lost frames");
     app::RecordedFrame frame;
     int64_t read = 0;
-    while (reader.Next(frame)) ++read;
+    while (read < reader.FrameCount() && reader.Next(frame)) ++read;
     if (read != frames) throw std::runtime_error("the replay gave another number of frames");
     const double mib = double(fs::file_size(file)) / double(1u << 20);
     bench::Result("replay_read_peak_growth_kb", double(bench::PeakResidentKb() - before), "KiB");

@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using game::PlayerPreferences;
     static engine::PrefsStore* store = [] {
         auto opened = engine::PrefsStore::Open(fuzz::WorkDir() / "player");
-        if (!opened) throw std::runtime_error(opened.error);
-        PlayerPreferences::UseStore(opened.store.get());
-        return opened.store.release();
+        if (!opened) throw std::runtime_error(opened.Text());
+        PlayerPreferences::UseStore(opened.Value().get());
+        return opened.Value().release();
     }();
     std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::string_view keys[] = {PlayerPreferences::ITEMS, PlayerPreferences::ACTIVE_ITEMS,

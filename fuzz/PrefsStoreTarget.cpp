@@ -16,9 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto opened = engine::PrefsStore::Open(dir);
     if (!opened) return 0;
     size_t texts = 0;
-    for (const auto& [key, value] : opened.store->Rows()) texts += std::holds_alternative<std::string>(value);
+    for (const auto& [key, value] : opened.Value()->Rows())
+        texts += std::holds_alternative<std::string>(value);
     (void)texts;
-    opened.store->SetInt("launch_count", opened.store->GetInt("launch_count", 0) + 1);
-    (void)opened.store->RetryUnsaved();
+    opened.Value()->SetInt("launch_count", opened.Value()->GetInt("launch_count", 0) + 1);
+    (void)opened.Value()->RetryUnsaved();
     return 0;
 }

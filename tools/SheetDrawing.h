@@ -29,14 +29,18 @@ struct Drawing {
     std::unique_ptr<engine::GraphicsDevice> device;
 
     bool Open(const char* tool) {
-        if (std::string error = window.Open(tool, 64, 64, engine::Window::Mode::Offscreen); !error.empty()) {
-            std::fprintf(stderr, "%s: %s\n", tool, error.c_str());
+        if (engine::Result<void> opened = window.Open(tool, 64, 64, engine::Window::Mode::Offscreen);
+            !opened) {
+            std::fprintf(stderr, "%s: %s\n", tool, opened.Text().c_str());
             return false;
         }
-        std::string error;
-        device = engine::GraphicsDevice::Create(error);
-        if (!device) std::fprintf(stderr, "%s: cannot draw: %s\n", tool, error.c_str());
-        return device != nullptr;
+        engine::Result<std::unique_ptr<engine::GraphicsDevice>> made = engine::GraphicsDevice::Create();
+        if (!made) {
+            std::fprintf(stderr, "%s: cannot draw: %s\n", tool, made.Text().c_str());
+            return false;
+        }
+        device = std::move(made).Value();
+        return true;
     }
 };
 

@@ -262,8 +262,9 @@ int main(int argc, char** argv) {
         }
         std::error_code ec;
         if (s.out.has_parent_path()) std::filesystem::create_directories(s.out.parent_path(), ec);
-        if (!engine::WritePng(s.out, sheetWidth, sheetHeight, sheet.data())) {
-            std::fprintf(stderr, "contact_sheet: cannot write %s\n", s.out.string().c_str());
+        if (engine::Result<void> written = engine::WritePng(s.out, sheetWidth, sheetHeight, sheet.data());
+            !written) {
+            std::fprintf(stderr, "contact_sheet: %s\n", written.Text().c_str());
             return 1;
         }
         std::printf("%zu clips x %d moments written to %s (%dx%d)\n", clips.size(), perClip,

@@ -275,8 +275,9 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     if (s.out.has_parent_path()) std::filesystem::create_directories(s.out.parent_path(), ec);
-    if (!engine::WritePng(s.out, sheetWidth, sheetHeight, sheet.data())) {
-        std::fprintf(stderr, "level_sheet: cannot write %s\n", s.out.string().c_str());
+    if (engine::Result<void> written = engine::WritePng(s.out, sheetWidth, sheetHeight, sheet.data());
+        !written) {
+        std::fprintf(stderr, "level_sheet: %s\n", written.Text().c_str());
         return 1;
     }
     std::printf("%d levels written to %s (%dx%d)\n", s.levels, s.out.string().c_str(), sheetWidth,

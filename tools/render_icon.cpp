@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
         const std::vector<uint8_t> pixels = device.ReadPixels();
         std::error_code ec;
         if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path(), ec);
-        if (!engine::WritePng(out, size, size, pixels.data())) {
-            std::fprintf(stderr, "render_icon: cannot write %s\n", out.string().c_str());
+        if (engine::Result<void> written = engine::WritePng(out, size, size, pixels.data()); !written) {
+            std::fprintf(stderr, "render_icon: %s\n", written.Text().c_str());
             return 1;
         }
     } catch (const std::exception& e) {

@@ -126,16 +126,16 @@ WavWriter::~WavWriter() {
     (void)Close();
 }
 
-std::string WavWriter::Open(const std::filesystem::path& file, int sampleRate, int channels) {
+Result<void> WavWriter::Open(const std::filesystem::path& file, int sampleRate, int channels) {
     (void)Close();
-    if (std::string error = file_.Open(file); !error.empty()) return error;
+    if (Result<void> opened = file_.Open(file); !opened) return opened;
     path_ = file;
     sampleRate_ = sampleRate;
     channels_ = channels;
     written_ = 0;
     std::string header = WavHeader(sampleRate, channels, 0);
     file_.Write(header.data(), header.size());
-    return {};
+    return Ok();
 }
 
 void WavWriter::Append(const int16_t* samples, size_t count) {
@@ -156,17 +156,18 @@ void WavWriter::Append(const float* samples, size_t count) {
     Append(pcm.data(), count);
 }
 
-std::string WavWriter::Close() {
-    if (!file_.IsOpen()) return {};
+Result<void> WavWriter::Close() {
+    if (!file_.IsOpen()) return Ok();
     std::string header = WavHeader(sampleRate_, channels_, uint32_t(written_ * 2));
     const bool ok = std::fseek(file_.Stream(), 0, SEEK_SET) == 0 &&
                     std::fwrite(header.data(), 1, header.size(), file_.Stream()) == header.size();
     if (!ok) {
         file_.Abandon();
-        return "cannot finish " + path_.string();
+        return Error(ErrorKind::IoError, "cannot finish " + path_.string());
     }
-    if (std::string error = file_.Commit(); !error.empty()) return "cannot finish " + path_.string() + ": " + error;
-    return {};
+    if (Result<void> committed = file_.Commit(); !committed)
+        return committed.Error().Prefixed("cannot finish " + path_.string() + ": ");
+    return Ok();
 }
 
 // ---- resources ---------------------------------------------------------------------

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-
-#include "engine/core/OutputFile.h"
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Fields.h"
+#include "engine/core/OutputFile.h"
+#include "engine/core/Result.h"
 
 namespace engine {
 
@@ -88,13 +88,13 @@ public:
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
-    // Returns an error text, empty on success.
-    [[nodiscard]] std::string Open(const std::filesystem::path& file, int sampleRate, int channels);
+    // The error names the file.
+    Result<void> Open(const std::filesystem::path& file, int sampleRate, int channels);
     // Appends interleaved samples in -1…1 (clipped to 16 bits).
     void Append(const float* samples, size_t count);
     void Append(const int16_t* samples, size_t count);
-    // Finishes the file; returns an error text, empty on success.
-    std::string Close();
+    // Finishes the file (nothing to do when none is open).
+    Result<void> Close();
     bool IsOpen() const { return file_.IsOpen(); }
     size_t SamplesWritten() const { return written_; }
 

@@ -202,21 +202,23 @@ AudioSystem::~AudioSystem() {
     impl_->CloseDevice();
 }
 
-std::string AudioSystem::OpenLoopback(int sampleRate, int channels) {
-    if (channels != 1 && channels != 2) return "the loopback device is mono or stereo";
+Result<void> AudioSystem::OpenLoopback(int sampleRate, int channels) {
+    if (channels != 1 && channels != 2)
+        return Error(ErrorKind::Malformed, "the loopback device is mono or stereo");
     if (sampleRate < 8000 || sampleRate > 192000)
-        return "bad loopback sample rate " + std::to_string(sampleRate);
+        return Error(ErrorKind::Malformed, "bad loopback sample rate " + std::to_string(sampleRate));
     impl_->CloseDevice();
     if (!g_loopback.Load()) {
         impl_->output = Output::Silent;
-        return "this OpenAL has no loopback device (ALC_SOFT_loopback)";
+        return Error(ErrorKind::Unsupported, "this OpenAL has no loopback device (ALC_SOFT_loopback)");
     }
     ALCdevice* device = g_loopback.open(nullptr);
     ALCenum layout = channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT;
     if (!device || !g_loopback.supported(device, sampleRate, layout, ALC_FLOAT_SOFT)) {
         if (device) alcCloseDevice(device);
         impl_->output = Output::Silent;
-        return "the loopback device cannot render " + std::to_string(sampleRate) + " Hz float samples";
+        return Error(ErrorKind::Unsupported,
+                     "the loopback device cannot render " + std::to_string(sampleRate) + " Hz float samples");
     }
     // Float output: no dither and no clipping, so what is measured is what was mixed.
     const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
@@ -234,7 +236,7 @@ std::string AudioSystem::OpenLoopback(int sampleRate, int channels) {
     if (!context) {
         alcCloseDevice(device);
         impl_->output = Output::Silent;
-        return "cannot create a context on the loopback device";
+        return Error(ErrorKind::IoError, "cannot create a context on the loopback device");
     }
     impl_->device = device;
     impl_->context = context;
@@ -247,7 +249,7 @@ std::string AudioSystem::OpenLoopback(int sampleRate, int channels) {
     impl_->output = Output::Loopback;
     impl_->MakeCurrent();
     alListenerf(AL_GAIN, listenerVolume_);
-    return {};
+    return Ok();
 }
 
 void AudioSystem::EnsureOutput() {

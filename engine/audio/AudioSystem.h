@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Result.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -42,8 +43,8 @@ public:
     AudioSystem& operator=(const AudioSystem&) = delete;
 
     // Sends the mix to the loopback device from now on (sounds playing are stopped).
-    // `channels` is 1 or 2. Returns an error text, empty on success.
-    [[nodiscard]] std::string OpenLoopback(int sampleRate = 44100, int channels = 1);
+    // `channels` is 1 or 2.
+    Result<void> OpenLoopback(int sampleRate = 44100, int channels = 1);
     // The output in use (opening it now if no sound has needed it yet).
     Output GetOutput();
     int OutputRate() const;

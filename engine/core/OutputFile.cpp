@@ -18,25 +18,28 @@ bool IdOf(const fs::path& path, FileId& id) {
     return true;
 }
 
-std::string CheckOutputTarget(const fs::path& target) {
+Result<void> CheckOutputTarget(const fs::path& target) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return target.string() + " exists and is not a regular file";
-        return {};
+        if (!S_ISREG(st.st_mode))
+            return Error(ErrorKind::IoError, target.string() + " exists and is not a regular file");
+        return Ok();
     }
     const fs::path folder = fs::absolute(target).parent_path();
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return "the folder " + folder.string() + " of " + target.string() + " does not exist";
-    return {};
+    const bool found = ::stat(folder.c_str(), &st) == 0;
+    if (!found || !S_ISDIR(st.st_mode))
+        return Error(found ? ErrorKind::IoError : ErrorKind::NotFound,
+                     "the folder " + folder.string() + " of " + target.string() + " does not exist");
+    return Ok();
 }
 
 OutputFile::~OutputFile() {
     Abandon();
 }
 
-std::string OutputFile::Open(const fs::path& target) {
+Result<void> OutputFile::Open(const fs::path& target) {
     Abandon();
-    if (std::string error = CheckOutputTarget(target); !error.empty()) return error;
+    if (Result<void> checked = CheckOutputTarget(target); !checked) return checked;
     target_ = target;
     for (int n = 0;; ++n) {
         temporary_ = target;
@@ -50,16 +53,16 @@ std::string OutputFile::Open(const fs::path& target) {
         if (errno != EEXIST || n > 100) {
             const std::string why = std::strerror(errno);
             temporary_.clear();
-            return "cannot write " + target.string() + ": " + why;
+            return Error(ErrorKind::IoError, "cannot write " + target.string() + ": " + why);
         }
     }
     if (!stream_) {
         Abandon();
-        return "cannot write " + target.string();
+        return Error(ErrorKind::IoError, "cannot write " + target.string());
     }
     size_ = 0;
     failed_ = false;
-    return {};
+    return Ok();
 }
 
 bool OutputFile::Write(const void* bytes, size_t count) {
@@ -69,27 +72,27 @@ bool OutputFile::Write(const void* bytes, size_t count) {
     return !failed_;
 }
 
-std::string OutputFile::Commit() {
-    if (!stream_) return "cannot write " + target_.string();
+Result<void> OutputFile::Commit() {
+    if (!stream_) return Error(ErrorKind::IoError, "cannot write " + target_.string());
     const bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_) && !failed_;
     const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
     if (!flushed || !closed) {
         Abandon();
-        return "cannot write " + target_.string();
+        return Error(ErrorKind::IoError, "cannot write " + target_.string());
     }
     // The target is checked again: it may have become something else meanwhile.
-    if (std::string error = CheckOutputTarget(target_); !error.empty()) {
+    if (Result<void> checked = CheckOutputTarget(target_); !checked) {
         Abandon();
-        return error;
+        return checked;
     }
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         const std::string why = std::strerror(errno);
         Abandon();
-        return "cannot write " + target_.string() + ": " + why;
+        return Error(ErrorKind::IoError, "cannot write " + target_.string() + ": " + why);
     }
     temporary_.clear();
-    return {};
+    return Ok();
 }
 
 void OutputFile::Abandon() {

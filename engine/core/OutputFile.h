@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 // The identity of a file: its device and inode, which a hard link, a symbolic link or a
@@ -22,8 +24,9 @@ struct FileId {
 bool IdOf(const std::filesystem::path& path, FileId& id);
 
 // What is wrong with `target` as a place to write a file: it exists and is not a regular
-// file (a device, a folder, a pipe), or its folder does not exist. Empty when it is fine.
-std::string CheckOutputTarget(const std::filesystem::path& target);
+// file (a device, a folder, a pipe), or its folder does not exist (NotFound when nothing is
+// there).
+Result<void> CheckOutputTarget(const std::filesystem::path& target);
 
 class OutputFile {
 public:
@@ -33,16 +36,16 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Refuses a target CheckOutputTarget refuses; then creates the temporary file.
-    // Returns an error naming the file, empty on success.
-    [[nodiscard]] std::string Open(const std::filesystem::path& target);
+    // The error names the file.
+    Result<void> Open(const std::filesystem::path& target);
     bool IsOpen() const { return stream_ != nullptr; }
     std::FILE* Stream() const { return stream_; }
     // Bytes written so far.
     uint64_t Size() const { return size_; }
     bool Write(const void* bytes, size_t count);
-    // Flushes, closes and moves the file over its target. Returns an error, empty on
-    // success; the temporary file is gone either way.
-    [[nodiscard]] std::string Commit();
+    // Flushes, closes and moves the file over its target; the temporary file is gone
+    // either way.
+    Result<void> Commit();
     // Deletes the unfinished file; the target stays as it was.
     void Abandon();
     const std::filesystem::path& Target() const { return target_; }

@@ -33,16 +33,16 @@ Application::~Application() {
     window_.reset();
 }
 
-std::string Application::Open() {
-    if (config_.headless && config_.screenshots.empty()) return {};
+Result<void> Application::Open() {
+    if (config_.headless && config_.screenshots.empty()) return Ok();
     window_ = std::make_unique<Window>();
     Window::Mode mode = config_.headless ? Window::Mode::Offscreen : Window::Mode::Windowed;
-    if (std::string error = window_->Open(config_.title, config_.windowWidth, config_.windowHeight, mode);
-        !error.empty())
-        return error;
-    std::string error;
-    device_ = GraphicsDevice::Create(error);
-    if (!device_) return "cannot draw: " + error;
+    if (Result<void> opened = window_->Open(config_.title, config_.windowWidth, config_.windowHeight, mode);
+        !opened)
+        return opened;
+    Result<std::unique_ptr<GraphicsDevice>> device = GraphicsDevice::Create();
+    if (!device) return device.Error().Prefixed("cannot draw: ");
+    device_ = std::move(device).Value();
     if (!config_.headless) {
         // A desktop window wider than a phone shows the portrait view between bars.
         scene_->Service<Screen>().SetPortraitBars(true);
@@ -59,7 +59,7 @@ std::string Application::Open() {
         Log::Debug("drawing with {} (edge filter, no multisampling)", device_->Renderer());
     else
         Log::Debug("drawing with {} ({}x MSAA)", device_->Renderer(), device_->Samples());
-    return {};
+    return Ok();
 }
 
 void Application::DrawFrame() {
@@ -78,7 +78,7 @@ bool Application::SaveScreenshot(const std::filesystem::path& file) {
     std::vector<uint8_t> px = device_->ReadPixels();
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (!WritePng(file, device_->TargetWidth(), device_->TargetHeight(), px.data())) {
+    if (!WritePng(file, device_->TargetWidth(), device_->TargetHeight(), px.data()).HasValue()) {
         Log::Error("cannot write the screenshot {}", file.string());
         return false;
     }

@@ -56,8 +56,8 @@ public:
     GraphicsDevice* Device() const { return device_.get(); }
 
     // Opens the window, or the offscreen context when screenshots are asked for.
-    // Returns an error text, empty on success.
-    [[nodiscard]] std::string Open();
+    // The error is the window's, or says the device cannot draw on it.
+    Result<void> Open();
     // Runs frames until done; returns the process exit code.
     int Run();
     // One frame of `seconds` (input, scene, drawing). Returns false when the window was

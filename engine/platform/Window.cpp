@@ -133,7 +133,7 @@ Window::~Window() {
     if (sdlInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::string Window::Open(const std::string& title, int width, int height, Mode mode) {
+Result<void> Window::Open(const std::string& title, int width, int height, Mode mode) {
     mode_ = mode;
     // Without this SDL tries Wayland and X11 first and complains about both.
     if (mode == Mode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -142,7 +142,9 @@ std::string Window::Open(const std::string& title, int width, int height, Mode m
         const bool x11 = std::getenv("DISPLAY") != nullptr,
                    wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
         if (!x11 && !wayland)
-            return "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless";
+            return Error(
+                ErrorKind::NotFound,
+                "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless");
         // Only the display that is there, so that SDL does not complain about the other.
         if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
@@ -154,8 +156,10 @@ std::string Window::Open(const std::string& title, int width, int height, Mode m
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (mode == Mode::Offscreen)
-            return std::string("cannot start offscreen drawing (") + SDL_GetError() + ")";
-        return std::string("no display available (") + SDL_GetError() + "); run with --headless";
+            return Error(ErrorKind::IoError,
+                         std::string("cannot start offscreen drawing (") + SDL_GetError() + ")");
+        return Error(ErrorKind::NotFound,
+                     std::string("no display available (") + SDL_GetError() + "); run with --headless");
     }
     sdlInit_ = true;
     if (mode == Mode::Windowed) {
@@ -163,7 +167,8 @@ std::string Window::Open(const std::string& title, int width, int height, Mode m
         const char* driver = SDL_GetCurrentVideoDriver();
         std::string name = driver ? driver : "";
         if (name == "offscreen" || name == "dummy" || name == "evdev")
-            return "no display available (only the '" + name + "' video driver); run with --headless";
+            return Error(ErrorKind::NotFound,
+                         "no display available (only the '" + name + "' video driver); run with --headless");
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -187,8 +192,10 @@ std::string Window::Open(const std::string& title, int width, int height, Mode m
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) {
         if (mode == Mode::Offscreen)
-            return std::string("cannot start offscreen drawing (") + SDL_GetError() + ")";
-        return std::string("cannot open a window (") + SDL_GetError() + "); run with --headless";
+            return Error(ErrorKind::IoError,
+                         std::string("cannot start offscreen drawing (") + SDL_GetError() + ")");
+        return Error(ErrorKind::IoError,
+                     std::string("cannot open a window (") + SDL_GetError() + "); run with --headless");
     }
     gl_ = SDL_GL_CreateContext(window_);
     if (!gl_) {
@@ -198,14 +205,16 @@ std::string Window::Open(const std::string& title, int width, int height, Mode m
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         gl_ = SDL_GL_CreateContext(window_);
     }
-    if (!gl_) return std::string("cannot create a GL ES 3.0 or GL 3.3 context (") + SDL_GetError() + ")";
+    if (!gl_)
+        return Error(ErrorKind::Unsupported,
+                     std::string("cannot create a GL ES 3.0 or GL 3.3 context (") + SDL_GetError() + ")");
 #if defined(__SANITIZE_ADDRESS__)
     PinGlDriver();
 #endif
     SetSwapInterval(0);
     RefreshSize();
     if (mode == Mode::Windowed) rumble_.Open();
-    return {};
+    return Ok();
 }
 
 void Window::FitPortrait(int usableWidth, int usableHeight, int& width, int& height) {

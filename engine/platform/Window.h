@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "engine/platform/Rumble.h"
 
 struct SDL_Window;
@@ -35,12 +36,10 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Returns an error text, empty on success. Windowed without a display says so and
-    // suggests --headless. A width or height of 0 picks a 9:16 portrait size 85 % as
-    // tall as the usable area of the display (narrowed to fit its width), 405 x 720
-    // when the display cannot tell.
-    [[nodiscard]] std::string Open(const std::string& title, int width, int height,
-                                   Mode mode = Mode::Windowed);
+    // Windowed without a display is NotFound, and the error suggests --headless. A width or height of 0 picks
+    // a 9:16 portrait size 85 % as tall as the usable area of the display (narrowed to fit its width), 405 x
+    // 720 when the display cannot tell.
+    Result<void> Open(const std::string& title, int width, int height, Mode mode = Mode::Windowed);
     Mode GetMode() const { return mode_; }
     // Handles window events and feeds input; returns false once the window was asked
     // to close. `input` and `screen` may be null.

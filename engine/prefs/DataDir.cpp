@@ -32,14 +32,15 @@ fs::path ResolveDataDir(const std::string& requested) {
     return {};
 }
 
-std::string PrepareDataDir(const fs::path& dir) {
-    if (dir.empty()) return "no data directory: HOME is not set; give one with --data-dir";
+Result<void> PrepareDataDir(const fs::path& dir) {
+    if (dir.empty())
+        return Error(ErrorKind::NotFound, "no data directory: HOME is not set; give one with --data-dir");
     const std::string name = dir.string();
     const fs::path full = fs::absolute(dir).lexically_normal();
     auto cannotCreate = [&](const fs::path& at) {
         std::string why = std::strerror(errno);
         if (at != full) why = at.string() + ": " + why;
-        return "the data directory " + name + " cannot be created: " + why;
+        return Error(ErrorKind::IoError, "the data directory " + name + " cannot be created: " + why);
     };
 
     // Walk up to the first folder that exists, then create the missing ones top-down,
@@ -60,39 +61,35 @@ std::string PrepareDataDir(const fs::path& dir) {
 
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0) {
-        return "the data directory " + name + " cannot be created: " + std::strerror(errno);
+        return Error(ErrorKind::IoError,
+                     "the data directory " + name + " cannot be created: " + std::strerror(errno));
     }
-    if (!S_ISDIR(st.st_mode)) return "the data directory " + name + " is not a folder";
+    if (!S_ISDIR(st.st_mode))
+        return Error(ErrorKind::IoError, "the data directory " + name + " is not a folder");
     if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-        return "the data directory " + name + " cannot be written: " + std::strerror(errno);
+        return Error(ErrorKind::IoError,
+                     "the data directory " + name + " cannot be written: " + std::strerror(errno));
     }
-    return {};
+    return Ok();
 }
 
-DataDirLock::Result DataDirLock::Acquire(const std::filesystem::path& dir) {
-    Result result;
-    if (std::string error = PrepareDataDir(dir); !error.empty()) {
-        result.error = error;
-        return result;
-    }
+Result<std::unique_ptr<DataDirLock>> DataDirLock::Acquire(const std::filesystem::path& dir) {
+    if (Result<void> prepared = PrepareDataDir(dir); !prepared) return prepared.Error();
     const std::filesystem::path file = dir / FILE_NAME;
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        result.error = "cannot open the lock file " + file.string() + ": " + std::strerror(errno);
-        return result;
-    }
+    if (fd < 0)
+        return Error(ErrorKind::IoError,
+                     "cannot open the lock file " + file.string() + ": " + std::strerror(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int why = errno;
         ::close(fd);
-        result.heldByAnother = why == EWOULDBLOCK;
-        result.error =
-            result.heldByAnother
-                ? "another game uses the data folder " + dir.string() + "; only one game at a time can"
-                : "cannot lock the data folder " + dir.string() + ": " + std::strerror(why);
-        return result;
+        if (why == EWOULDBLOCK)
+            return Error(ErrorKind::HeldByAnother, "another game uses the data folder " + dir.string() +
+                                                       "; only one game at a time can");
+        return Error(ErrorKind::IoError,
+                     "cannot lock the data folder " + dir.string() + ": " + std::strerror(why));
     }
-    result.lock.reset(new DataDirLock(fd));
-    return result;
+    return std::unique_ptr<DataDirLock>(new DataDirLock(fd));
 }
 
 DataDirLock::~DataDirLock() {

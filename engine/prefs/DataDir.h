@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 // `requested` when it is not empty (the --data-dir flag), else $XDG_DATA_HOME/orbcast
@@ -12,9 +14,9 @@ namespace engine {
 std::filesystem::path ResolveDataDir(const std::string& requested);
 
 // Creates `dir` if it is missing (every folder it creates gets mode 0700) and checks that
-// it is a folder the game can write. Returns a one-line error naming the folder, empty on
-// success. An existing folder keeps its mode.
-[[nodiscard]] std::string PrepareDataDir(const std::filesystem::path& dir);
+// it is a folder the game can write; the error is one line naming the folder (NotFound when
+// no folder was given). An existing folder keeps its mode.
+Result<void> PrepareDataDir(const std::filesystem::path& dir);
 
 // An exclusive hold on a data folder for as long as it lives: an advisory lock (flock) on
 // the file "orbcast.lock" in the folder. Two games on one folder would each keep their own
@@ -24,14 +26,9 @@ class DataDirLock {
 public:
     static constexpr const char* FILE_NAME = "orbcast.lock";
 
-    struct [[nodiscard]] Result {
-        std::unique_ptr<DataDirLock> lock;  // none when the folder could not be held
-        std::string error;                  // one line naming the folder
-        bool heldByAnother = false;         // another process holds the folder
-        explicit operator bool() const { return lock != nullptr; }
-    };
-    // Prepares the folder (PrepareDataDir) and takes the lock without waiting.
-    static Result Acquire(const std::filesystem::path& dir);
+    // Prepares the folder (PrepareDataDir) and takes the lock without waiting. The error is
+    // one line naming the folder; HeldByAnother when another process holds it.
+    static Result<std::unique_ptr<DataDirLock>> Acquire(const std::filesystem::path& dir);
 
     ~DataDirLock();
     DataDirLock(const DataDirLock&) = delete;

@@ -451,21 +451,17 @@ int64_t Restore(sqlite3* db, const std::vector<SalvagedRow>& rows) {
     return keys;
 }
 
-fs::path MoveAside(const fs::path& file, std::string& error) {
+// The new name; the error is the system's reason alone.
+Result<fs::path> MoveAside(const fs::path& file) {
     const std::string from = file.string();
     const std::string to = BrokenName(file);
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
-        error = std::strerror(errno);
-        return {};
-    }
+    if (std::rename(from.c_str(), to.c_str()) != 0) return Error(ErrorKind::IoError, std::strerror(errno));
     for (const char* companion : {"-wal", "-shm"}) {
         if (Exists(from + companion) &&
-            std::rename((from + companion).c_str(), (to + companion).c_str()) != 0) {
-            error = std::strerror(errno);
-            return {};
-        }
+            std::rename((from + companion).c_str(), (to + companion).c_str()) != 0)
+            return Error(ErrorKind::IoError, std::strerror(errno));
     }
-    return to;
+    return fs::path(to);
 }
 
 const char* Bytes(std::string_view s) {
@@ -474,14 +470,12 @@ const char* Bytes(std::string_view s) {
 
 }  // namespace
 
-PrefsStore::OpenResult PrefsStore::Open(const fs::path& dataDir) {
-    OpenResult result;
-    if (std::string error = PrepareDataDir(dataDir); !error.empty()) {
-        result.error = error;
-        return result;
-    }
+Result<std::unique_ptr<PrefsStore>> PrefsStore::Open(const fs::path& dataDir) {
+    if (Result<void> prepared = PrepareDataDir(dataDir); !prepared) return prepared.Error();
     const fs::path file = dataDir / FILE_NAME;
     std::vector<SalvagedRow> salvaged;  // what a damaged store still gave up
+    fs::path movedAside;
+    size_t salvagedKeys = 0;
     // A broken file is moved aside once; a fresh file that still cannot be opened is an error.
     for (int attempt = 0;; ++attempt) {
         // The store file itself is held for the run, by its inode: another game reaching it
@@ -489,19 +483,20 @@ PrefsStore::OpenResult PrefsStore::Open(const fs::path& dataDir) {
         // stops here before it reads or changes anything.
         const int held = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (held < 0) {
-            result.error = "cannot open the saved data " + file.string() + ": " + std::strerror(errno) +
-                           (errno == EACCES || errno == EROFS ? " (the folder or the file is read-only)" : "");
-            return result;
+            const int why = errno;
+            return Error(ErrorKind::IoError,
+                         "cannot open the saved data " + file.string() + ": " + std::strerror(why) +
+                             (why == EACCES || why == EROFS ? " (the folder or the file is read-only)" : ""));
         }
         if (::flock(held, LOCK_EX | LOCK_NB) != 0) {
             const int why = errno;
             ::close(held);
-            result.heldByAnother = why == EWOULDBLOCK;
-            result.error = result.heldByAnother
-                               ? "another game uses the saved data " + file.string() +
-                                     " (through this folder or a link to its file); only one game at a time can"
-                               : "cannot lock the saved data " + file.string() + ": " + std::strerror(why);
-            return result;
+            if (why == EWOULDBLOCK)
+                return Error(ErrorKind::HeldByAnother,
+                             "another game uses the saved data " + file.string() +
+                                 " (through this folder or a link to its file); only one game at a time can");
+            return Error(ErrorKind::IoError,
+                         "cannot lock the saved data " + file.string() + ": " + std::strerror(why));
         }
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -515,18 +510,17 @@ PrefsStore::OpenResult PrefsStore::Open(const fs::path& dataDir) {
             else
                 Log::Warning("saved data {}: the rows read out of the damaged store could not be kept: {}",
                              file.string(), Message(db));
-            result.salvagedKeys = kept > 0 ? size_t(kept) : 0;
+            salvagedKeys = kept > 0 ? size_t(kept) : 0;
         }
         if (check.verdict == Verdict::Ready) {
             std::unique_ptr<PrefsStore> store(new PrefsStore(db, file));
             store->held_ = held;
-            if (std::string error = store->Prepare(); !error.empty()) {
-                result.error = "cannot open the saved data " + file.string() + ": " + error;
-                return result;
-            }
+            if (Result<void> prepared = store->Prepare(); !prepared)
+                return prepared.Error().Prefixed("cannot open the saved data " + file.string() + ": ");
             Log::Info("saved data: {} ({} keys)", file.string(), store->Size());
-            result.store = std::move(store);
-            return result;
+            store->movedAside_ = movedAside;
+            store->salvagedKeys_ = salvagedKeys;
+            return store;
         }
         // Damage (not a store of another version or kind) is salvaged before it is moved.
         const bool damaged = check.reason.rfind("it fails its integrity check", 0) == 0 ||
@@ -534,21 +528,19 @@ PrefsStore::OpenResult PrefsStore::Open(const fs::path& dataDir) {
         if (check.verdict == Verdict::Broken && damaged && attempt == 0 && db) salvaged = Salvage(db);
         sqlite3_close_v2(db);
         ::close(held);  // after SQLite: closing any descriptor of the file drops its locks
-        if (check.verdict == Verdict::Failed || attempt > 0) {
-            result.error = "cannot open the saved data " + file.string() + ": " + check.reason;
-            return result;
-        }
-        std::string error;
-        fs::path aside = MoveAside(file, error);
-        if (aside.empty()) {
-            result.error = "the saved data " + file.string() + " cannot be read (" + check.reason +
-                           ") nor moved aside: " + error;
-            return result;
-        }
+        if (check.verdict == Verdict::Failed || attempt > 0)
+            return Error(ErrorKind::IoError,
+                         "cannot open the saved data " + file.string() + ": " + check.reason);
+        Result<fs::path> aside = MoveAside(file);
+        if (!aside)
+            return aside.Error().Prefixed("the saved data " + file.string() + " cannot be read (" +
+                                          check.reason + ") nor moved aside: ");
         Log::Warning("saved data {} could not be read: {}; it was moved to {} and a fresh store started{}",
-                     file.string(), check.reason, aside.string(),
-                     salvaged.empty() ? "" : " with the " + std::to_string(salvaged.size()) + " rows it still gave up");
-        result.movedAside = aside;
+                     file.string(), check.reason, aside.Value().string(),
+                     salvaged.empty()
+                         ? ""
+                         : " with the " + std::to_string(salvaged.size()) + " rows it still gave up");
+        movedAside = std::move(aside).Value();
     }
 }
 
@@ -564,7 +556,7 @@ PrefsStore::~PrefsStore() {
     if (held_ >= 0) ::close(held_);  // after SQLite: closing any descriptor of the file drops its locks
 }
 
-std::string PrefsStore::Prepare() {
+Result<void> PrefsStore::Prepare() {
     static constexpr const char* SET_INT =
         "INSERT INTO prefs (key, int_value, text_value) VALUES (?1, ?2, NULL) "
         "ON CONFLICT (key) DO UPDATE SET int_value = excluded.int_value, text_value = NULL";
@@ -576,15 +568,15 @@ std::string PrefsStore::Prepare() {
     };
     if (!prepare(SET_INT, &setInt_) || !prepare(SET_TEXT, &setText_) || !prepare("BEGIN IMMEDIATE", &begin_) ||
         !prepare("COMMIT", &commit_) || !prepare("ROLLBACK", &rollback_)) {
-        return Message(db_);
+        return Error(ErrorKind::IoError, Message(db_));
     }
 
     Statement all(db_, "SELECT key, int_value, text_value FROM prefs");
-    if (all.rc != SQLITE_OK) return Message(db_);
+    if (all.rc != SQLITE_OK) return Error(ErrorKind::IoError, Message(db_));
     for (;;) {
         int rc = sqlite3_step(all.s);
         if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) return Message(db_);
+        if (rc != SQLITE_ROW) return Error(ErrorKind::IoError, Message(db_));
         const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(all.s, 0));
         std::string key(keyText ? keyText : "", size_t(sqlite3_column_bytes(all.s, 0)));
         const int intType = sqlite3_column_type(all.s, 1);
@@ -633,7 +625,7 @@ std::string PrefsStore::Prepare() {
             unreadable_.insert(std::move(key));
         }
     }
-    return {};
+    return Ok();
 }
 
 int64_t PrefsStore::GetInt(std::string_view key, int64_t defaultValue) const {

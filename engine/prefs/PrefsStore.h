@@ -20,6 +20,8 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/core/Result.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -32,27 +34,17 @@ public:
     // How long a write waits for another program holding the database, in milliseconds.
     static constexpr int BUSY_TIMEOUT_MS = 2000;
 
-    struct [[nodiscard]] OpenResult {
-        std::unique_ptr<PrefsStore> store;  // none when opening failed
-        std::string error;                  // one line naming the folder or file; empty on success
-        // A save that could not be read and was renamed prefs.sqlite.broken-YYYYMMDD-HHMMSS
-        // before a fresh store started; empty when none was.
-        std::filesystem::path movedAside;
-        bool heldByAnother = false;  // another game holds the store file
-        // Keys read out of the damaged store moved aside and kept in the fresh one.
-        size_t salvagedKeys = 0;
-        explicit operator bool() const { return store != nullptr; }
-    };
-
     // Opens (or starts) the store in `dataDir`, creating the folder if needed. A file that
     // is not a database, fails its quick check or has an unknown schema version is moved
     // aside (never overwritten), a warning naming the new name is logged, and a fresh store
     // starts with every row the damaged one still gives up (a scan of its table that uses
-    // no index), saying how many keys were kept. A folder that cannot be created or written, or a database that cannot be
-    // opened for another reason (in use, I/O error), is an error. The store file is locked
-    // by its inode (flock) for as long as the store lives: a second store on the same file,
-    // however it is reached (a symbolic or hard link from another folder), is refused.
-    [[nodiscard]] static OpenResult Open(const std::filesystem::path& dataDir);
+    // no index), saying how many keys were kept. A folder that cannot be created or written, or a database
+    // that cannot be opened for another reason (in use, I/O error), is an error. The store file is locked by
+    // its inode (flock) for as long as the store lives: a second store on the same file, however it is
+    // reached (a symbolic or hard link from another folder), is refused (HeldByAnother). The error is one
+    // line naming the folder or the file. A store that started fresh after its save was moved aside opens:
+    // MovedAside says so.
+    static Result<std::unique_ptr<PrefsStore>> Open(const std::filesystem::path& dataDir);
 
     ~PrefsStore();
     PrefsStore(const PrefsStore&) = delete;
@@ -102,6 +94,12 @@ public:
     using Value = std::variant<int64_t, std::string>;
     const std::map<std::string, Value, std::less<>>& Rows() const { return cache_; }
     const std::filesystem::path& File() const { return file_; }
+    // The save that could not be read when this store opened, renamed
+    // prefs.sqlite.broken-YYYYMMDD-HHMMSS before this fresh store started; empty when the
+    // save was read.
+    const std::filesystem::path& MovedAside() const { return movedAside_; }
+    // Keys read out of that damaged save and kept in this store.
+    size_t SalvagedKeys() const { return salvagedKeys_; }
     // The copy of the store kept before a value the game could not read was first
     // written over (prefs.sqlite.broken-...); empty when none was needed.
     const std::filesystem::path& KeptCopy() const { return keptCopy_; }
@@ -109,7 +107,7 @@ public:
 private:
 
     PrefsStore(sqlite3* db, std::filesystem::path file);
-    [[nodiscard]] std::string Prepare();
+    Result<void> Prepare();
     int Write(std::string_view key, const Value& value);
     void KeepCopyBefore(std::string_view key);
     void Keep(std::string_view key, Value value);
@@ -130,6 +128,8 @@ private:
     // whole store is copied to `keptCopy_` (prefs.sqlite.broken-...).
     std::set<std::string, std::less<>> unreadable_;
     std::filesystem::path keptCopy_;
+    std::filesystem::path movedAside_;
+    size_t salvagedKeys_ = 0;
     mutable std::set<std::string, std::less<>> warnedText_;  // text numbers already warned about
     int lastFailure_ = 0;  // SQLite's primary result code of the last failed save
     bool diskFull_ = false;

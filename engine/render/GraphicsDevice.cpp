@@ -40,33 +40,32 @@ void SetCull(Cull c) {
 }
 }  // namespace
 
-std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(std::string& error, int samples) {
+Result<std::unique_ptr<GraphicsDevice>> GraphicsDevice::Create(int samples) {
     std::unique_ptr<GraphicsDevice> d(new GraphicsDevice());
-    if (!d->Init(error, samples)) return nullptr;
+    if (Result<void> ready = d->Init(samples); !ready) return ready.Error();
     return d;
 }
 
-bool GraphicsDevice::Init(std::string& error, int samples) {
+Result<void> GraphicsDevice::Init(int samples) {
     const GLubyte* version = glGetString(GL_VERSION);
-    if (!version) {
-        error = "no current GL context";
-        return false;
-    }
+    if (!version) return Error(ErrorKind::NotFound, "no current GL context");
     desktop_ = epoxy_is_desktop_gl();
     int gl = epoxy_gl_version();
-    if ((desktop_ && gl < 33) || (!desktop_ && gl < 30)) {
-        error = std::string("GL ES 3.0 or GL 3.3 is needed, the driver gives ") +
-                reinterpret_cast<const char*>(version);
-        return false;
-    }
+    if ((desktop_ && gl < 33) || (!desktop_ && gl < 30))
+        return Error(ErrorKind::Unsupported, std::string("GL ES 3.0 or GL 3.3 is needed, the driver gives ") +
+                                                 reinterpret_cast<const char*>(version));
     if (const GLubyte* r = glGetString(GL_RENDERER)) rendererName_ = reinterpret_cast<const char*>(r);
     header_ = detail::ShaderHeader();
     for (int p = 0; p < int(Program::Count); ++p) {
-        if (!BuildProgram(programs_[p], detail::VertexSource(Program(p)), detail::FragmentSource(Program(p)),
-                          error))
-            return false;
+        if (Result<void> built = BuildProgram(programs_[p], detail::VertexSource(Program(p)),
+                                              detail::FragmentSource(Program(p)));
+            !built)
+            return built;
     }
-    if (!BuildProgram(sky_, detail::FullScreenVertexSource(), detail::SkyFragmentSource(), error)) return false;
+    if (Result<void> built =
+            BuildProgram(sky_, detail::FullScreenVertexSource(), detail::SkyFragmentSource());
+        !built)
+        return built;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     wantSamples_ = std::max(1, samples);
     samples_ = std::min(wantSamples_, std::max(1, maxSamples_));  // what the first target will ask for
@@ -80,12 +79,13 @@ bool GraphicsDevice::Init(std::string& error, int samples) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     while (glGetError() != GL_NO_ERROR) {
     }
-    return true;
+    return Ok();
 }
 
-bool GraphicsDevice::BuildProgram(ProgramInfo& out, const char* vs, const char* fs, std::string& error) {
-    GLuint p = detail::BuildGlProgram(header_, vs, fs, error);
-    if (!p) return false;
+Result<void> GraphicsDevice::BuildProgram(ProgramInfo& out, const char* vs, const char* fs) {
+    const Result<unsigned> built = detail::BuildGlProgram(header_, vs, fs);
+    if (!built) return built.Error();
+    const GLuint p = built.Value();
     out.id = p;
     out.viewProj = glGetUniformLocation(p, "uViewProj");
     out.cameraPos = glGetUniformLocation(p, "uCameraPos");
@@ -98,7 +98,7 @@ bool GraphicsDevice::BuildProgram(ProgramInfo& out, const char* vs, const char* 
     out.skyTop = glGetUniformLocation(p, "uSkyTop");
     out.skyBottom = glGetUniformLocation(p, "uSkyBottom");
     out.texel = glGetUniformLocation(p, "uTexel");
-    return true;
+    return Ok();
 }
 
 GraphicsDevice::~GraphicsDevice() {
@@ -144,10 +144,10 @@ void GraphicsDevice::SetEdgeSmoothing(EdgeSmoothing smoothing) {
     // The filter's program is built the first time it is asked for; a driver that cannot
     // build it keeps multisampling rather than drawing nothing.
     if (smoothing == EdgeSmoothing::Filter && !edgeFilter_.id) {
-        std::string error;
-        if (!BuildProgram(edgeFilter_, detail::FullScreenVertexSource(), detail::EdgeFilterFragmentSource(),
-                          error)) {
-            Log::Warning("the edge filter cannot be built ({}); edges stay multisampled", error);
+        if (Result<void> built = BuildProgram(edgeFilter_, detail::FullScreenVertexSource(),
+                                              detail::EdgeFilterFragmentSource());
+            !built) {
+            Log::Warning("the edge filter cannot be built ({}); edges stay multisampled", built.Text());
             return;
         }
     }

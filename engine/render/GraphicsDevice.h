@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "engine/render/RenderQueue.h"
 
 namespace engine {
@@ -25,8 +26,9 @@ enum class EdgeSmoothing {
 
 class GraphicsDevice {
 public:
-    // Needs a current context. On failure returns nullptr and says why in `error`.
-    [[nodiscard]] static std::unique_ptr<GraphicsDevice> Create(std::string& error, int samples = 4);
+    // Needs a current context (NotFound when there is none); Unsupported when its GL is
+    // too old or does not build the shaders.
+    static Result<std::unique_ptr<GraphicsDevice>> Create(int samples = 4);
     ~GraphicsDevice();
     GraphicsDevice(const GraphicsDevice&) = delete;
     GraphicsDevice& operator=(const GraphicsDevice&) = delete;
@@ -82,8 +84,8 @@ private:
         int viewProj = -1, cameraPos = -1, cameraRight = -1, cameraUp = -1, viewport = -1, lightDir = -1,
             tex = -1, hasTex = -1, skyTop = -1, skyBottom = -1, texel = -1;
     };
-    bool Init(std::string& error, int samples);
-    bool BuildProgram(ProgramInfo& out, const char* vs, const char* fs, std::string& error);
+    Result<void> Init(int samples);
+    Result<void> BuildProgram(ProgramInfo& out, const char* vs, const char* fs);
     void DestroyTarget();
     // Draws the target through the edge filter into the bound framebuffer's viewport.
     void DrawEdgeFiltered();

@@ -11,15 +11,14 @@
 
 namespace engine {
 
-std::unique_ptr<SceneCapture> SceneCapture::Create(std::string& error) {
+Result<std::unique_ptr<SceneCapture>> SceneCapture::Create() {
     // Every context of the engine is made through SDL; asking SDL touches no GL.
-    if (!SDL_GL_GetCurrentContext()) {
-        error = "no GL context is current: nothing is drawn in this run";
-        return nullptr;
-    }
+    if (!SDL_GL_GetCurrentContext())
+        return Error(ErrorKind::NotFound, "no GL context is current: nothing is drawn in this run");
+    Result<std::unique_ptr<GraphicsDevice>> device = GraphicsDevice::Create();
+    if (!device) return device.Error();
     std::unique_ptr<SceneCapture> capture(new SceneCapture());
-    capture->device_ = GraphicsDevice::Create(error);
-    if (!capture->device_) return nullptr;
+    capture->device_ = std::move(device).Value();
     return capture;
 }
 

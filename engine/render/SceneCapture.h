@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 class GraphicsDevice;
@@ -16,9 +18,9 @@ class Scene;
 
 class SceneCapture {
 public:
-    // None, saying why in `error`, when no GL context is current (a headless run that
-    // draws nothing) or no device can be made on it.
-    [[nodiscard]] static std::unique_ptr<SceneCapture> Create(std::string& error);
+    // An error when no GL context is current (NotFound: a headless run that draws
+    // nothing) or no device can be made on it.
+    static Result<std::unique_ptr<SceneCapture>> Create();
     ~SceneCapture();
     SceneCapture(const SceneCapture&) = delete;
     SceneCapture& operator=(const SceneCapture&) = delete;

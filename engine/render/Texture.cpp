@@ -54,17 +54,19 @@ Texture DecodeImage(const std::string& bytes) {
     return Texture(w, h, std::move(px));
 }
 
-bool WritePng(const std::filesystem::path& file, int width, int height, const uint8_t* rgba) {
+Result<void> WritePng(const std::filesystem::path& file, int width, int height, const uint8_t* rgba) {
     // Writing is the slow part of a screenshot; light compression keeps it quick.
     stbi_write_png_compression_level = 2;
     stbi_flip_vertically_on_write(1);
     OutputFile out;
-    if (!out.Open(file).empty()) return false;
+    if (Result<void> opened = out.Open(file); !opened) return opened;
     int ok = stbi_write_png_to_func(
         [](void* context, void* data, int size) { static_cast<OutputFile*>(context)->Write(data, size_t(size)); },
         &out, width, height, 4, rgba, width * 4);
     stbi_flip_vertically_on_write(0);
-    return ok != 0 && out.Commit().empty();
+    if (!ok)
+        return Error(ErrorKind::IoError, "cannot write " + file.string() + ": the picture cannot be encoded");
+    return out.Commit();
 }
 
 std::shared_ptr<Texture> ResourceKind<Texture>::Load(Resources& r, const std::string&,

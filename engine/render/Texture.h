@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 class Resources;
@@ -47,8 +49,8 @@ private:
 // Decodes PNG (or any stb_image format) bytes; throws std::runtime_error on bad data.
 Texture DecodeImage(const std::string& bytes);
 // Writes bottom-up RGBA pixels as a PNG file (top row first in the file).
-// Returns false when the file cannot be written.
-[[nodiscard]] bool WritePng(const std::filesystem::path& file, int width, int height, const uint8_t* rgba);
+// The error names the file.
+Result<void> WritePng(const std::filesystem::path& file, int width, int height, const uint8_t* rgba);
 
 template <class T>
 struct ResourceKind;

@@ -88,10 +88,10 @@ UiRenderer::~UiRenderer() {
     for (auto& [f, t] : fonts_) glDeleteTextures(1, &t.id);
 }
 
-std::string UiRenderer::Init() {
-    std::string error;
-    program_ = detail::BuildGlProgram(detail::ShaderHeader(), VERTEX_BODY, FRAGMENT_BODY, error);
-    if (!program_) return "interface shader: " + error;
+Result<void> UiRenderer::Init() {
+    const Result<unsigned> built = detail::BuildGlProgram(detail::ShaderHeader(), VERTEX_BODY, FRAGMENT_BODY);
+    if (!built) return built.Error().Prefixed("interface shader: ");
+    program_ = built.Value();
     uViewProj_ = glGetUniformLocation(program_, "uViewProj");
     uSprites_ = glGetUniformLocation(program_, "uSprites");
     uFont_ = glGetUniformLocation(program_, "uFont");
@@ -130,7 +130,7 @@ std::string UiRenderer::Init() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    return {};
+    return Ok();
 }
 
 void UiRenderer::UploadPage(size_t index, const UiAtlas::Page& page) {

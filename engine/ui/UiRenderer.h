@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Result.h"
 #include "engine/ui/UiMesh.h"
 
 namespace engine {
@@ -24,8 +25,8 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    // Compiles the shader and makes the buffers; returns an error text, empty on success.
-    [[nodiscard]] std::string Init();
+    // Compiles the shader and makes the buffers.
+    Result<void> Init();
     // Draws screen canvases over a viewport of `viewport` pixels (origin bottom left)
     // and world canvases with `viewProjection`. Leaves blending on, depth test off.
     // Triangles that change no pixel (no colour, no outline) are not drawn.

@@ -56,8 +56,8 @@ public:
         if (failed_) return;
         if (!renderer_) {
             renderer_ = std::make_unique<UiRenderer>();
-            if (std::string error = renderer_->Init(); !error.empty()) {
-                Log::Error("the interface cannot be drawn: {}", error);
+            if (Result<void> ready = renderer_->Init(); !ready) {
+                Log::Error("the interface cannot be drawn: {}", ready.Text());
                 failed_ = true;
                 return;
             }

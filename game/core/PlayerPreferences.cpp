@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/core/Assert.h"
+#include "engine/core/Result.h"
 #include "engine/prefs/PrefsStore.h"
 
 namespace game {
@@ -51,24 +52,27 @@ std::string QuotedPiece(std::string_view piece) {
     return Quoted(piece.substr(0, MAX_QUOTED)) + "... (" + std::to_string(piece.size()) + " characters)";
 }
 
-// Parses one "<uid>-<type>" piece into `out`. Returns what is wrong with it (to follow the
-// name of the piece in an error), or empty when it is a good item.
-std::string ParseItem(std::string_view piece, ShopItem& out) {
-    if (piece.empty()) return " is empty";
-    if (piece.front() == '-') return " (" + QuotedPiece(piece) + ") has a negative uid";
+// Parses one "<uid>-<type>" piece. The error (Malformed) says what is wrong with it, to
+// follow the name of the piece.
+engine::Result<ShopItem> ParseItem(std::string_view piece) {
+    const auto bad = [](std::string fault) {
+        return engine::Error(engine::ErrorKind::Malformed, std::move(fault));
+    };
+    if (piece.empty()) return bad(" is empty");
+    if (piece.front() == '-') return bad(" (" + QuotedPiece(piece) + ") has a negative uid");
     const size_t hyphen = piece.find('-');
-    if (hyphen == std::string_view::npos) return " (" + QuotedPiece(piece) + ") has no hyphen between uid and type";
+    if (hyphen == std::string_view::npos)
+        return bad(" (" + QuotedPiece(piece) + ") has no hyphen between uid and type");
     if (piece.find('-', hyphen + 1) != std::string_view::npos)
-        return " (" + QuotedPiece(piece) + ") has more than one hyphen";
+        return bad(" (" + QuotedPiece(piece) + ") has more than one hyphen");
     int32_t uid = 0;
     int32_t type = 0;
     if (!ParseDecimal(piece.substr(0, hyphen), uid))
-        return ": the uid " + QuotedPiece(piece.substr(0, hyphen)) + " is not a decimal number";
+        return bad(": the uid " + QuotedPiece(piece.substr(0, hyphen)) + " is not a decimal number");
     if (!ParseDecimal(piece.substr(hyphen + 1), type))
-        return ": the type " + QuotedPiece(piece.substr(hyphen + 1)) + " is not a decimal number";
+        return bad(": the type " + QuotedPiece(piece.substr(hyphen + 1)) + " is not a decimal number");
     // Types other than Hat and Skin come back as saved; the shop decides what they mean.
-    out = ShopItem(uid, ItemType(type));
-    return {};
+    return ShopItem(uid, ItemType(type));
 }
 
 }  // namespace
@@ -173,13 +177,13 @@ std::vector<ShopItem> PlayerPreferences::ReadList(std::string_view key) const {
     for (size_t index = 1;; ++index) {
         const size_t comma = text.find(',', start);
         const std::string_view piece = std::string_view(text).substr(start, comma - start);
-        ShopItem item(0, ItemType::Hat);
-        if (std::string fault = ParseItem(piece, item); !fault.empty()) {
+        const engine::Result<ShopItem> item = ParseItem(piece);
+        if (!item) {
             throw PreferenceParseError("saved " + Quoted(key) + ", item " + std::to_string(index) +
                                        " (at character " + std::to_string(start) + " of " +
-                                       std::to_string(text.size()) + ")" + fault);
+                                       std::to_string(text.size()) + ")" + item.Text());
         }
-        items.push_back(item);
+        items.push_back(item.Value());
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -211,10 +215,9 @@ void PlayerPreferences::SaveUnlockItem(const std::optional<ShopItem>& item) {
 std::optional<ShopItem> PlayerPreferences::GetUnlockItem() const {
     const std::string text = store_.GetText(UNLOCK_ITEM, "");
     if (text.empty()) return std::nullopt;
-    ShopItem item(0, ItemType::Hat);
-    if (std::string fault = ParseItem(text, item); !fault.empty())
-        throw PreferenceParseError("saved " + Quoted(UNLOCK_ITEM) + fault);
-    return item;
+    const engine::Result<ShopItem> item = ParseItem(text);
+    if (!item) throw PreferenceParseError("saved " + Quoted(UNLOCK_ITEM) + item.Text());
+    return item.Value();
 }
 
 void PlayerPreferences::SaveUnlockItemProgress(int32_t progress) {

@@ -13,14 +13,13 @@ namespace game {
 ShopIcons::~ShopIcons() = default;
 
 std::unique_ptr<ShopIcons> ShopIcons::Create() {
-    std::string why;
-    std::unique_ptr<engine::SceneCapture> capture = engine::SceneCapture::Create(why);
+    engine::Result<std::unique_ptr<engine::SceneCapture>> capture = engine::SceneCapture::Create();
     if (!capture) {
-        engine::Log::Debug("shop icons: the catalogue's pictures are shown ({})", why);
+        engine::Log::Debug("shop icons: the catalogue's pictures are shown ({})", capture.Text());
         return nullptr;
     }
     std::unique_ptr<ShopIcons> p(new ShopIcons());
-    p->capture_ = std::move(capture);
+    p->capture_ = std::move(capture).Value();
     p->stage_ = std::make_unique<engine::Scene>(1);
     engine::Scene& stage = *p->stage_;
     stage.SetHeadless(true);

@@ -28,18 +28,21 @@ TEST(CommandLine, GoodAndBadArguments) {
     };
     for (const auto& c : cases) {
         auto r = app::ParseCommandLine(c.args);
-        EXPECT_EQ(r.error, c.error) << c.args.front();
+        EXPECT_EQ(r ? "" : r.Text(), c.error) << c.args.front();
+        if (!r) {
+            EXPECT_EQ(r.Kind(), engine::ErrorKind::Malformed) << c.args.front();
+        }
     }
     auto r = app::ParseCommandLine({"--headless", "--frames", "120", "--seed", "7"});
-    EXPECT_TRUE(r.options.headless);
-    EXPECT_EQ(r.options.frames, 120);
-    EXPECT_EQ(*r.options.seed, 7u);
-    EXPECT_EQ(app::ParseCommandLine({"--state-out", "run/state.json"}).options.stateOut, "run/state.json");
+    EXPECT_TRUE(r.Value().headless);
+    EXPECT_EQ(r.Value().frames, 120);
+    EXPECT_EQ(*r.Value().seed, 7u);
+    EXPECT_EQ(app::ParseCommandLine({"--state-out", "run/state.json"}).Value().stateOut, "run/state.json");
     r = app::ParseCommandLine({"--record", "a.replay", "--replay=b.replay"});
-    EXPECT_EQ(r.options.record, "a.replay");
-    EXPECT_EQ(r.options.replay, "b.replay");
-    EXPECT_FALSE(r.options.quitAfterLevel);
-    EXPECT_TRUE(app::ParseCommandLine({"--quit-after-level"}).options.quitAfterLevel);
+    EXPECT_EQ(r.Value().record, "a.replay");
+    EXPECT_EQ(r.Value().replay, "b.replay");
+    EXPECT_FALSE(r.Value().quitAfterLevel);
+    EXPECT_TRUE(app::ParseCommandLine({"--quit-after-level"}).Value().quitAfterLevel);
 }
 
 TEST(CommandLine, HelpListsEveryFlag) {

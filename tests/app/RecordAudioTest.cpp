@@ -47,8 +47,8 @@ TEST(RecordAudio, AFightNeverClipsThePeakStaysUnderMinusOneDecibel) {
     testing_support::TempDir dir{"orbcast-record-fight"};
     {
         auto store = engine::PrefsStore::Open(dir.Path() / "data");
-        ASSERT_TRUE(store) << store.error;
-        store.store->SetInt("level", 4);
+        ASSERT_TRUE(store) << store.Text();
+        store.Value()->SetInt("level", 4);
     }
     app::Options options;
     options.headless = true;

@@ -6,13 +6,13 @@
 #include "app/GameApp.h"
 #include "app/InputRecording.h"
 #include "support/LogCapture.h"
+#include "support/Succeeded.h"
 #include "support/TempDir.h"
 #include "support/TestGame.h"
 
 using app::LoadRecording;
 using app::RecordedFrame;
 using app::Recording;
-using app::ReplayError;
 using engine::InputEvent;
 using Kind = engine::InputEvent::Kind;
 
@@ -64,6 +64,16 @@ void Save(const std::filesystem::path& file, const Recording& r) {
     Write(file, text);
 }
 
+// The recording in `file`; one that cannot be read fails the test, saying why.
+Recording Read(const std::filesystem::path& file) {
+    engine::Result<Recording> read = LoadRecording(file);
+    if (!read) {
+        ADD_FAILURE() << read.Text();
+        return {};
+    }
+    return std::move(read).Value();
+}
+
 void ExpectSameFrames(const std::vector<RecordedFrame>& a, const std::vector<RecordedFrame>& b) {
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) {
@@ -88,7 +98,7 @@ TEST(Replay, AFileReadsBackExactly) {
     testing_support::TempDir dir{"orbcast-replay"};
     const Recording r = Sample();
     Save(dir.Path() / "a.replay", r);
-    const Recording back = LoadRecording(dir.Path() / "a.replay");
+    const Recording back = Read(dir.Path() / "a.replay");
     EXPECT_EQ(back.seed, 5u);
     EXPECT_EQ(back.screenWidth, 720);
     EXPECT_EQ(back.screenHeight, 1280);
@@ -166,27 +176,23 @@ TEST(Replay, BrokenFilesAreClearErrorsNamingTheLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Write(dir.Path() / "bad.replay", c.text);
-        try {
-            LoadRecording(dir.Path() / "bad.replay");
-            ADD_FAILURE() << "read without an error";
-        } catch (const ReplayError& e) {
-            const std::string what = e.what();
-            EXPECT_NE(what.find("bad.replay"), std::string::npos) << what;
-            EXPECT_NE(what.find(c.message), std::string::npos) << what;
-        }
+        const engine::Result<Recording> read = LoadRecording(dir.Path() / "bad.replay");
+        ASSERT_FALSE(read) << "read without an error";
+        EXPECT_EQ(read.Kind(), engine::ErrorKind::Malformed);
+        EXPECT_NE(read.Text().find("bad.replay"), std::string::npos) << read.Text();
+        EXPECT_NE(read.Text().find(c.message), std::string::npos) << read.Text();
     }
-    EXPECT_THROW(LoadRecording(dir.Path() / "missing.replay"), ReplayError);
-    try {
-        LoadRecording(dir.Path());
-        ADD_FAILURE() << "a folder read as a replay";
-    } catch (const ReplayError& e) {
-        EXPECT_NE(std::string(e.what()).find("is a folder, not a replay file"), std::string::npos)
-            << e.what();
-    }
+    const engine::Result<Recording> missing = LoadRecording(dir.Path() / "missing.replay");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.Kind(), engine::ErrorKind::NotFound);
+    EXPECT_EQ(missing.Text(), (dir.Path() / "missing.replay").string() + ": cannot open the replay file");
+    const engine::Result<Recording> folder = LoadRecording(dir.Path());
+    ASSERT_FALSE(folder) << "a folder read as a replay";
+    EXPECT_NE(folder.Text().find("is a folder, not a replay file"), std::string::npos) << folder.Text();
     // 4096 events in a frame, and a line just under the bound, are fine.
     Write(dir.Path() / "full.replay", Header() + "{\"dt\": 0.016, \"events\": [" +
                                           Repeated("[\"move\", 1, 1],", 4095) + "[\"move\", 1, 1]]}\n");
-    EXPECT_EQ(LoadRecording(dir.Path() / "full.replay").frames.at(0).events.size(), 4096u);
+    EXPECT_EQ(Read(dir.Path() / "full.replay").frames.at(0).events.size(), 4096u);
 }
 
 // A replay feeds every frame's events with the frame's duration: recording the replay
@@ -198,14 +204,10 @@ TEST(Replay, AFileBeyondItsSizeBoundIsRefusedNamingTheLimit) {
     const std::filesystem::path file = dir.Path() / "huge.replay";
     std::ofstream(file) << R"({"format": "orbcast-replay", "version": 1, "seed": 1})" << "\n";
     std::filesystem::resize_file(file, app::MAX_REPLAY_BYTES + 1);
-    try {
-        (void)app::LoadRecording(file);
-        FAIL() << "read";
-    } catch (const app::ReplayError& e) {
-        const std::string what = e.what();
-        EXPECT_NE(what.find(file.string()), std::string::npos) << what;
-        EXPECT_NE(what.find("64 MiB"), std::string::npos) << what;
-    }
+    const engine::Result<Recording> read = app::LoadRecording(file);
+    ASSERT_FALSE(read) << "read";
+    EXPECT_NE(read.Text().find(file.string()), std::string::npos) << read.Text();
+    EXPECT_NE(read.Text().find("64 MiB"), std::string::npos) << read.Text();
 }
 
 // A recording stops before it would pass its bound (64 MiB in a run, a few hundred bytes
@@ -216,15 +218,15 @@ TEST(Replay, ARecordingStopsAtItsSizeBoundAndStaysAReplay) {
     testing_support::TestGame game;
     app::InputRecorder& recorder = game.Scene().Service<app::InputRecorder>();
     recorder.SetLimit(400);
-    ASSERT_EQ(recorder.Open(file, 7, 720, 1280), "");
+    ASSERT_TRUE(testing_support::Succeeded(recorder.Open(file, 7, 720, 1280)));
     game.Step(60);
     const int64_t frames = recorder.FramesWritten();
     EXPECT_GT(frames, 0);
     EXPECT_LT(frames, 60) << "stopped at the bound";
     EXPECT_EQ(game.Log().Count("has reached the limit of 400 bytes"), 1) << game.Log().All();
-    ASSERT_EQ(recorder.Close(), "");
+    ASSERT_TRUE(testing_support::Succeeded(recorder.Close()));
     EXPECT_LE(std::filesystem::file_size(file), 400u);
-    const app::Recording read = app::LoadRecording(file);
+    const app::Recording read = Read(file);
     EXPECT_EQ(int64_t(read.frames.size()), frames);
     EXPECT_EQ(read.seed, 7u);
 }
@@ -240,7 +242,7 @@ TEST(Replay, AHeadlessReplayRecordedAgainIsTheSameRecording) {
     options.replay = (dir.Path() / "in.replay").string();
     options.record = (dir.Path() / "out.replay").string();
     ASSERT_EQ(app::RunGame(options), 0) << log.All();
-    Recording again = LoadRecording(options.record);
+    Recording again = Read(options.record);
     EXPECT_EQ(again.seed, 5u);
     ExpectSameFrames(again.frames, r.frames);
     EXPECT_NE(log.All().find("orbcast started: seed 5"), std::string::npos);
@@ -249,7 +251,7 @@ TEST(Replay, AHeadlessReplayRecordedAgainIsTheSameRecording) {
     for (int64_t frames : {30, 120}) {
         options.frames = frames;
         ASSERT_EQ(app::RunGame(options), 0) << log.All();
-        again = LoadRecording(options.record);
+        again = Read(options.record);
         ASSERT_EQ(again.frames.size(), size_t(frames));
         std::vector<RecordedFrame> expected(r.frames.begin(),
                                             r.frames.begin() + std::min<int64_t>(frames, 90));
@@ -286,7 +288,9 @@ TEST(Replay, AReplayIsCheckedWholeBeforeItPlaysThenReadAFrameAtATime) {
     {
         Write(file, Header(1, 5) + frame + frame + frame + frame + "{\"dt\": 0.0100, \"x\": 1}\n");
         app::ReplayReader reader;
-        EXPECT_THROW(reader.Open(file), ReplayError) << "the last line is judged before the first plays";
+        const engine::Result<void> opened = reader.Open(file);
+        ASSERT_FALSE(opened) << "the last line is judged before the first plays";
+        EXPECT_EQ(opened.Kind(), engine::ErrorKind::Malformed);
     }
     // Far more frames than a read buffer holds.
     constexpr int frames = 4000, changed = 3000, cut = 3500;
@@ -294,11 +298,11 @@ TEST(Replay, AReplayIsCheckedWholeBeforeItPlaysThenReadAFrameAtATime) {
     for (int i = 0; i < frames; ++i) text += frame;
     Write(file, text);
     app::ReplayReader reader;
-    reader.Open(file);
+    ASSERT_TRUE(testing_support::Succeeded(reader.Open(file)));
     EXPECT_EQ(reader.Seed(), 5u);
     EXPECT_EQ(reader.FrameCount(), frames);
     RecordedFrame got;
-    ASSERT_TRUE(reader.Next(got));
+    ASSERT_TRUE(testing_support::Succeeded(reader.Next(got)));
     EXPECT_FLOAT_EQ(got.seconds, 0.01f);
     {
         // A later frame rewritten in place, byte for byte as long.
@@ -306,16 +310,15 @@ TEST(Replay, AReplayIsCheckedWholeBeforeItPlaysThenReadAFrameAtATime) {
         f.seekp(std::streamoff(Header(1, 5).size() + size_t(changed) * frame.size()));
         f << "{\"dt\": 0.0200}\n";
     }
-    for (int i = 1; i <= changed; ++i) ASSERT_TRUE(reader.Next(got)) << i;
+    for (int i = 1; i <= changed; ++i) ASSERT_TRUE(testing_support::Succeeded(reader.Next(got))) << i;
     EXPECT_FLOAT_EQ(got.seconds, 0.02f) << "read as it is asked for, not kept from the check";
     std::filesystem::resize_file(file, Header(1, 5).size() + size_t(cut) * frame.size());
     int more = 0;
-    try {
-        while (reader.Next(got)) ++more;
-        ADD_FAILURE() << "frames read past the end";
-    } catch (const ReplayError& e) {
-        EXPECT_NE(std::string(e.what()).find("changed while it was replayed"), std::string::npos) << e.what();
-    }
+    engine::Result<void> read = engine::Ok();
+    while (more < frames && (read = reader.Next(got))) ++more;
+    ASSERT_FALSE(read) << "frames read past the end";
+    EXPECT_EQ(read.Kind(), engine::ErrorKind::Malformed);
+    EXPECT_NE(read.Text().find("changed while it was replayed"), std::string::npos) << read.Text();
     EXPECT_EQ(more, cut - changed - 1);
 
     // The game: a replay whose last line is broken plays no frame.

@@ -21,8 +21,8 @@ TEST(AutoplayRetry, AfterALossTheBotPlaysTheSameLevelAgain) {
         testing_support::TempDir dir("orbcast-bot-retry");
         {
             auto store = engine::PrefsStore::Open(dir.Path() / "data");
-            ASSERT_TRUE(store) << store.error;
-            store.store->SetInt("level", 17);
+            ASSERT_TRUE(store) << store.Text();
+            store.Value()->SetInt("level", 17);
         }
         testing_support::LogCapture log;
         const std::filesystem::path out = dir.Path() / "state.json";
@@ -31,8 +31,8 @@ TEST(AutoplayRetry, AfterALossTheBotPlaysTheSameLevelAgain) {
                                              "3900", "--assets", testing_support::AssetsDir().string(),
                                              "--data-dir", (dir.Path() / "data").string(), "--state-out",
                                              out.string()});
-        ASSERT_EQ(parsed.error, "");
-        ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+        ASSERT_TRUE(parsed) << parsed.Text();
+        ASSERT_EQ(app::RunGame(parsed.Value()), 0) << log.All();
         if (!log.Contains("autoplay: level 17 lost")) continue;
         ++losses;
         std::ifstream in(out);

@@ -15,15 +15,15 @@ namespace {
 TEST(CommandLine, ScreenshotAndSafeAreaFlags) {
     auto ok = app::ParseCommandLine({"--headless", "--screenshot", "30:shot.png", "--screenshot=90:out/b.png",
                                      "--safe-area", "0,132,1080,2100"});
-    ASSERT_EQ(ok.error, "");
-    ASSERT_EQ(ok.options.screenshots.size(), 2u);
-    EXPECT_EQ(ok.options.screenshots[0].frame, 30);
-    EXPECT_EQ(ok.options.screenshots[0].file, "shot.png");
-    EXPECT_EQ(ok.options.screenshots[1].frame, 90);
-    EXPECT_EQ(ok.options.screenshots[1].file, "out/b.png");
-    EXPECT_TRUE(ok.options.hasSafeArea);
-    EXPECT_EQ(ok.options.safeArea[1], 132.0f);
-    EXPECT_EQ(ok.options.safeArea[3], 2100.0f);
+    ASSERT_TRUE(ok) << ok.Text();
+    ASSERT_EQ(ok.Value().screenshots.size(), 2u);
+    EXPECT_EQ(ok.Value().screenshots[0].frame, 30);
+    EXPECT_EQ(ok.Value().screenshots[0].file, "shot.png");
+    EXPECT_EQ(ok.Value().screenshots[1].frame, 90);
+    EXPECT_EQ(ok.Value().screenshots[1].file, "out/b.png");
+    EXPECT_TRUE(ok.Value().hasSafeArea);
+    EXPECT_EQ(ok.Value().safeArea[1], 132.0f);
+    EXPECT_EQ(ok.Value().safeArea[3], 2100.0f);
 
     struct Bad {
         std::vector<std::string> args;
@@ -44,7 +44,8 @@ TEST(CommandLine, ScreenshotAndSafeAreaFlags) {
     };
     for (const Bad& b : cases) {
         auto r = app::ParseCommandLine(b.args);
-        EXPECT_NE(r.error.find(b.mentions), std::string::npos) << b.args[0] << ": " << r.error;
+        ASSERT_FALSE(r) << b.args[0];
+        EXPECT_NE(r.Text().find(b.mentions), std::string::npos) << b.args[0] << ": " << r.Text();
     }
 }
 
@@ -61,8 +62,8 @@ TEST(CommandLine, HeadlessRunWritesTheScreenshot) {
                                          testing_support::AssetsDir().string(), "--data-dir",
                                          (dir.Path() / "data").string(), "--screenshot",
                                          "3:" + (dir.Path() / "shot.png").string()});
-    ASSERT_EQ(parsed.error, "");
-    EXPECT_EQ(app::RunGame(parsed.options), 0);
+    ASSERT_TRUE(parsed) << parsed.Text();
+    EXPECT_EQ(app::RunGame(parsed.Value()), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "shot.png"));
     EXPECT_TRUE(log.Contains("screenshot of frame 3"));
 }

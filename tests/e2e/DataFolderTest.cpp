@@ -40,8 +40,8 @@ std::vector<std::string> Headless(const fs::path& data, std::vector<std::string>
 
 int64_t Saved(const fs::path& data, const char* key) {
     auto opened = engine::PrefsStore::Open(data);
-    EXPECT_TRUE(opened) << opened.error;
-    return opened ? opened.store->GetInt(key, -1) : -1;
+    EXPECT_TRUE(opened) << opened.Text();
+    return opened ? opened.Value()->GetInt(key, -1) : -1;
 }
 
 // Each game keeps its own copy of the store and writes whole values: two at once would
@@ -119,8 +119,8 @@ TEST(DataFolder, NoOutputFlagMayWriteIntoTheDataFolder) {
         EXPECT_TRUE(fs::is_regular_file(out));
         EXPECT_TRUE(fs::is_symlink(dir.Path() / "s.json.partial"));
         auto opened = engine::PrefsStore::Open(data);
-        ASSERT_TRUE(opened) << opened.error;
-        EXPECT_TRUE(opened.movedAside.empty()) << "the store was damaged";
+        ASSERT_TRUE(opened) << opened.Text();
+        EXPECT_TRUE(opened.Value()->MovedAside().empty()) << "the store was damaged";
     }
 }
 
@@ -275,8 +275,8 @@ TEST(DataFolder, StrictEndsTheRunAtTheFirstErrorAfterWritingTheState) {
                                           state.string()};
             if (c.strict) args.push_back("--strict");
             auto parsed = app::ParseCommandLine(args);
-            ASSERT_EQ(parsed.error, "");
-            EXPECT_EQ(app::RunGame(parsed.options), c.code) << log.All();
+            ASSERT_TRUE(parsed) << parsed.Text();
+            EXPECT_EQ(app::RunGame(parsed.Value()), c.code) << log.All();
             EXPECT_TRUE(log.Contains(b.file)) << log.All();
             // Without --strict the run goes on, and building the level names what is missing.
             if (!c.strict) {
@@ -323,8 +323,8 @@ TEST(DataFolder, StrictEndsTheRunWhenADelayedCallThrows) {
                                       "--data-dir", (dir.Path() / (c.strict ? "strict" : "plain")).string()};
         if (c.strict) args.push_back("--strict");
         auto parsed = app::ParseCommandLine(args);
-        ASSERT_EQ(parsed.error, "");
-        EXPECT_EQ(app::RunGame(parsed.options), c.code) << log.All();
+        ASSERT_TRUE(parsed) << parsed.Text();
+        EXPECT_EQ(app::RunGame(parsed.Value()), c.code) << log.All();
         EXPECT_TRUE(log.Contains("<color=#EED202><b>AnimManager Safe Mode: </b></color> ")) << log.All();
         EXPECT_EQ(log.Contains("--strict: a delayed call threw"), c.strict) << log.All();
     }
@@ -338,8 +338,8 @@ TEST(DataFolder, ASafeAreaOutsideTheScreenIsRefused) {
         auto parsed = app::ParseCommandLine({"--headless", "--frames", "2", "--assets",
                                              testing_support::AssetsDir().string(), "--data-dir",
                                              (dir.Path() / "data").string(), "--safe-area", area});
-        ASSERT_EQ(parsed.error, "");
-        EXPECT_EQ(app::RunGame(parsed.options), 2);
+        ASSERT_TRUE(parsed) << parsed.Text();
+        EXPECT_EQ(app::RunGame(parsed.Value()), 2);
     }
 }
 

@@ -32,8 +32,8 @@ TEST(Replay, TheLevelOneRecordingWinsAtTheFinishLineFromAFreshStore) {
     auto parsed = app::ParseCommandLine({"--headless", "--replay", Replay("level1-finish.replay").string(),
                                          "--data-dir", data.string(), "--assets",
                                          testing_support::AssetsDir().string(), "--state-out", out.string()});
-    ASSERT_EQ(parsed.error, "");
-    ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+    ASSERT_TRUE(parsed) << parsed.Text();
+    ASSERT_EQ(app::RunGame(parsed.Value()), 0) << log.All();
 
     std::ifstream in(out);
     const nlohmann::json s = nlohmann::json::parse(in);
@@ -45,10 +45,10 @@ TEST(Replay, TheLevelOneRecordingWinsAtTheFinishLineFromAFreshStore) {
 
     // The same in the store itself, as the next launch reads it.
     auto store = engine::PrefsStore::Open(data);
-    ASSERT_TRUE(store) << store.error;
-    EXPECT_EQ(store.store->GetInt("level", 0), 2);
-    EXPECT_EQ(store.store->GetInt("win_count", 0), 1);
-    EXPECT_EQ(store.store->GetInt("lose_count", 0), 0);
+    ASSERT_TRUE(store) << store.Text();
+    EXPECT_EQ(store.Value()->GetInt("level", 0), 2);
+    EXPECT_EQ(store.Value()->GetInt("win_count", 0), 1);
+    EXPECT_EQ(store.Value()->GetInt("lose_count", 0), 0);
 }
 
 // The same run told to quit after its level: it stops in the frame the win is saved,
@@ -63,8 +63,8 @@ TEST(Replay, QuitAfterLevelEndsTheRunInTheFrameTheWinIsSaved) {
                                          "--frames", "100000", "--quit-after-level", "--data-dir",
                                          (dir.Path() / "data").string(), "--assets",
                                          testing_support::AssetsDir().string(), "--state-out", out.string()});
-    ASSERT_EQ(parsed.error, "");
-    ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+    ASSERT_TRUE(parsed) << parsed.Text();
+    ASSERT_EQ(app::RunGame(parsed.Value()), 0) << log.All();
     EXPECT_TRUE(log.Contains("the level was won: the run ends after frame")) << log.All();
     EXPECT_FALSE(engine::StopRequested());
 
@@ -86,8 +86,8 @@ TEST(Replay, ARunEndedOnTheSuccessScreenHasItsWinSaved) {
                                          "--frames", "850", "--data-dir", (dir.Path() / "data").string(),
                                          "--assets", testing_support::AssetsDir().string(), "--state-out",
                                          out.string()});
-    ASSERT_EQ(parsed.error, "");
-    ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+    ASSERT_TRUE(parsed) << parsed.Text();
+    ASSERT_EQ(app::RunGame(parsed.Value()), 0) << log.All();
     std::ifstream in(out);
     const nlohmann::json s = nlohmann::json::parse(in);
     ASSERT_EQ(s["guiActiveState"], "SuccessLevel") << s.dump(2);
@@ -102,8 +102,8 @@ namespace {
 // A store whose saved level is `level`, as a returning player's.
 void SaveLevel(const std::filesystem::path& data, int level) {
     auto store = engine::PrefsStore::Open(data);
-    ASSERT_TRUE(store) << store.error;
-    store.store->SetInt("level", level);
+    ASSERT_TRUE(store) << store.Text();
+    store.Value()->SetInt("level", level);
 }
 
 nlohmann::json RunReplay(const char* name, const std::filesystem::path& data,
@@ -123,8 +123,8 @@ nlohmann::json RunReplay(const char* name, const std::filesystem::path& data,
         args.push_back(std::to_string(frames));
     }
     auto parsed = app::ParseCommandLine(args);
-    EXPECT_EQ(parsed.error, "");
-    EXPECT_EQ(app::RunGame(parsed.options), 0) << log.All();
+    EXPECT_TRUE(parsed) << parsed.Text();
+    EXPECT_EQ(app::RunGame(parsed.Value()), 0) << log.All();
     std::ifstream in(out);
     return nlohmann::json::parse(in);
 }
@@ -223,8 +223,8 @@ TEST(Replay, QuitOnThePauseDialogEndsTheRunWithItsState) {
     auto parsed = app::ParseCommandLine({"--headless", "--replay", replay.string(), "--frames", "100000",
                                          "--data-dir", (dir.Path() / "data").string(), "--assets",
                                          testing_support::AssetsDir().string(), "--state-out", out.string()});
-    ASSERT_EQ(parsed.error, "");
-    ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+    ASSERT_TRUE(parsed) << parsed.Text();
+    ASSERT_EQ(app::RunGame(parsed.Value()), 0) << log.All();
     EXPECT_TRUE(log.Contains("the player quit from the pause dialog")) << log.All();
     EXPECT_FALSE(engine::StopRequested());
 
@@ -274,8 +274,8 @@ nlohmann::json RunBot(int frames, testing_support::LogCapture& log) {
     auto parsed = app::ParseCommandLine({"--headless", "--autoplay", "--frames", std::to_string(frames),
                                          "--data-dir", (dir.Path() / "data").string(), "--assets",
                                          testing_support::AssetsDir().string(), "--state-out", out.string()});
-    EXPECT_EQ(parsed.error, "");
-    EXPECT_EQ(app::RunGame(parsed.options), 0) << log.All();
+    EXPECT_TRUE(parsed) << parsed.Text();
+    EXPECT_EQ(app::RunGame(parsed.Value()), 0) << log.All();
     std::ifstream in(out);
     return nlohmann::json::parse(in);
 }
@@ -303,7 +303,8 @@ TEST(Autoplay, TheBotGetsPastLevelFive) {
 
 TEST(Autoplay, CannotBeGivenWithAReplay) {
     auto parsed = app::ParseCommandLine({"--headless", "--autoplay", "--replay", "x.replay"});
-    EXPECT_EQ(parsed.error, "--autoplay and --replay both give the input: use one of them");
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.Text(), "--autoplay and --replay both give the input: use one of them");
 }
 
 // Level 2 is the first fight: its finish line stays shut while its enemy lives. The bot
@@ -324,8 +325,8 @@ TEST(Autoplay, LevelTwoIsWonByTheKillNotByRunning) {
         auto parsed = app::ParseCommandLine({"--headless", c.flag, "--quit-after-level", "--frames",
                                              std::to_string(60 * 65), "--data-dir", data.string(), "--assets",
                                              testing_support::AssetsDir().string(), "--state-out", out.string()});
-        ASSERT_EQ(parsed.error, "");
-        ASSERT_EQ(app::RunGame(parsed.options), 0) << log.All();
+        ASSERT_TRUE(parsed) << parsed.Text();
+        ASSERT_EQ(app::RunGame(parsed.Value()), 0) << log.All();
         std::ifstream in(out);
         const nlohmann::json s = nlohmann::json::parse(in);
         if (c.wins) {

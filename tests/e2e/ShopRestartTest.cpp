@@ -43,8 +43,8 @@ nlohmann::json RunGameWith(const std::vector<std::string>& extra, const std::fil
                                   "--state-out", state.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     auto parsed = app::ParseCommandLine(args);
-    EXPECT_EQ(parsed.error, "");
-    EXPECT_EQ(app::RunGame(parsed.options), 0) << log.All();
+    EXPECT_TRUE(parsed) << parsed.Text();
+    EXPECT_EQ(app::RunGame(parsed.Value()), 0) << log.All();
     std::ifstream in(state);
     return nlohmann::json::parse(in);
 }
@@ -58,8 +58,8 @@ TEST(ShopRestart, AHatBoughtWithCoinsFromPlayIsWornAgainAfterARestart) {
     {
         // Three coins short of the beanie: level 1 pays them.
         auto store = engine::PrefsStore::Open(data);
-        ASSERT_TRUE(store) << store.error;
-        store.store->SetInt("coin", 1997);
+        ASSERT_TRUE(store) << store.Text();
+        store.Value()->SetInt("coin", 1997);
     }
     const std::filesystem::path replay = dir.Path() / "shop.replay";
     {

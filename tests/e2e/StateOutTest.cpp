@@ -19,8 +19,8 @@ nlohmann::json RunAndRead(const std::filesystem::path& data, const std::filesyst
     auto parsed = app::ParseCommandLine({"--headless", "--frames", std::to_string(frames), "--assets",
                                          testing_support::AssetsDir().string(), "--data-dir", data.string(),
                                          "--state-out", out.string()});
-    EXPECT_EQ(parsed.error, "");
-    EXPECT_EQ(app::RunGame(parsed.options), 0);
+    EXPECT_TRUE(parsed) << parsed.Text();
+    EXPECT_EQ(app::RunGame(parsed.Value()), 0);
     std::ifstream in(out);
     return nlohmann::json::parse(in);
 }
@@ -32,10 +32,10 @@ TEST(StateOut, AHeadlessRunWritesTheGameStateAndEverySavedKey) {
     testing_support::TempDir dir("orbcast-state");
     {
         auto store = engine::PrefsStore::Open(dir.Path() / "data");
-        ASSERT_TRUE(store) << store.error;
-        store.store->SetInt("level", 12);
-        store.store->SetInt("coin", 40);
-        store.store->SetText("player_name", "Ada");
+        ASSERT_TRUE(store) << store.Text();
+        store.Value()->SetInt("level", 12);
+        store.Value()->SetInt("coin", 40);
+        store.Value()->SetText("player_name", "Ada");
     }
     const nlohmann::json s = RunAndRead(dir.Path() / "data", dir.Path() / "state.json", 120);
     EXPECT_EQ(s["gameState"], "MainMenu");
@@ -77,7 +77,7 @@ TEST(StateOut, ANameThatIsNotUtf8IsShownReplacedAndItsBytesKept) {
     const std::filesystem::path data = dir.Path() / "data";
     {
         auto store = engine::PrefsStore::Open(data);
-        ASSERT_TRUE(store) << store.error;
+        ASSERT_TRUE(store) << store.Text();
     }
     testing_support::RawSqlite(data / "prefs.sqlite")
         .Query("INSERT INTO prefs VALUES ('player_name', NULL, CAST(X'41FF6CE9' AS TEXT))");
@@ -118,13 +118,27 @@ TEST(StateOut, AFileThatCannotBeWrittenIsRefusedAtTheStart) {
         auto parsed = app::ParseCommandLine({"--headless", "--frames", "2", "--assets",
                                              testing_support::AssetsDir().string(), "--data-dir",
                                              (dir.Path() / "data").string(), "--state-out", c.target.string()});
-        ASSERT_EQ(parsed.error, "");
+        ASSERT_TRUE(parsed) << parsed.Text();
         testing::internal::CaptureStderr();
-        EXPECT_EQ(app::RunGame(parsed.options), 2);
+        EXPECT_EQ(app::RunGame(parsed.Value()), 2);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("--state-out: "), std::string::npos) << err;
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
         EXPECT_FALSE(std::filesystem::exists(dir.Path() / "data" / "prefs.sqlite")) << "no launch was counted";
     }
     EXPECT_TRUE(std::filesystem::is_fifo(dir.Path() / "a-pipe")) << "the pipe is left alone";
+
+    // The input recorder makes its own folders: a missing one is no refusal, a folder
+    // where its file should be still is.
+    const std::filesystem::path fresh = dir.Path() / "new" / "run.replay";
+    const std::pair<std::filesystem::path, int> records[] = {{dir.Path() / "a-folder", 2}, {fresh, 0}};
+    for (const auto& [target, code] : records) {
+        SCOPED_TRACE(target.string());
+        auto parsed = app::ParseCommandLine({"--headless", "--frames", "2", "--assets",
+                                             testing_support::AssetsDir().string(), "--data-dir",
+                                             (dir.Path() / "data").string(), "--record", target.string()});
+        ASSERT_TRUE(parsed) << parsed.Text();
+        EXPECT_EQ(app::RunGame(parsed.Value()), code) << log.All();
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(fresh));
 }

@@ -52,8 +52,8 @@ nlohmann::json RunSession(const std::filesystem::path& dir, int frames) {
                                      "--strict"};
     if (frames > 0) args.insert(args.end(), {"--frames", std::to_string(frames)});
     auto parsed = app::ParseCommandLine(args);
-    EXPECT_EQ(parsed.error, "");
-    EXPECT_EQ(app::RunGame(parsed.options), 0);
+    EXPECT_TRUE(parsed) << parsed.Text();
+    EXPECT_EQ(app::RunGame(parsed.Value()), 0);
     std::ifstream in(out);
     return nlohmann::json::parse(in);
 }
@@ -96,10 +96,10 @@ TEST(ThreeLevelSession, EachSuccessScreenPaysItsMultipliedCoinsAndTheNextLevelFo
     EXPECT_EQ(end["prefabLevel"], 4);
     EXPECT_TRUE(end["playerPosition"].is_array()) << "level 4 is built and waits for its start";
     auto store = engine::PrefsStore::Open(dir.Path() / "whole" / "data");
-    ASSERT_TRUE(store) << store.error;
-    EXPECT_EQ(store.store->GetInt("level", 0), 4);
-    EXPECT_EQ(store.store->GetInt("win_count", 0), 3);
-    EXPECT_EQ(store.store->GetInt("lose_count", 0), 0);
-    EXPECT_EQ(store.store->GetInt("coin", 0), shown) << "every coin, multiplied, and no more";
-    EXPECT_EQ(store.store->GetInt("unlock_item_progress", 0), 60);
+    ASSERT_TRUE(store) << store.Text();
+    EXPECT_EQ(store.Value()->GetInt("level", 0), 4);
+    EXPECT_EQ(store.Value()->GetInt("win_count", 0), 3);
+    EXPECT_EQ(store.Value()->GetInt("lose_count", 0), 0);
+    EXPECT_EQ(store.Value()->GetInt("coin", 0), shown) << "every coin, multiplied, and no more";
+    EXPECT_EQ(store.Value()->GetInt("unlock_item_progress", 0), 60);
 }

@@ -310,10 +310,10 @@ TEST(WindowedPlay, AClickOnStartAndTheRightArrowHeldWinLevelOneInARealWindow) {
 
     testing_support::LogCapture quiet;
     auto store = engine::PrefsStore::Open(data);
-    ASSERT_TRUE(store) << store.error;
-    EXPECT_EQ(store.store->GetInt("win_count", 0), 1);
-    EXPECT_EQ(store.store->GetInt("lose_count", 0), 0);
-    EXPECT_EQ(store.store->GetInt("level", 0), 2);
+    ASSERT_TRUE(store) << store.Text();
+    EXPECT_EQ(store.Value()->GetInt("win_count", 0), 1);
+    EXPECT_EQ(store.Value()->GetInt("lose_count", 0), 0);
+    EXPECT_EQ(store.Value()->GetInt("level", 0), 2);
 }
 
 // A landscape window: the game keeps its portrait view in the middle with bars at the

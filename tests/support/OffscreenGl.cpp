@@ -8,9 +8,16 @@
 namespace testing_support {
 
 OffscreenGl::OffscreenGl() {
-    reason_ = window_.Open("orbcast-test", 64, 64, engine::Window::Mode::Offscreen);
-    if (!reason_.empty()) return;
-    device_ = engine::GraphicsDevice::Create(reason_);
+    if (engine::Result<void> opened = window_.Open("orbcast-test", 64, 64, engine::Window::Mode::Offscreen);
+        !opened) {
+        reason_ = opened.Text();
+        return;
+    }
+    engine::Result<std::unique_ptr<engine::GraphicsDevice>> device = engine::GraphicsDevice::Create();
+    if (device)
+        device_ = std::move(device).Value();
+    else
+        reason_ = device.Text();
 }
 
 OffscreenGl::~OffscreenGl() {
@@ -34,7 +41,7 @@ engine::Color OffscreenGl::Pixel(int x, int y) const {
 }
 
 bool OffscreenGl::SavePng(const std::string& file) const {
-    return engine::WritePng(file, width_, height_, pixels_.data());
+    return engine::WritePng(file, width_, height_, pixels_.data()).HasValue();
 }
 
 }  // namespace testing_support

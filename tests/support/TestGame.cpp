@@ -21,8 +21,8 @@ TestGame::TestGame(const std::string& scenePath, uint64_t seed, std::filesystem:
     : data_("orbcast-game") {
     game::RegisterGameTypes();
     auto opened = engine::PrefsStore::Open(data_.Path());
-    if (!opened) throw std::runtime_error(opened.error);
-    prefs_ = std::move(opened.store);
+    if (!opened) throw std::runtime_error(opened.Text());
+    prefs_ = std::move(opened).Value();
     game::PlayerPreferences::UseStore(prefs_.get());
     engine::AnalyticsClient::Reset();
     engine::AnalyticsClient::Configure(data_.Path());

@@ -12,9 +12,8 @@ std::string ShaderHeader() {
     return es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
 }
 
-unsigned BuildGlProgram(const std::string& header, const char* vertexBody, const char* fragmentBody,
-                        std::string& error) {
-    auto compile = [&](GLenum type, const char* body) -> GLuint {
+Result<unsigned> BuildGlProgram(const std::string& header, const char* vertexBody, const char* fragmentBody) {
+    auto compile = [&](GLenum type, const char* body) -> Result<unsigned> {
         GLuint s = glCreateShader(type);
         const char* parts[2] = {header.c_str(), body};
         glShaderSource(s, 2, parts, nullptr);
@@ -24,19 +23,20 @@ unsigned BuildGlProgram(const std::string& header, const char* vertexBody, const
         if (!ok) {
             char log[2048] = {};
             glGetShaderInfoLog(s, sizeof log, nullptr, log);
-            error = std::string("a shader does not compile: ") + log;
             glDeleteShader(s);
-            return 0;
+            return Error(ErrorKind::Unsupported, std::string("a shader does not compile: ") + log);
         }
-        return s;
+        return unsigned(s);
     };
-    GLuint v = compile(GL_VERTEX_SHADER, vertexBody);
-    if (!v) return 0;
-    GLuint f = compile(GL_FRAGMENT_SHADER, fragmentBody);
-    if (!f) {
+    const Result<unsigned> vertex = compile(GL_VERTEX_SHADER, vertexBody);
+    if (!vertex) return vertex;
+    const GLuint v = vertex.Value();
+    const Result<unsigned> fragment = compile(GL_FRAGMENT_SHADER, fragmentBody);
+    if (!fragment) {
         glDeleteShader(v);
-        return 0;
+        return fragment;
     }
+    const GLuint f = fragment.Value();
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
@@ -48,11 +48,10 @@ unsigned BuildGlProgram(const std::string& header, const char* vertexBody, const
     if (!ok) {
         char log[2048] = {};
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = std::string("a shader program does not link: ") + log;
         glDeleteProgram(p);
-        return 0;
+        return Error(ErrorKind::Unsupported, std::string("a shader program does not link: ") + log);
     }
-    return p;
+    return unsigned(p);
 }
 
 }  // namespace engine::detail

@@ -3,12 +3,13 @@
 // context's version header ("#version 300 es ..." or "#version 330 core").
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace engine::detail {
 
 // The version header for the current context's GL (ES 3.0 or desktop 3.3 core).
 std::string ShaderHeader();
-// Returns the program id, or 0 with `error` set (compile or link log); nothing leaks.
-unsigned BuildGlProgram(const std::string& header, const char* vertexBody, const char* fragmentBody,
-                        std::string& error);
+// The program's id; the error (Unsupported) holds the compile or link log. Nothing leaks.
+Result<unsigned> BuildGlProgram(const std::string& header, const char* vertexBody, const char* fragmentBody);
 
 }  // namespace engine::detail

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTweens.h"
 #include "support/AudioMeasure.h"
+#include "support/Succeeded.h"
 #include "support/TestGame.h"
 
 using engine::AudioSource;
@@ -18,7 +19,7 @@ namespace {
 // so frame k of the game is samples [735k, 735(k+1)) of the capture.
 class Loopback : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(audio.OpenLoopback(), ""); }
+    void SetUp() override { ASSERT_TRUE(testing_support::Succeeded(audio.OpenLoopback())); }
 
     AudioSource& Source(const char* name = "Speaker") {
         auto& s = game.Scene().CreateObject(name).AddComponent<AudioSource>();

@@ -9,6 +9,7 @@
 #include "engine/render/Texture.h"
 #include "game/GameTypes.h"
 #include "support/OffscreenGl.h"
+#include "support/Succeeded.h"
 #include "support/TempDir.h"
 #include "support/TestGame.h"
 
@@ -27,7 +28,7 @@ TEST(Application, HeadlessWithoutScreenshotsDrawsNothing) {
     c.frames = 3;
     c.safeArea = {0, 60, 720, 1160};
     engine::Application app(c);
-    ASSERT_EQ(app.Open(), "");
+    ASSERT_TRUE(testing_support::Succeeded(app.Open()));
     EXPECT_EQ(app.Device(), nullptr);
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(app.FrameCount(), 3);
@@ -43,7 +44,7 @@ TEST(Application, ScreenshotsAreWrittenForTheFramesAskedFor) {
     engine::AppConfig c = Headless();
     c.screenshots = {{2, dir.Path() / "two.png"}, {4, dir.Path() / "sub" / "four.png"}};
     engine::Application app(c);
-    ASSERT_EQ(app.Open(), "");
+    ASSERT_TRUE(testing_support::Succeeded(app.Open()));
     ASSERT_NE(app.Device(), nullptr);
     app.GetScene().Instantiate(*app.GetResources().Load<engine::Template>("Scenes/RenderTest"));
     EXPECT_EQ(app.Run(), 0);
@@ -62,12 +63,12 @@ TEST(Application, ScreenshotsAreWrittenForTheFramesAskedFor) {
     late.frames = 2;
     late.screenshots = {{5, dir.Path() / "five.png"}};
     engine::Application lateApp(late);
-    ASSERT_EQ(lateApp.Open(), "");
+    ASSERT_TRUE(testing_support::Succeeded(lateApp.Open()));
     EXPECT_EQ(lateApp.Run(), 1);
     engine::AppConfig bad = Headless();
     bad.screenshots = {{1, dir.Path() / "two.png" / "nested.png"}};
     engine::Application badApp(bad);
-    ASSERT_EQ(badApp.Open(), "");
+    ASSERT_TRUE(testing_support::Succeeded(badApp.Open()));
     EXPECT_EQ(badApp.Run(), 1);
 }
 

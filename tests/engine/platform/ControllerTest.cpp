@@ -14,8 +14,8 @@ using engine::PadButton;
 
 TEST(Controller, AVirtualControllersButtonsAndSticksReachTheInput) {
     engine::Window window;
-    if (std::string error = window.Open("pad", 360, 640, engine::Window::Mode::Offscreen); !error.empty())
-        GTEST_SKIP() << "no offscreen window here: " << error;
+    if (engine::Result<void> opened = window.Open("pad", 360, 640, engine::Window::Mode::Offscreen); !opened)
+        GTEST_SKIP() << "no offscreen window here: " << opened.Text();
     // An offscreen window never has the focus; SDL holds a controller's events back from a
     // program without it unless told.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");

@@ -52,8 +52,9 @@ std::vector<Seen> Events(const engine::Input& input) {
 
 TEST(Touch, EachFingerIsItsOwnPointerAndATouchCountsOnce) {
     engine::Window window;
-    if (std::string error = window.Open("touch", 360, 640, engine::Window::Mode::Offscreen); !error.empty())
-        GTEST_SKIP() << "no offscreen window here: " << error;
+    if (engine::Result<void> opened = window.Open("touch", 360, 640, engine::Window::Mode::Offscreen);
+        !opened)
+        GTEST_SKIP() << "no offscreen window here: " << opened.Text();
     engine::Scene scene(1);
     engine::Input& input = scene.Service<engine::Input>();
     engine::Screen& screen = scene.Service<engine::Screen>();

@@ -37,10 +37,10 @@ constexpr const char* CHILD_ENV = "ORB_PREFS_DURABILITY_CHILD";
     engine::Log::SetStderr(false);
     auto opened = engine::PrefsStore::Open(dataDir);
     if (!opened) _exit(3);
-    int64_t coins = opened.store->GetInt("coin", 0);
+    int64_t coins = opened.Value()->GetInt("coin", 0);
     for (;;) {
         ++coins;
-        opened.store->SetInt("coin", coins);
+        opened.Value()->SetInt("coin", coins);
         if (write(STDOUT_FILENO, &coins, sizeof coins) != sizeof coins) _exit(4);
     }
 }
@@ -138,9 +138,9 @@ TEST(PrefsDurability, CoinsSurviveSigkillAtRandomMoments) {
 
         EXPECT_EQ(testing_support::RawSqlite(file).Query("PRAGMA integrity_check"), "ok");
         auto opened = engine::PrefsStore::Open(dir.Path());
-        ASSERT_TRUE(opened) << opened.error;
-        ASSERT_TRUE(opened.movedAside.empty()) << "the killed store was taken for broken";
-        saved = opened.store->GetInt("coin", -1);
+        ASSERT_TRUE(opened) << opened.Text();
+        ASSERT_TRUE(opened.Value()->MovedAside().empty()) << "the killed store was taken for broken";
+        saved = opened.Value()->GetInt("coin", -1);
         ASSERT_TRUE(saved == last || saved == last + 1) << "saved " << saved << ", last reported " << last;
     }
 }

@@ -25,9 +25,12 @@ using testing_support::TempDir;
 
 std::unique_ptr<PrefsStore> OpenStore(const fs::path& dir) {
     auto opened = PrefsStore::Open(dir);
-    EXPECT_TRUE(opened) << opened.error;
-    EXPECT_TRUE(opened.movedAside.empty()) << opened.movedAside;
-    return std::move(opened.store);
+    if (!opened) {
+        ADD_FAILURE() << opened.Text();
+        return nullptr;
+    }
+    EXPECT_TRUE(opened.Value()->MovedAside().empty()) << opened.Value()->MovedAside();
+    return std::move(opened).Value();
 }
 
 std::string ReadFile(const fs::path& p) {
@@ -321,11 +324,11 @@ TEST(PrefsStore, ViewsAndTriggersNamingThePrefsTableNeitherStopNorLoseTheStore) 
             raw.Query("PRAGMA user_version = 1");
         }
         auto opened = PrefsStore::Open(dir.Path());
-        ASSERT_TRUE(opened) << opened.error << log.All();
-        EXPECT_EQ(!opened.movedAside.empty(), c.movedAside) << log.All();
+        ASSERT_TRUE(opened) << opened.Text() << log.All();
+        EXPECT_EQ(!opened.Value()->MovedAside().empty(), c.movedAside) << log.All();
         for (const char* raw : {"no such", "DROP VIEW", "error in", "overflow"})
             EXPECT_FALSE(log.Contains(raw)) << "SQLite's own words: " << log.All();
-        PrefsStore& store = *opened.store;
+        PrefsStore& store = *opened.Value();
         if (c.movedAside) {
             EXPECT_EQ(store.GetInt("coin", 0), 0);
             EXPECT_TRUE(log.Contains("could not be rebuilt")) << log.All();
@@ -366,13 +369,14 @@ TEST(PrefsStore, ADamagedStoreIsSalvagedRowByRowIntoTheFreshOne) {
         f.write(junk.data(), std::streamsize(junk.size()));
     }
     auto opened = PrefsStore::Open(dir.Path());
-    ASSERT_TRUE(opened) << opened.error;
-    EXPECT_FALSE(opened.movedAside.empty()) << "the damaged file is kept beside";
-    EXPECT_TRUE(fs::exists(opened.movedAside));
-    EXPECT_EQ(opened.salvagedKeys, 3u);
-    EXPECT_EQ(opened.store->GetInt("coin", 0), 1009);
-    EXPECT_EQ(opened.store->GetInt("win_count", 0), 8);
-    EXPECT_EQ(opened.store->GetText("player_name", ""), "Ada");
+    ASSERT_TRUE(opened) << opened.Text();
+    const PrefsStore& store = *opened.Value();
+    EXPECT_FALSE(store.MovedAside().empty()) << "the damaged file is kept beside";
+    EXPECT_TRUE(fs::exists(store.MovedAside()));
+    EXPECT_EQ(store.SalvagedKeys(), 3u);
+    EXPECT_EQ(store.GetInt("coin", 0), 1009);
+    EXPECT_EQ(store.GetInt("win_count", 0), 8);
+    EXPECT_EQ(store.GetText("player_name", ""), "Ada");
     EXPECT_TRUE(log.Contains("3 keys read out of the damaged store were kept")) << log.All();
     EXPECT_EQ(RawSqlite(file).Query("PRAGMA integrity_check"), "ok");
 }
@@ -455,7 +459,7 @@ TEST(DataDir, MissingFoldersAreCreatedPrivateAndExistingOnesKeepTheirMode) {
     fs::permissions(dir.Path() / "shared", fs::perms(0755));
     const fs::path data = dir.Path() / "shared/new/orbcast";
     auto opened = PrefsStore::Open(data);
-    ASSERT_TRUE(opened) << opened.error;
+    ASSERT_TRUE(opened) << opened.Text();
     EXPECT_TRUE(fs::exists(data / "prefs.sqlite"));
     EXPECT_EQ(Mode(data), 0700u);
     EXPECT_EQ(Mode(dir.Path() / "shared/new"), 0700u);
@@ -469,26 +473,55 @@ TEST(DataDir, AFolderThatCannotBeUsedIsAnErrorNamingIt) {
     struct Case {
         fs::path dataDir;
         std::string mentions;  // besides the folder or file itself
+        engine::ErrorKind kind;
     };
     const Case cases[] = {
-        {dir.Path() / "a-file/orbcast", "cannot be created"},
-        {dir.Path() / "a-file", "is not a folder"},
-        {dir.Path() / "taken", (dir.Path() / "taken/prefs.sqlite").string()},
-        {"", "--data-dir"},
+        {dir.Path() / "a-file/orbcast", "cannot be created", engine::ErrorKind::IoError},
+        {dir.Path() / "a-file", "is not a folder", engine::ErrorKind::IoError},
+        {dir.Path() / "taken", (dir.Path() / "taken/prefs.sqlite").string(), engine::ErrorKind::IoError},
+        {"", "--data-dir", engine::ErrorKind::NotFound},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dataDir.string());
         LogCapture log;
         auto opened = PrefsStore::Open(c.dataDir);
-        EXPECT_FALSE(opened);
-        EXPECT_EQ(opened.store, nullptr);
-        EXPECT_NE(opened.error.find(c.dataDir.string()), std::string::npos) << opened.error;
-        EXPECT_NE(opened.error.find(c.mentions), std::string::npos) << opened.error;
-        EXPECT_EQ(opened.error.find('\n'), std::string::npos) << opened.error;
-        EXPECT_TRUE(opened.movedAside.empty());
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.Kind(), c.kind);
+        EXPECT_NE(opened.Text().find(c.dataDir.string()), std::string::npos) << opened.Text();
+        EXPECT_NE(opened.Text().find(c.mentions), std::string::npos) << opened.Text();
+        EXPECT_EQ(opened.Text().find('\n'), std::string::npos) << opened.Text();
     }
     EXPECT_EQ(ReadFile(dir.Path() / "a-file"), "x");
     EXPECT_TRUE(fs::is_directory(dir.Path() / "taken/prefs.sqlite"));
+}
+
+// The folder's lock and the store's own file are each held by one holder at a time
+// (flock: even a second hold in the same process is refused); the refusal is a kind of
+// its own, and the hold is free again once its holder goes.
+TEST(DataDir, ASecondHoldOfTheFolderOrItsStoreIsHeldByAnother) {
+    TempDir dir;
+    const fs::path data = dir.Path() / "data";
+    {
+        auto first = engine::DataDirLock::Acquire(data);
+        ASSERT_TRUE(first) << first.Text();
+        auto second = engine::DataDirLock::Acquire(data);
+        ASSERT_FALSE(second);
+        EXPECT_EQ(second.Kind(), engine::ErrorKind::HeldByAnother);
+        EXPECT_EQ(second.Text(),
+                  "another game uses the data folder " + data.string() + "; only one game at a time can");
+    }
+    EXPECT_TRUE(engine::DataDirLock::Acquire(data));
+    {
+        auto first = PrefsStore::Open(data);
+        ASSERT_TRUE(first) << first.Text();
+        auto second = PrefsStore::Open(data);
+        ASSERT_FALSE(second);
+        EXPECT_EQ(second.Kind(), engine::ErrorKind::HeldByAnother);
+        EXPECT_NE(second.Text().find("another game uses the saved data " + (data / "prefs.sqlite").string()),
+                  std::string::npos)
+            << second.Text();
+    }
+    EXPECT_TRUE(PrefsStore::Open(data));
 }
 
 // ---- unreadable saves -----------------------------------------------------------------
@@ -568,22 +601,23 @@ TEST(PrefsStore, AnUnreadableSaveIsMovedAsideWithAWarningAndAFreshStoreStarts) {
         log.Clear();
 
         auto opened = PrefsStore::Open(dir.Path());
-        ASSERT_TRUE(opened) << opened.error;
-        ASSERT_FALSE(opened.movedAside.empty());
-        EXPECT_EQ(opened.movedAside.parent_path(), dir.Path());
-        EXPECT_TRUE(std::regex_match(opened.movedAside.filename().string(), asideName)) << opened.movedAside;
-        EXPECT_TRUE(ReadFile(opened.movedAside) == before) << "the damaged save must be kept as it was";
+        ASSERT_TRUE(opened) << opened.Text();
+        const fs::path aside = opened.Value()->MovedAside();
+        ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(aside.parent_path(), dir.Path());
+        EXPECT_TRUE(std::regex_match(aside.filename().string(), asideName)) << aside;
+        EXPECT_TRUE(ReadFile(aside) == before) << "the damaged save must be kept as it was";
 
         ASSERT_EQ(log.CountAtLeast(engine::LogLevel::Warning), 1) << log.All();
         std::string warning;
         for (const auto& line : log.Lines())
             if (line.level == engine::LogLevel::Warning) warning = line.text;
-        EXPECT_NE(warning.find(opened.movedAside.string()), std::string::npos) << warning;
+        EXPECT_NE(warning.find(aside.string()), std::string::npos) << warning;
         EXPECT_NE(warning.find(c.reason), std::string::npos) << warning;
 
-        EXPECT_EQ(opened.store->Size(), 0u);
-        opened.store->SetInt("coin", 3);
-        opened.store.reset();
+        EXPECT_EQ(opened.Value()->Size(), 0u);
+        opened.Value()->SetInt("coin", 3);
+        opened.Value().reset();
         auto again = OpenStore(dir.Path());
         EXPECT_EQ(again->GetInt("coin", 0), 3);
         EXPECT_EQ(RawSqlite(file).Query("PRAGMA user_version"), "1");
@@ -600,8 +634,8 @@ TEST(PrefsStore, AMovedAsideSaveIsNeverOverwrittenAndKeepsItsJournal) {
         dir.Write("prefs.sqlite", content);
         dir.Write("prefs.sqlite-wal", std::string("journal of the ") + content);
         auto opened = PrefsStore::Open(dir.Path());
-        ASSERT_TRUE(opened) << opened.error;
-        aside.push_back(opened.movedAside);
+        ASSERT_TRUE(opened) << opened.Text();
+        aside.push_back(opened.Value()->MovedAside());
     }
     ASSERT_EQ(aside.size(), 2u);
     EXPECT_NE(aside[0], aside[1]);

@@ -20,17 +20,18 @@ glm::u8vec4 At(const std::vector<uint8_t>& px, int width, int x, int y) {
 }  // namespace
 
 TEST(SceneCapture, WithoutACurrentContextNothingIsMade) {
-    std::string why;
-    EXPECT_EQ(engine::SceneCapture::Create(why), nullptr);
-    EXPECT_NE(why.find("no GL context"), std::string::npos) << why;
+    const auto capture = engine::SceneCapture::Create();
+    ASSERT_FALSE(capture);
+    EXPECT_EQ(capture.Kind(), engine::ErrorKind::NotFound);
+    EXPECT_NE(capture.Text().find("no GL context"), std::string::npos) << capture.Text();
 }
 
 TEST(SceneCapture, DrawsOnAClearBackgroundWithStraightEdgesAndLeavesTheOtherFrameAlone) {
     testing_support::OffscreenGl gl;
     ORB_REQUIRE_GL(gl);
-    std::string why;
-    auto capture = engine::SceneCapture::Create(why);
-    ASSERT_TRUE(capture) << why;
+    auto created = engine::SceneCapture::Create();
+    ASSERT_TRUE(created) << created.Text();
+    std::unique_ptr<engine::SceneCapture> capture = std::move(created).Value();
 
     constexpr int SIZE = 64;
     engine::Scene stage(1);

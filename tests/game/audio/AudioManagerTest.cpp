@@ -5,6 +5,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/RootManager.h"
 #include "support/AudioMeasure.h"
+#include "support/Succeeded.h"
 #include "support/TestGame.h"
 
 using game::AudioManager;
@@ -36,7 +37,7 @@ MainSoundsClass Track(const char* name, double hz) {
 // game is samples [735k, 735(k+1)).
 class AudioManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(game.Scene().Audio().OpenLoopback(), ""); }
+    void SetUp() override { ASSERT_TRUE(testing_support::Succeeded(game.Scene().Audio().OpenLoopback())); }
 
     AudioManager& Make(std::vector<SfxClipsClass> sfx, std::vector<MainSoundsClass> music = {}) {
         auto& o = game.Scene().CreateObject("AudioManager");

@@ -8,6 +8,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/RootManager.h"
 #include "support/AudioMeasure.h"
+#include "support/Succeeded.h"
 #include "support/TestGame.h"
 
 using testing_support::TestGame;
@@ -76,7 +77,7 @@ TEST(SoundSet, TheManagerTemplateHasEveryNameTheGamePlays) {
 // The main scene starts the menu music at once.
 TEST(SoundSet, TheMainSceneStartsTheMenuMusic) {
     TestGame game;
-    ASSERT_EQ(game.Scene().Audio().OpenLoopback(), "");
+    ASSERT_TRUE(testing_support::Succeeded(game.Scene().Audio().OpenLoopback()));
     game.Scene().Instantiate(*game.Assets().Load<engine::Template>("Scenes/Main"));
     game.StepSeconds(2.0f);
     const auto& out = game.Scene().Audio().Captured();
@@ -88,7 +89,7 @@ TEST(SoundSet, TheMainSceneStartsTheMenuMusic) {
 // without a clipped sample.
 TEST(SoundSet, EachEffectAloneKeepsItsLevelAndAllTogetherNeverClip) {
     TestGame game;
-    ASSERT_EQ(game.Scene().Audio().OpenLoopback(), "");
+    ASSERT_TRUE(testing_support::Succeeded(game.Scene().Audio().OpenLoopback()));
     auto tpl = game.Assets().Load<engine::Template>("Prefabs/Managers/AudioManager");
     auto& m = *game.Scene().Instantiate(*tpl).GetComponent<game::AudioManager>();
     for (const auto& music : m.mainSounds) m.StopMusic(music.clipName, 0.0f);

@@ -26,9 +26,9 @@ using engine::Vec2;
 class TouchPlay : public testing::Test {
 protected:
     void SetUp() override {
-        if (std::string error = window.Open("touch", 360, 640, engine::Window::Mode::Offscreen);
-            !error.empty())
-            GTEST_SKIP() << "no offscreen window here: " << error;
+        if (engine::Result<void> opened = window.Open("touch", 360, 640, engine::Window::Mode::Offscreen);
+            !opened)
+            GTEST_SKIP() << "no offscreen window here: " << opened.Text();
         game.emplace("");
         game->Scene().Service<engine::Screen>().SetWindowSize(window.Width(), window.Height());
         game->Scene().Instantiate(*game->Assets().Load<engine::Template>("Scenes/Main"));

@@ -33,8 +33,8 @@ protected:
         PlayerPreferences::UseStore(nullptr);
         store_.reset();
         auto opened = engine::PrefsStore::Open(dir_.Path());
-        ASSERT_TRUE(opened) << opened.error;
-        store_ = std::move(opened.store);
+        ASSERT_TRUE(opened) << opened.Text();
+        store_ = std::move(opened).Value();
         PlayerPreferences::UseStore(store_.get());
     }
 

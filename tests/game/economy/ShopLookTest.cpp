@@ -68,9 +68,10 @@ TEST(ShopLook, IconsAreDrawnFromTheModelsAndDifferFromEachOther) {
             seen.push_back(icon->Pixels());
             engine::ui::Sprite copy = *icon;
             ASSERT_TRUE(engine::WritePng(
-                Artefact(std::string("shop_icon_") + (type == ItemType::Hat ? "hat" : "skin") +
-                         std::to_string(entry.itemUID) + ".png"),
-                copy.width, copy.height, copy.Pixels().data()));
+                            Artefact(std::string("shop_icon_") + (type == ItemType::Hat ? "hat" : "skin") +
+                                     std::to_string(entry.itemUID) + ".png"),
+                            copy.width, copy.height, copy.Pixels().data())
+                            .HasValue());
         }
     }
     // The same picture every time it is asked for: drawn once a run.
