@@ -504,10 +504,10 @@ private:
         return [last = std::optional<States>()](engine::Application& a) mutable {
             const game::GameplayManager* gm = game::RootManager::gameplayManager.Get();
             const game::GUIManager* ui = game::RootManager::uiManager.Get();
-            if (!gm || !ui || last == States{gm->gameState, ui->guiActiveState}) return;
-            last = States{gm->gameState, ui->guiActiveState};
+            if (!gm || !ui || last == States{gm->gameState, ui->ActiveState()}) return;
+            last = States{gm->gameState, ui->ActiveState()};
             engine::Log::Debug("state: game {}, interface {} (frame {})", engine::EnumName(gm->gameState),
-                               engine::EnumName(ui->guiActiveState), a.FrameCount());
+                               engine::EnumName(ui->ActiveState()), a.FrameCount());
         };
     }
 

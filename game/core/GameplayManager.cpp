@@ -219,7 +219,7 @@ void GameplayManager::HandleRadialProgress() {
 void GameplayManager::StartGame() {
     if (gameState != GameState::MainMenu) return;
     GUIManager& ui = *uiManager();
-    if (ui.guiActiveState != UIState::MainMenu || ui._isTransition) return;
+    if (ui.ActiveState() != UIState::MainMenu || ui.InTransition()) return;
     gameState = GameState::InGame;
     audioManager()->OnLevelStart();
     ui.SetUIState(UIState::InGame, false, 1, 1.0f, "SKIP LEVEL?", "RETRY", true, true, 0.0f, 0.2f,

@@ -59,9 +59,8 @@ void BestAdManager::RewardedCompleted() {
             break;
         case RewardedContext::MultiplyCoin: {
             const GameplayManager& gm = *gameplayManager();
-            PlayerPreferences::Instance().AddCoin(MultipliedCoins(gm.collectedCoins,
-                                                                  gm.GameSettings->winBonusCoinMultiplier,
-                                                                  uiManager()->extraMultiplierAmount));
+            PlayerPreferences::Instance().AddCoin(MultipliedCoins(
+                gm.collectedCoins, gm.GameSettings->winBonusCoinMultiplier, uiManager()->ExtraMultiplier()));
             break;
         }
         case RewardedContext::ClaimItem:

@@ -169,7 +169,7 @@ void ShopManager::LateUpdate() {
     const engine::SceneObject* world = gm->world ? gm->world.Get() : nullptr;
     const bool built = world && world != lastWorld_;
     lastWorld_ = world;
-    if (!built && (gm->gameState != GameState::MainMenu || ui->guiActiveState != UIState::MainMenu)) return;
+    if (!built && (gm->gameState != GameState::MainMenu || ui->ActiveState() != UIState::MainMenu)) return;
     // One icon a frame: the first screen that shows one finds it drawn, with no frame
     // spent drawing them all.
     for (ItemType type : {ItemType::Hat, ItemType::Skin})
