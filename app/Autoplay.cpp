@@ -203,7 +203,7 @@ void Autoplay::AfterFrame(engine::Application& application) {
             return;
         case game::GameState::MainMenu:
             Up();
-            if (ui->ActiveState() == game::UIState::MainMenu && !ui->InTransition() &&
+            if (ui->ActiveUIState() == game::UIState::MainMenu && !ui->InTransition() &&
                 !ui->TransitionCardUp() && gm->player && tapCooldown_ == 0) {
                 const float x = 360.0f + random_.Range(-20.0f, 20.0f);  // drawn in this order
                 const float y = 600.0f + random_.Range(-20.0f, 20.0f);

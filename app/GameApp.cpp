@@ -14,6 +14,7 @@
 
 #include "app/Autoplay.h"
 #include "app/InputRecording.h"
+#include "app/StateSnapshot.h"
 #include "app/WorldHash.h"
 
 #include "engine/analytics/AnalyticsClient.h"
@@ -34,7 +35,6 @@
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
 #include "game/core/RootManager.h"
-#include "app/StateSnapshot.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/PauseController.h"
 
@@ -504,10 +504,10 @@ private:
         return [last = std::optional<States>()](engine::Application& a) mutable {
             const game::GameplayManager* gm = game::RootManager::gameplayManager.Get();
             const game::GUIManager* ui = game::RootManager::uiManager.Get();
-            if (!gm || !ui || last == States{gm->gameState, ui->ActiveState()}) return;
-            last = States{gm->gameState, ui->ActiveState()};
+            if (!gm || !ui || last == States{gm->gameState, ui->ActiveUIState()}) return;
+            last = States{gm->gameState, ui->ActiveUIState()};
             engine::Log::Debug("state: game {}, interface {} (frame {})", engine::EnumName(gm->gameState),
-                               engine::EnumName(ui->ActiveState()), a.FrameCount());
+                               engine::EnumName(ui->ActiveUIState()), a.FrameCount());
         };
     }
 

@@ -36,7 +36,7 @@ nlohmann::json StateSnapshot(const engine::PrefsStore& prefs) {
     GUIManager* ui = RootManager::uiManager.Get();
     LevelManager* levels = RootManager::levelManager.Get();
     out["gameState"] = gm ? NameOf(gm->gameState) : nlohmann::json();
-    out["guiActiveState"] = ui ? NameOf(ui->ActiveState()) : nlohmann::json();
+    out["guiActiveState"] = ui ? NameOf(ui->ActiveUIState()) : nlohmann::json();
     out["currentLevel"] = levels ? nlohmann::json(levels->currentLevel()) : nlohmann::json();
     out["prefabLevel"] = levels ? nlohmann::json(levels->prefabLevel()) : nlohmann::json();
     out["collectedCoins"] = gm ? nlohmann::json(gm->collectedCoins) : nlohmann::json();

@@ -50,7 +50,8 @@ private:
     detail::Life* life_;
 };
 
-// A weak handle to T. T must provide `detail::Life* LifeToken() const`.
+// A weak handle to T. T must provide `detail::Life* LifeToken() const`, unless every
+// handle is made with the owner's token (Ref(p, life)).
 template <class T>
 class Ref {
 public:
@@ -58,6 +59,9 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p), life_(p ? p->LifeToken() : nullptr) { detail::Retain(life_); }
     Ref(T& p) : Ref(&p) {}
+    // A handle to `p`, a part of something else that owns `life` (an interface a
+    // component implements): it reads as none from the moment that owner is killed.
+    Ref(T* p, detail::Life* life) : ptr_(p), life_(p ? life : nullptr) { detail::Retain(life_); }
     Ref(const Ref& o) : ptr_(o.ptr_), life_(o.life_) { detail::Retain(life_); }
     Ref(Ref&& o) noexcept : ptr_(o.ptr_), life_(o.life_) {
         o.ptr_ = nullptr;

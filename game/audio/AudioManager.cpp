@@ -15,6 +15,7 @@ AudioManager::AudioManager(const AudioManager& o)
 
 void AudioManager::Awake() {
     RootManager::audioManager = this;
+    RootManager::sounds = engine::Ref<Sounds>(this, LifeToken());
     SetupSources();
 }
 

@@ -15,6 +15,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "game/core/Sounds.h"
 
 namespace game {
 
@@ -64,7 +65,7 @@ struct MainSoundsClass {
     }
 };
 
-class AudioManager final : public engine::Component {
+class AudioManager final : public engine::Component, public Sounds {
 public:
     std::vector<SfxClipsClass> sfxClips;
     std::vector<MainSoundsClass> mainSounds;
@@ -86,7 +87,7 @@ public:
     // Plays an effect: pitch is used only by entries with `usingPitch`; with `fadeIn`
     // the volume rises from 0 to the entry's volume over `fadeInDuration` seconds.
     void PlaySfx(const std::string& clipName, float pitch = 1.0f, bool fadeIn = false,
-                 float fadeInDuration = 0.5f);
+                 float fadeInDuration = 0.5f) override;
     // Fades the effect's source out over 0.25 s and stops it (on the shared source
     // that stops every effect playing there).
     void StopSfx(const std::string& clipName);
@@ -96,12 +97,12 @@ public:
     void StopMusic(const std::string& musicName, float fadeOutDuration);
     // Starts the footstep sound if it is not playing (called every frame while the
     // character runs, so the clip restarts whenever it has ended) / stops it.
-    void PlayFootSteps();
-    void StopFootSteps();
+    void PlayFootSteps() override;
+    void StopFootSteps() override;
     // Play starts: the menu tracks fade out, "MainGame" fades in.
-    void OnLevelStart();
+    void OnLevelStart() override;
     // Win or loss: footsteps stop and every playing track that is not alwaysOn fades out over 2 s.
-    void OnLevelEnd();
+    void OnLevelEnd() override;
     // The interface enters the main menu: menu tracks fade in, the rest (but alwaysOn) fade out.
     void OnMainMenu();
     // The music switch: with it off every track plays on unheard (muted), so switching it

@@ -7,6 +7,7 @@
 #include "engine/camera/CameraSystem.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenManager.h"
+#include "game/camera/CastingView.h"
 #include "game/core/RootManager.h"
 
 namespace game {
@@ -24,7 +25,21 @@ CameraState ParseCameraState(const std::string& name) {
 
 void CameraManager::Awake() {
     RootManager::cameraManager = this;
+    RootManager::cameras = engine::Ref<Cameras>(this, LifeToken());
     SetupCameras();
+}
+
+engine::Vec3 CameraManager::KeepSphereInView(engine::Vec3 from, engine::Vec3 wanted, engine::Vec3 character,
+                                             float radius) const {
+    if (const CastingView* view = CastingView::active.Get())
+        return view->KeepSphereInView(from, wanted, character, radius);
+    return wanted;
+}
+
+const engine::VirtualCamera* CameraManager::PlayCamera() const {
+    for (const CameraClass& c : cameras)
+        if (c.state == CameraState::Default && c.camera) return c.camera.Get();
+    return nullptr;
 }
 
 void CameraManager::SetupCameras() {

@@ -8,7 +8,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Ref.h"
-#include "game/camera/CameraState.h"
+#include "game/core/CameraState.h"
+#include "game/core/Cameras.h"
 
 namespace game {
 
@@ -18,7 +19,7 @@ struct CameraClass {
     engine::Ref<engine::VirtualCamera> camera;
 };
 
-class CameraManager final : public engine::Component {
+class CameraManager final : public engine::Component, public Cameras {
 public:
     // One entry per virtual camera found at start-up, in the order found.
     std::vector<CameraClass> cameras;
@@ -35,15 +36,22 @@ public:
     void SetupCameras();
 
     // The first camera in the table with that role; std::out_of_range when none has it.
-    engine::VirtualCamera& Camera(CameraState cameraState) const;
+    engine::VirtualCamera& Camera(CameraState cameraState) const override;
 
     // Every camera follows and looks at `cameraOwner`; then switches to
     // `switchToState` unless that is already the current role.
-    void BindAllCameras(engine::Ref<engine::SceneNode> cameraOwner, CameraState switchToState);
+    void BindAllCameras(engine::Ref<engine::SceneNode> cameraOwner, CameraState switchToState) override;
+    // The first living camera of the Default role, or none.
+    const engine::VirtualCamera* PlayCamera() const override;
 
     // Cameras of that role get priority 1, all others 0. With no camera of that role
     // all become 0 and the current role stays.
-    void SwitchCameraTo(CameraState desiredState);
+    void SwitchCameraTo(CameraState desiredState) override;
+
+    // The casting view's bound on the sphere's steering (CastingView::KeepSphereInView),
+    // `wanted` itself when the scene has no casting view.
+    engine::Vec3 KeepSphereInView(engine::Vec3 from, engine::Vec3 wanted, engine::Vec3 character,
+                                  float radius) const override;
 
     // Shakes the Default camera through its noise: frequency gain = shakeSpeed / 100,
     // amplitude eased in-out up to shakePower over half the duration, then both gains

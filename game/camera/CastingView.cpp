@@ -6,11 +6,8 @@
 #include "engine/camera/CameraSystem.h"
 #include "engine/core/Scene.h"
 #include "game/camera/CameraManager.h"
-#include "game/character/CharCaster.h"
-#include "game/character/CharMovement.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
-#include "game/enemies/Enemy.h"
 
 namespace game {
 
@@ -133,8 +130,8 @@ void CastingView::LateUpdate() {
         if (phase_ != Phase::Off) Reset();
         return;
     }
-    const CharCaster* caster = gm->player->gameObject ? gm->player->gameObject->GetComponent<CharCaster>() : nullptr;
-    const engine::SceneObject* sphere = caster ? caster->activeKirbyAttack.Get() : nullptr;
+    bool burst = false;
+    const engine::SceneObject* sphere = gm->PlayerSphere(burst);
     const float dt = Time().deltaTime;
 
     if (sphere && (phase_ == Phase::Off || phase_ == Phase::Returning || phase_ == Phase::Holding)) {
@@ -161,24 +158,26 @@ void CastingView::LateUpdate() {
     if (sphere) {
         const engine::Vec3 centre = sphere->Node().Position();
         const float reach = sphere->Node().LocalScale().x;
-        const float shown = ShownRadius(reach);
+        const float shown = Cameras::ShownRadius(reach);
         box.Add({centre.x - shown, centre.x + shown, centre.y - shown, centre.y + shown});
         // The sphere has burst: its catch is what the throw will fling.
-        const bool burst = !caster->isCasting;
         if (burst && !burstSeen_) framed_.clear();
         for (const engine::Ref<Enemy>& e : gm->enemies) {
             const Enemy* enemy = e.Get();
-            if (!enemy || enemy->isDead) continue;
-            if (glm::distance(enemy->Node().Position(), centre) > reach + reachMargin) continue;
+            if (!enemy || GameplayManager::IsDead(*enemy)) continue;
+            const engine::SceneNode& body = GameplayManager::BodyOf(*enemy);
+            if (glm::distance(body.Position(), centre) > reach + reachMargin) continue;
             if (burst && !burstSeen_) framed_.push_back(e);
-            box.Add(CharacterBox(enemy->Node().Position(), enemy->Node().LossyScale().y));
+            box.Add(CharacterBox(body.Position(), body.LossyScale().y));
         }
         if (burst) burstSeen_ = true;
     }
     if (phase_ == Phase::Holding) {
         std::erase_if(framed_, [](const engine::Ref<Enemy>& e) { return !e; });
-        for (const engine::Ref<Enemy>& e : framed_)
-            box.Add(CharacterBox(e->Node().Position(), e->Node().LossyScale().y));
+        for (const engine::Ref<Enemy>& e : framed_) {
+            const engine::SceneNode& body = GameplayManager::BodyOf(*e);
+            box.Add(CharacterBox(body.Position(), body.LossyScale().y));
+        }
     }
 
     const engine::CameraPose play = camera->OwnPose();

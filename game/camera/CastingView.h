@@ -59,8 +59,6 @@ public:
     void OnDestroy() override;
     void LateUpdate() override;
 
-    // The radius of the sphere as the view frames it, for a sphere of `scale`.
-    static float ShownRadius(float scale) { return std::max(0.3f, 0.55f * scale); }
     // Where the sphere may go when steered from `from` towards `wanted`: the character
     // (feet at `character`) and the sphere (`radius` about its centre) always fit the
     // widest casting view together. Unchanged when there is room; a sphere already

@@ -10,14 +10,14 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiTweens.h"
-#include "game/audio/AudioManager.h"
-#include "game/camera/CastingView.h"
 #include "game/character/CharAnimator.h"
 #include "game/character/KirbySphereController.h"
 #include "game/core/AnimationManager.h"
+#include "game/core/Cameras.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/HitStop.h"
 #include "game/core/KeltoExtensions.h"
+#include "game/core/Sounds.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyPointer.h"
 
@@ -28,7 +28,7 @@ constexpr float HINT_FADE = 0.5f;
 constexpr float MIN_DISTANCE = 0.00001f;
 
 void Sfx(const char* name) {
-    if (engine::Ref<AudioManager> audio = audioManager()) audio->PlaySfx(name, 1.0f, false, 0.5f);
+    if (engine::Ref<Sounds> audio = sounds()) audio->PlaySfx(name, 1.0f, false, 0.5f);
 }
 
 bool InPlay() {
@@ -142,8 +142,8 @@ void CharCaster::CastTowards(float xAxis, float yAxis) {
         p.x += dt * xAxis * moveSpeed;
         p.y = std::max(SPHERE_MIN_Y, p.y + dt * yAxis * moveSpeed);
         // No further than the casting view can show it beside the character.
-        if (const CastingView* view = CastingView::active.Get())
-            p = view->KeepSphereInView(from, p, Node().Position(), CastingView::ShownRadius(node.LocalScale().x));
+        if (const Cameras* view = RootManager::cameras.Get())
+            p = view->KeepSphereInView(from, p, Node().Position(), Cameras::ShownRadius(node.LocalScale().x));
         node.SetPosition(p);
     }
 }

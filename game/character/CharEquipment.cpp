@@ -2,9 +2,9 @@
 
 #include "engine/core/Scene.h"
 #include "game/character/CharMovement.h"
+#include "game/character/ItemCatalog.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/core/PlayerPreferences.h"
-#include "game/economy/ShopManager.h"
 
 namespace game {
 
@@ -37,7 +37,7 @@ void CharEquipment::EquipItem(const ShopItem& item) {
     ShopItem wearing(item.uid, item.itemType);
     switch (item.itemType) {
         case ItemType::Skin: {
-            engine::Res<engine::Template> skin = shopManager()->GetItemObj(item);
+            engine::Res<engine::Template> skin = itemCatalog()->GetItemObj(item);
             if (!skin)
                 throw engine::MissingReference("the skin " + std::to_string(item.uid) + " has no object");
             // The skin object is never placed: its first skinned mesh only lends its material.
@@ -55,7 +55,7 @@ void CharEquipment::EquipItem(const ShopItem& item) {
             break;
         }
         case ItemType::Hat: {
-            engine::Res<engine::Template> hat = shopManager()->GetItemObj(item);
+            engine::Res<engine::Template> hat = itemCatalog()->GetItemObj(item);
             if (!hat) throw engine::MissingReference("the hat " + std::to_string(item.uid) + " has no model");
             engine::SceneObject* place = equipPlaces[ItemType::Hat].Get();
             if (!place)

@@ -6,13 +6,13 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/audio/AudioManager.h"
 #include "game/character/CharAnimator.h"
 #include "game/character/HPBarController.h"
 #include "game/core/AnimationManager.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
 
+#include "game/core/Sounds.h"
 #include "game/enemies/Enemy.h"
 
 namespace game {
@@ -93,7 +93,7 @@ void CharMovement::MoveTowards(bool isMoving, float xAxis) {
         animator->SetAnimation(AnimationType::GetHit, -1, true, false, false);
         velocity = engine::Vec3(0.0f);
     } else if (isMoving) {
-        if (isPlayer && grounded) audioManager()->PlayFootSteps();
+        if (isPlayer && grounded) sounds()->PlayFootSteps();
         velocity.x = xAxis > 0 ? moveSpeed : -moveSpeed;
         if (wallSide_ == (xAxis > 0 ? 1 : -1)) velocity.x = 0.0f;  // blocked: slide, don't cling
         if (grounded) animator->SetAnimation(AnimationType::Run, -1, true, true, false);
@@ -102,7 +102,7 @@ void CharMovement::MoveTowards(bool isMoving, float xAxis) {
         const float t = std::clamp(Time().deltaTime * TURN_RATE, 0.0f, 1.0f);
         Node().SetRotation(glm::slerp(Node().Rotation(), target, t));
     } else {
-        if (isPlayer) audioManager()->StopFootSteps();
+        if (isPlayer) sounds()->StopFootSteps();
         velocity.x = 0.0f;
         if (grounded) animator->SetAnimation(AnimationType::Idle, -1, true, true, false);
         // Nobody stands on a head: it sheds the character to one side.
@@ -126,9 +126,9 @@ void CharMovement::Jump(float jumpHeight) {
             if (self) self->justJumped = false;
         },
         JUMP_GRACE);
-    audioManager()->PlaySfx("JumpPlayer", 1.0f, false, 0.5f);
+    sounds()->PlaySfx("JumpPlayer", 1.0f, false, 0.5f);
     justJumped = true;
-    audioManager()->StopFootSteps();
+    sounds()->StopFootSteps();
     animator->SetAnimation(AnimationType::Jump, -1, true, false, false);
     const float g = Scene().Physics().Gravity().y;
     velocity.y += std::sqrt(-2.0f * g * jumpHeight);

@@ -10,8 +10,6 @@
 #include "engine/input/Screen.h"
 #include "engine/render/WorldText.h"
 #include "engine/tween/TweenManager.h"
-#include "game/audio/AudioManager.h"
-#include "game/camera/CameraManager.h"
 #include "game/character/CharAnimator.h"
 #include "game/character/CharCaster.h"
 #include "game/character/CharEquipment.h"
@@ -21,13 +19,14 @@
 #include "game/character/NameController.h"
 #include "game/character/ProgressController.h"
 #include "game/core/AnimationManager.h"
+#include "game/core/Cameras.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayerPreferences.h"
 #include "game/core/ResourceLoader.h"
+#include "game/core/Screens.h"
+#include "game/core/Sounds.h"
 #include "game/enemies/Enemy.h"
-#include "game/ui/GUIManager.h"
-#include "game/ui/PointerPanel.h"
 
 namespace game {
 
@@ -104,24 +103,22 @@ std::string GameplayManager::LevelPath(int levelPrefabNumber) {
 }
 
 void GameplayManager::SetupGame(int repeatingLevelPrefabNumber) {
-    if (PointerPanel* arrows = PointerPanel::control.Get()) arrows->ResetPointerArrows();
+    if (Screens* ui = RootManager::screens.Get()) ui->ResetPointerArrows();
     CreateWorld(repeatingLevelPrefabNumber);
     CreatePlayer();
     HandlePlayerNames();
     HandleRadialProgress();
-    CameraManager& cameras = *cameraManager();
+    Cameras& views = *cameras();
     if (!framingTaken_) {
         // The regular play framing, before anything could have widened it.
-        for (const CameraClass& c : cameras.cameras) {
-            if (c.state != CameraState::Default || !c.camera) continue;
-            playFraming = {c.camera->followOffset, c.camera->screenPosition, c.camera->fieldOfView};
+        if (const engine::VirtualCamera* play = views.PlayCamera()) {
+            playFraming = {play->followOffset, play->screenPosition, play->fieldOfView};
             framingTaken_ = true;
-            break;
         }
     }
     playSeconds = 0.0f;
     attackToken.Reset();
-    cameras.BindAllCameras(player->transform, CameraState::Default);
+    views.BindAllCameras(player->transform, CameraState::Default);
 }
 
 void GameplayManager::Update() {
@@ -187,7 +184,7 @@ void GameplayManager::CreatePlayer() {
     Player& made = player.Set(std::move(p));
     AddHpBar(250, engine::Color(0.0f, 1.0f, 0.0f, 1.0f), *made.movement, 2.35f);
     Scene().Tweens().Rotate(o.Node(), engine::Vec3(0.0f, 150.0f, 0.0f), 0.2f);
-    uiManager()->SetPlayer(made.transform);
+    screens()->SetPlayer(made.transform);
 }
 
 void GameplayManager::AddHpBar(int maxHp, engine::Color barColor, CharMovement& movement, float offsetY) {
@@ -207,7 +204,7 @@ void GameplayManager::HandlePlayerNames() {
     // a run: every new label takes the saved name itself.
     const std::string saved = PlayerPreferences::Instance().GetPlayerName();
     if (player->name) player->name->SetName(saved, true);
-    uiManager()->SetPlayerName(saved);
+    screens()->SetPlayerName(saved);
 }
 
 void GameplayManager::HandleRadialProgress() {
@@ -218,10 +215,10 @@ void GameplayManager::HandleRadialProgress() {
 
 void GameplayManager::StartGame() {
     if (gameState != GameState::MainMenu) return;
-    GUIManager& ui = *uiManager();
-    if (ui.ActiveState() != UIState::MainMenu || ui.InTransition()) return;
+    Screens& ui = *screens();
+    if (ui.ActiveUIState() != UIState::MainMenu || ui.InTransition()) return;
     gameState = GameState::InGame;
-    audioManager()->OnLevelStart();
+    sounds()->OnLevelStart();
     ui.SetUIState(UIState::InGame, false, 1, 1.0f, "SKIP LEVEL?", "RETRY", true, true, 0.0f, 0.2f,
                   std::nullopt);
 }
@@ -246,10 +243,27 @@ void GameplayManager::Win() {
         }
         if (player->animator) player->animator->SetAnimation(AnimationType::Dance, -1, true, false, false);
     }
-    cameraManager()->SwitchCameraTo(CameraState::Win);
-    audioManager()->OnLevelEnd();
-    audioManager()->PlaySfx("LevelSuccess", 1.0f, false, 0.5f);
-    animManager()->CallAfter([] { uiManager()->HandleWinInterface(); }, 2.0f);
+    cameras()->SwitchCameraTo(CameraState::Win);
+    sounds()->OnLevelEnd();
+    sounds()->PlaySfx("LevelSuccess", 1.0f, false, 0.5f);
+    animManager()->CallAfter([] { screens()->HandleWinInterface(); }, 2.0f);
+}
+
+const engine::SceneObject* GameplayManager::PlayerSphere(bool& burst) const {
+    burst = false;
+    if (!player || !player->gameObject) return nullptr;
+    const CharCaster* caster = player->gameObject->GetComponent<CharCaster>();
+    const engine::SceneObject* sphere = caster ? caster->activeKirbyAttack.Get() : nullptr;
+    if (sphere) burst = !caster->isCasting;
+    return sphere;
+}
+
+const engine::SceneNode& GameplayManager::BodyOf(const Enemy& enemy) {
+    return enemy.Node();
+}
+
+bool GameplayManager::IsDead(const Enemy& enemy) {
+    return enemy.isDead;
 }
 
 void GameplayManager::HapticPulse(float strength, float seconds) {
@@ -271,11 +285,11 @@ void GameplayManager::Lose() {
     }
     for (const engine::Ref<Enemy>& enemy : enemies)
         if (enemy) enemy->state = EnemyState::Win;
-    audioManager()->OnLevelEnd();
-    audioManager()->PlaySfx("Death", 1.0f, false, 0.5f);
-    cameraManager()->Camera(CameraState::Default).follow.Reset();
-    cameraManager()->SwitchCameraTo(CameraState::Lose);
-    animManager()->CallAfter([] { uiManager()->HandleLoseInterface(); }, 2.0f);
+    sounds()->OnLevelEnd();
+    sounds()->PlaySfx("Death", 1.0f, false, 0.5f);
+    cameras()->Camera(CameraState::Default).follow.Reset();
+    cameras()->SwitchCameraTo(CameraState::Lose);
+    animManager()->CallAfter([] { screens()->HandleLoseInterface(); }, 2.0f);
 }
 
 int32_t GameplayManager::BonusCoins(int32_t collected, float winBonusCoinMultiplier) {
@@ -363,7 +377,7 @@ void GameplayManager::HandleEnemyDeath(Enemy* enemy) {
         const engine::Vec3 spot = ClearTextSpot(feet + engine::Vec3(0.0f, KO_TEXT_HEIGHT * scale, 0.0f));
         engine::SceneNode& at = Anchor(Scene(), *world, spot - engine::Vec3(0.0f, KO_TEXT_HEIGHT * scale, 0.0f), 2.5f);
         FloatingText("KO!", KO_COLOR, 1, 0.5f, 0.0f, KO_TEXT_HEIGHT * scale, &at);
-        audioManager()->PlaySfx("KnockOut", 1.0f, false, 0.5f);
+        sounds()->PlaySfx("KnockOut", 1.0f, false, 0.5f);
     }
     GainCoin(1);
     if (enemies.empty()) Win();
@@ -376,8 +390,8 @@ Enemy* GameplayManager::SpawnEnemy(EnemyType desiredType, engine::Vec3 targetPos
     Enemy* enemy = o.GetComponentInChildren<Enemy>();
     if (!enemy) throw engine::MissingReference("the enemy template has no Enemy");
     enemy->enemySettings = enemySettings.at(std::string(engine::EnumName(desiredType)));
-    if (PointerPanel* arrows = PointerPanel::control.Get())
-        arrows->RegisterArrowFor(enemy->centerPosition.Get(), engine::Color(1.0f, 0.5f, 0.5f, 1.0f));
+    if (Screens* ui = RootManager::screens.Get())
+        ui->RegisterArrowFor(enemy->centerPosition.Get(), engine::Color(1.0f, 0.5f, 0.5f, 1.0f));
     auto* movement = enemy->Object().GetComponent<CharMovement>();
     if (!movement) throw engine::MissingReference("the enemy template's body has no CharMovement");
     // 2.25 above an enemy of the usual height, in step with its size (its name label,
@@ -393,7 +407,7 @@ void GameplayManager::GainCoin(int count) {
     if (player && player->interactor && player->interactor->coinVfx) player->interactor->coinVfx->Play();
     // Saved before the counter animates, so nothing the interface does can cost the coin.
     PlayerPreferences::Instance().AddCoin(count);
-    uiManager()->AddCollectibleToUI(count, 0.0f, 1.0f, false, true, engine::Vec3(0.0f), 1, true);
+    screens()->AddCollectibleToUI(count, 0.0f, 1.0f, false, true, engine::Vec3(0.0f), 1, true);
 }
 
 engine::SceneObject& GameplayManager::SpawnVfx(const std::string& vfxKey, engine::Vec3 pos, float duration,

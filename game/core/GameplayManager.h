@@ -85,6 +85,12 @@ public:
     void TakeAttackToken(Enemy& enemy);
     // Frees the token if `enemy` holds it.
     void ReleaseAttackToken(const Enemy& enemy);
+    // The fight as the cameras frame it: the character's sphere while it exists (none
+    // before a cast and once its burst is over), with `burst` set once it has burst;
+    // an enemy's body node, and whether it is down for good.
+    const engine::SceneObject* PlayerSphere(bool& burst) const;
+    static const engine::SceneNode& BodyOf(const Enemy& enemy);
+    static bool IsDead(const Enemy& enemy);
     // The level's play clock.
     void Update() override;
 

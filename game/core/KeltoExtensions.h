@@ -30,4 +30,27 @@ inline engine::Ref<CameraManager> cameraManager() {
     return RootManager::cameraManager;
 }
 
+// The faces (see RootManager).
+inline engine::Ref<Screens> screens() {
+    return RootManager::screens;
+}
+inline engine::Ref<ShopScreens> shopScreens() {
+    return RootManager::shopScreens;
+}
+inline engine::Ref<RewardScreens> rewardScreens() {
+    return RootManager::rewardScreens;
+}
+inline engine::Ref<Sounds> sounds() {
+    return RootManager::sounds;
+}
+inline engine::Ref<Cameras> cameras() {
+    return RootManager::cameras;
+}
+inline engine::Ref<RewardProgress> rewardProgress() {
+    return RootManager::rewardProgress;
+}
+inline engine::Ref<ItemCatalog> itemCatalog() {
+    return RootManager::itemCatalog;
+}
+
 }  // namespace game

@@ -6,7 +6,7 @@
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/core/PlayerPreferences.h"
-#include "game/economy/BestAdManager.h"
+#include "game/core/RewardProgress.h"
 
 namespace game {
 
@@ -52,11 +52,8 @@ int32_t LevelBonus() {
 }  // namespace
 
 void LevelManager::RecordWin() {
-    BestAdManager& ads = *adManager();
-    // The success screen fills the reward item from where it stood before this win.
-    ads.fillProgressFrom = ads.currentUnlockProgress;
-    ads.currentUnlockProgress += BestAdManager::UNLOCK_ITEM_PROGRESS;
-    PlayerPreferences::Instance().SaveLevelResult(true, LevelBonus(), ads.currentUnlockProgress);
+    const int32_t progress = rewardProgress()->AdvanceForWin();
+    PlayerPreferences::Instance().SaveLevelResult(true, LevelBonus(), progress);
 }
 
 void LevelManager::RecordLoss() {

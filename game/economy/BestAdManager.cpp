@@ -8,8 +8,8 @@
 #include "game/core/KeltoExtensions.h"
 #include "game/core/LevelManager.h"
 #include "game/core/PlayerPreferences.h"
+#include "game/economy/RewardScreens.h"
 #include "game/economy/ShopManager.h"
-#include "game/ui/GUIManager.h"
 
 namespace game {
 
@@ -29,6 +29,7 @@ const std::vector<ShopManager::GameAvailableItem>* CatalogueOf(const ShopManager
 
 void BestAdManager::Awake() {
     RootManager::adManager = this;
+    RootManager::rewardProgress = engine::Ref<RewardProgress>(this, LifeToken());
 }
 
 void BestAdManager::Start() {
@@ -59,8 +60,9 @@ void BestAdManager::RewardedCompleted() {
             break;
         case RewardedContext::MultiplyCoin: {
             const GameplayManager& gm = *gameplayManager();
-            PlayerPreferences::Instance().AddCoin(MultipliedCoins(
-                gm.collectedCoins, gm.GameSettings->winBonusCoinMultiplier, uiManager()->ExtraMultiplier()));
+            PlayerPreferences::Instance().AddCoin(MultipliedCoins(gm.collectedCoins,
+                                                                  gm.GameSettings->winBonusCoinMultiplier,
+                                                                  rewardScreens()->TakenMultiplier()));
             break;
         }
         case RewardedContext::ClaimItem:
@@ -72,10 +74,17 @@ void BestAdManager::RewardedCompleted() {
     }
     if (context == RewardedContext::ClaimItem || context == RewardedContext::MultiplyCoin ||
         context == RewardedContext::LoseBenefit)
-        uiManager()->RewardedAdCompleted(context, isCurrentLevelWin);
+        rewardScreens()->RewardedAdCompleted(context, isCurrentLevelWin);
     lastRewardedLevel = levelManager()->currentLevel();
     currentShopItem.reset();
     currentRewardedContext = RewardedContext::None;
+}
+
+int32_t BestAdManager::AdvanceForWin() {
+    // The success screen fills the reward item from where it stood before this win.
+    fillProgressFrom = currentUnlockProgress;
+    currentUnlockProgress += UNLOCK_ITEM_PROGRESS;
+    return currentUnlockProgress;
 }
 
 void BestAdManager::LevelCompleted(bool isWin) {
@@ -85,7 +94,7 @@ void BestAdManager::LevelCompleted(bool isWin) {
 }
 
 void BestAdManager::InterstitialCompleted() {
-    uiManager()->InterstitialAdCompleted(isCurrentLevelWin);
+    rewardScreens()->InterstitialAdCompleted(isCurrentLevelWin);
 }
 
 bool BestAdManager::InCatalogue(const ShopItem& item) {

@@ -13,12 +13,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "game/core/RewardProgress.h"
 #include "game/economy/RewardedContext.h"
 #include "game/economy/ShopItem.h"
 
 namespace game {
 
-class BestAdManager final : public engine::Component {
+class BestAdManager final : public engine::Component, public RewardProgress {
 public:
     static constexpr bool IS_ADS_ACTIVE = false;
     static constexpr int32_t INTERSTITIAL_INTERVAL = 1;  // levels
@@ -62,6 +63,9 @@ public:
     // shop (hats, then skins, in catalogue order) other than the current one, or none.
     // Saves it, and with `resetProgress` saves progress 0.
     void IterateCurrentUnlockItem(bool resetProgress);
+    // A won level (LevelManager::RecordWin): the fill will start from the progress as it
+    // stands (`fillProgressFrom`), which moves on by UNLOCK_ITEM_PROGRESS; returns it.
+    int32_t AdvanceForWin() override;
     // Adds UNLOCK_ITEM_PROGRESS; the saved value stops at 100. A won level's progress is
     // saved with its result (LevelManager::RecordWin); this gives the next reward item the
     // win's progress when the success screen's completed item is given up.

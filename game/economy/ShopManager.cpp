@@ -10,10 +10,11 @@
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/core/PlayerPreferences.h"
+#include "game/core/Screens.h"
 #include "game/economy/BestAdManager.h"
 #include "game/economy/ShopIcons.h"
+#include "game/economy/ShopScreens.h"
 #include "game/economy/ShopUIController.h"
-#include "game/ui/GUIManager.h"
 
 namespace game {
 
@@ -31,6 +32,7 @@ const char* ItemTypeText(ItemType t) {
 
 void ShopManager::Awake() {
     RootManager::shopManager = this;
+    RootManager::itemCatalog = engine::Ref<ItemCatalog>(this, LifeToken());
     AdjustItems();
 }
 
@@ -61,7 +63,7 @@ void ShopManager::Start() {
     if (!shopButton) {
         if (!shopUIButton) throw engine::MissingReference("the shop manager has no shopUIButton template");
         // Inside the interface's safe area where it has one, clear of notches and corners.
-        engine::SceneObject& ui = uiManager()->Object();
+        engine::SceneObject& ui = shopScreens()->ScreenRoot();
         engine::SceneObject* safeArea = ui.Find("SafeArea");
         engine::SceneObject& o = Scene().Instantiate(*shopUIButton, safeArea ? safeArea : &ui);
         auto* button = o.GetComponentInChildren<engine::ui::Button>(true);
@@ -76,7 +78,7 @@ void ShopManager::OpenShopScreen() {
     if (activeUiController) return;
     if (!shopUIPrefab) throw engine::MissingReference("the shop manager has no shopUIPrefab template");
     audioManager()->PlaySfx("Button", 0.8f);
-    engine::SceneObject& screen = Scene().Instantiate(*shopUIPrefab, &uiManager()->Object());
+    engine::SceneObject& screen = Scene().Instantiate(*shopUIPrefab, &shopScreens()->ScreenRoot());
     auto* controller = screen.GetComponent<ShopUIController>();
     if (!controller) throw engine::MissingReference("the shop screen template has no ShopUIController");
     activeUiController = controller;
@@ -94,7 +96,7 @@ void ShopManager::LoadSavedItems() {
         for (GameAvailableItem& entry : *GetAvailableItemsFor(type))
             for (const ShopItem& item : owned)
                 if (item.itemType == entry.itemType && item.uid == entry.itemUID) entry.itemUnlocked = true;
-    uiManager()->UpdateShop();
+    shopScreens()->UpdateShop();
 }
 
 std::vector<ShopManager::GameAvailableItem>* ShopManager::GetAvailableItemsFor(ItemType type) {
@@ -162,14 +164,14 @@ void ShopManager::PaintIcon(ItemType type, int uid) {
 void ShopManager::LateUpdate() {
     if (iconsDone_) return;
     const engine::Ref<GameplayManager> gm = gameplayManager();
-    const engine::Ref<GUIManager> ui = uiManager();
+    const engine::Ref<Screens> ui = screens();
     if (!gm || !ui) return;
     // Routines (which build a level) run before the late update: a world not seen before
     // was built in this frame.
     const engine::SceneObject* world = gm->world ? gm->world.Get() : nullptr;
     const bool built = world && world != lastWorld_;
     lastWorld_ = world;
-    if (!built && (gm->gameState != GameState::MainMenu || ui->ActiveState() != UIState::MainMenu)) return;
+    if (!built && (gm->gameState != GameState::MainMenu || ui->ActiveUIState() != UIState::MainMenu)) return;
     // One icon a frame: the first screen that shows one finds it drawn, with no frame
     // spent drawing them all.
     for (ItemType type : {ItemType::Hat, ItemType::Skin})
@@ -192,7 +194,7 @@ std::optional<ShopItem> ShopManager::WornBefore() const {
 }
 
 void ShopManager::RefreshCells(const ShopItem& item, const std::optional<ShopItem>& previous) {
-    GUIManager& ui = *uiManager();
+    ShopScreens& ui = *shopScreens();
     ui.UpdateSingleShopCell(item);
     if (previous) ui.UpdateSingleShopCell(*previous);
 }
@@ -221,7 +223,7 @@ void ShopManager::TryBuyItem(const ShopItem& item) {
     const int32_t coins = prefs.coins;
     const int32_t price = GetItemInfo(item)->itemPrice;
     if (coins < price) {
-        uiManager()->TriggerShopCellNegativity(item);
+        shopScreens()->TriggerShopCellNegativity(item);
         return;
     }
     prefs.UpdateCoins(coins - price);
@@ -241,7 +243,7 @@ void ShopManager::ItemBought(const ShopItem& item, bool isUnlockedExternally) {
     const std::optional<ShopItem> previous = WornBefore();
     gameplayManager()->player->equipment->EquipItem(item);
     RefreshCells(item, previous);
-    uiManager()->UpdateCoinText(prefs.coins);
+    shopScreens()->UpdateCoinText(prefs.coins);
     audioManager()->PlaySfx("ShopBought");
     if (activeUiController && activeUiController->shopCoinText) {
         engine::Ref<engine::ui::Text> text = activeUiController->shopCoinText;

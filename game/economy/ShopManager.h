@@ -15,6 +15,7 @@
 #include "engine/core/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Sprite.h"
+#include "game/character/ItemCatalog.h"
 #include "game/economy/ShopIcons.h"
 #include "game/economy/ItemQuality.h"
 #include "game/economy/ItemSource.h"
@@ -25,7 +26,7 @@ namespace game {
 
 class ShopUIController;
 
-class ShopManager final : public engine::Component {
+class ShopManager final : public engine::Component, public ItemCatalog {
 public:
     static constexpr int32_t LEGENDARY_PRICE = 10000;
     static constexpr int32_t EPIC_PRICE = 6000;
@@ -106,7 +107,7 @@ public:
     // A uid missing from its type's array, or a type with no array, throws
     // std::out_of_range naming the item.
     engine::Res<engine::ui::Sprite> GetItemIcon(const std::optional<ShopItem>& item);
-    engine::Res<engine::Template> GetItemObj(const std::optional<ShopItem>& item);
+    engine::Res<engine::Template> GetItemObj(const std::optional<ShopItem>& item) override;
     std::string GetItemName(const std::optional<ShopItem>& item);
     GameAvailableItem* GetItemInfo(const std::optional<ShopItem>& item);
     // The picture the game shows for an item: its model drawn onto the character (made

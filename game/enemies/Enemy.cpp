@@ -8,7 +8,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderTweens.h"
 #include "engine/tween/TweenManager.h"
-#include "game/audio/AudioManager.h"
 #include "game/character/CharAnimator.h"
 #include "game/character/CharMovement.h"
 #include "game/character/HPBarController.h"
@@ -18,6 +17,7 @@
 #include "game/core/GameplayManager.h"
 #include "game/core/KeltoExtensions.h"
 #include "game/core/SkinColors.h"
+#include "game/core/Sounds.h"
 #include "game/enemies/DamageZoneController.h"
 #include "game/enemies/HoverPlatformController.h"
 
@@ -36,7 +36,7 @@ constexpr float ZONE_RISE = 0.03f;
 constexpr float FEET_TOLERANCE = 0.5f;
 
 void Sfx(const char* name) {
-    audioManager()->PlaySfx(name, 1.0f, false, 0.5f);
+    sounds()->PlaySfx(name, 1.0f, false, 0.5f);
 }
 }  // namespace
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/tween/Sequence.h"
-#include "game/ui/UIState.h"
+#include "game/ui/SectionTypes.h"
 
 namespace engine {
 class SceneObject;

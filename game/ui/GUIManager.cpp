@@ -28,6 +28,7 @@
 #include "game/ui/FeedbackTexts.h"
 #include "game/ui/LevelProgressSection.h"
 #include "game/ui/LevelRowSection.h"
+#include "game/ui/PointerPanel.h"
 #include "game/ui/PopUpController.h"
 #include "game/ui/UITransition.h"
 #include "game/ui/UiLookup.h"
@@ -42,6 +43,9 @@ using namespace ui_lookup;
 
 void GUIManager::Awake() {
     RootManager::uiManager = this;
+    RootManager::screens = engine::Ref<Screens>(this, LifeToken());
+    RootManager::shopScreens = engine::Ref<ShopScreens>(this, LifeToken());
+    RootManager::rewardScreens = engine::Ref<RewardScreens>(this, LifeToken());
     auto& screen = Scene().Service<engine::Screen>();
     const int height = screen.Height();
     const int width = screen.Width();
@@ -529,6 +533,14 @@ void GUIManager::KillTapTap() {
 }
 
 // ---- the shop screen ------------------------------------------------------------------------------
+
+void GUIManager::RegisterArrowFor(engine::SceneNode* ownerObject, engine::Color color) {
+    if (PointerPanel* arrows = PointerPanel::control.Get()) arrows->RegisterArrowFor(ownerObject, color);
+}
+
+void GUIManager::ResetPointerArrows() {
+    if (PointerPanel* arrows = PointerPanel::control.Get()) arrows->ResetPointerArrows();
+}
 
 void GUIManager::UpdateShop() {
     ShopManager& shop = *shopManager();

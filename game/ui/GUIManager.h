@@ -42,10 +42,14 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/core/Screens.h"
+#include "game/core/UIState.h"
+#include "game/economy/RewardScreens.h"
 #include "game/economy/RewardedContext.h"
+#include "game/economy/ShopScreens.h"
 #include "game/economy/ShopItem.h"
 #include "game/ui/EndScreen.h"
-#include "game/ui/UIState.h"
+#include "game/ui/SectionTypes.h"
 
 namespace game {
 
@@ -59,7 +63,10 @@ class ControlsHintSection;
 class UITransition;
 class PopUpController;
 
-class GUIManager final : public engine::Component {
+// The faces it registers (Screens for the flow, ShopScreens for the shop manager,
+// RewardScreens for the reward flow) are the only way the game below the interface
+// reaches it.
+class GUIManager final : public engine::Component, public Screens, public ShopScreens, public RewardScreens {
 public:
     // ---- constants ----------------------------------------------------------------------
     static constexpr int LevelCount = 5;           // boxes in the level row
@@ -89,14 +96,9 @@ public:
     int CurrentLevel() const { return _currentLevel; }
     // The main camera's object (world positions are projected to the screen with it).
     engine::SceneObject* MainCamera() const { return _mainCamera.Get(); }
-    // An entry animation runs: state requests are ignored.
-    bool InTransition() const { return _isTransition; }
-    // The interface state (Preload until the first entry ends).
-    UIState ActiveState() const { return guiActiveState; }
+    // (Also ActiveUIState(), InTransition() and TakenMultiplier(), with the faces below.)
     // The open end-level screen, or none.
     EndLevelUIController* EndLevelScreen() const { return endLevelUi.Get(); }
-    // The multiplier taken on the end-level slider (0 until one is taken).
-    float ExtraMultiplier() const { return extraMultiplierAmount; }
     // The shown tap prompt, or none.
     engine::SceneObject* TapPrompt() const { return tapTapObj.Get(); }
     // The name field, once created.
@@ -125,14 +127,18 @@ public:
                     float multiplierAmount = 1.0f, const std::string& rewardedLoseText = "SKIP LEVEL?",
                     const std::string& interstitialLoseText = "RETRY", bool usingRewardSlider = true,
                     bool usingFillObject = true, float fillPercentStart = 0.0f, float fillPercentEnd = 0.2f,
-                    std::optional<ShopItem> fillObject = std::nullopt);
+                    std::optional<ShopItem> fillObject = std::nullopt) override;
+    // The interface state (Preload until the first entry ends), and whether an entry
+    // animation runs (state requests are ignored meanwhile).
+    UIState ActiveUIState() const override { return guiActiveState; }
+    bool InTransition() const override { return _isTransition; }
     // Sets both states with no section change and no check (pop-up dialogs).
     void UIStateOverride(UIState uistate, GameState gamestate);
     // Puts the name into the name field; a different text reaches the character's label
     // through the field's change listener.
-    void SetPlayerName(const std::string& name);
+    void SetPlayerName(const std::string& name) override;
     // The player's node, for the coin counter's icons that fly from the player.
-    void SetPlayer(engine::Ref<engine::SceneNode> player);
+    void SetPlayer(engine::Ref<engine::SceneNode> player) override;
     engine::ui::Slider* LevelProgressBar() const { return _levelProgressBar.Get(); }
     void LevelProgressBar(engine::Ref<engine::ui::Slider> bar) { _levelProgressBar = std::move(bar); }
     void GuiActiveState(bool activeState, engine::SceneObject& guiName) { guiName.SetActive(activeState); }
@@ -189,7 +195,7 @@ public:
     void InitCollectibleSection();
     void KillCollectibleSection();
     // Shows a coin total at once (while the counter is shown).
-    void UpdateCoinText(int amount = 0);
+    void UpdateCoinText(int amount = 0) override;
     // Counts `amountToAdd` onto the counter (after a delay, both 0.625 s at speed 1) and
     // flies `floatingIconAmount` coin icons to it from `fromPosition` (screen pixels) or,
     // with `centerPlayer`, from 100 px above the player's screen position. The coin
@@ -200,7 +206,7 @@ public:
     void AddCollectibleToUI(int amountToAdd = 1, float iconSpreadFactor = 0.0f,
                             float animSpeedMultiplier = 1.0f, bool textActive = true,
                             bool centerPlayer = true, engine::Vec3 fromPosition = engine::Vec3(0.0f),
-                            int floatingIconAmount = 1, bool skipFirstStep = true);
+                            int floatingIconAmount = 1, bool skipFirstStep = true) override;
     // The counter's bump as an icon arrives: background and icon shrink back from 1.25.
     void CollectibleUpdatedAnim();
     // A rising "+N" beside a world point; further calls within 1.75 s add to it.
@@ -232,9 +238,17 @@ public:
     // ---- the shop screen ------------------------------------------------------------------------
     // While a shop screen is open: shows its tab again (hats when none) / redraws the
     // cell of `item` / shakes it. Without an open shop screen they do nothing.
-    void UpdateShop();
-    void UpdateSingleShopCell(const ShopItem& item);
-    void TriggerShopCellNegativity(const ShopItem& item);
+    void UpdateShop() override;
+    void UpdateSingleShopCell(const ShopItem& item) override;
+    void TriggerShopCellNegativity(const ShopItem& item) override;
+    // The interface's root object, where the shop makes its button and screen.
+    engine::SceneObject& ScreenRoot() override { return Object(); }
+
+    // ---- the enemy arrows ---------------------------------------------------------------------
+    // The scene's pointer panel (PointerPanel::control) gets an arrow for the node / lets
+    // all its arrows go; nothing without one.
+    void RegisterArrowFor(engine::SceneNode* ownerObject, engine::Color color) override;
+    void ResetPointerArrows() override;
 
     // ---- the dialog and the transition card -----------------------------------------------------
     // Shows `message` on the save warning line, above every screen (the end-level screen
@@ -277,22 +291,23 @@ public:
 
     // ---- the end of a level ------------------------------------------------------------------
     // Two seconds after a win / a loss: opens the success / failure screen.
-    void HandleWinInterface();
-    void HandleLoseInterface();
+    void HandleWinInterface() override;
+    void HandleLoseInterface() override;
     // The level ends after a reward: after a coin multiplication the extra coins fly
     // into the counter and the result goes to the level manager 1.8 s later (0.2 s when
     // the level gathered no coins), after any other reward 0.2 s later; then the level is
     // torn down. A claimed reward item adds no reward progress; a lost level's reward
     // (LoseBenefit) skips it: a loss, and the saved level moves on.
-    void RewardedAdCompleted(RewardedContext context, bool isWin);
+    void RewardedAdCompleted(RewardedContext context, bool isWin) override;
     // The level ends through the non-rewarded road: 0.2 s later the result goes to the
     // level manager and the level is torn down.
-    void InterstitialAdCompleted(bool isWin);
+    void InterstitialAdCompleted(bool isWin) override;
     // What the success screen is opened with: the level's coins and multiplier and,
     // with a reward item, its fill from `progress` (percent) 20 points on, ending at
     // 1.0 from 80 % on (the claim); past 100 % it stands full. Without one, no fill.
     // The end-level screen's rewarded button took the slider's zone `multiplier`.
     void MultiplierTaken(float multiplier) { extraMultiplierAmount = multiplier; }
+    float TakenMultiplier() const override { return extraMultiplierAmount; }
     static EndLevelRequest WinRequest(const std::optional<ShopItem>& rewardItem, int32_t progress,
                                       int collectedCoins, float winBonusCoinMultiplier);
 

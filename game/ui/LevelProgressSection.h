@@ -5,7 +5,7 @@
 // the manager's progress bar and level number, and its entry records InGame through the
 // manager when it ends.
 #include "engine/core/Ref.h"
-#include "game/ui/UIState.h"
+#include "game/ui/SectionTypes.h"
 
 namespace engine {
 class SceneObject;

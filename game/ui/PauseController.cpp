@@ -33,8 +33,8 @@ void PauseController::Start() {
 bool PauseController::CanPause() const {
     const GUIManager& ui = *uiManager();
     const GameState game = gameplayManager()->gameState;
-    const bool menuOrPlay = (ui.ActiveState() == UIState::MainMenu && game == GameState::MainMenu) ||
-                            (ui.ActiveState() == UIState::InGame && game == GameState::InGame);
+    const bool menuOrPlay = (ui.ActiveUIState() == UIState::MainMenu && game == GameState::MainMenu) ||
+                            (ui.ActiveUIState() == UIState::InGame && game == GameState::InGame);
     return menuOrPlay && !ui.InTransition() && !ui.TransitionCardUp() && !ui.PopUpOpen() && !paused_;
 }
 
@@ -112,11 +112,11 @@ void PauseController::Update() {
             Resume();
     }
     // Outside play the controller's d-pad and A work the interface's buttons.
-    const bool inPlay = ui.ActiveState() == UIState::InGame &&
+    const bool inPlay = ui.ActiveUIState() == UIState::InGame &&
                         gameplayManager()->gameState == GameState::InGame && !paused_ && !ui.PopUpOpen();
     engine::ui::UiSystem::Of(Scene()).SetPadNavigation(!inPlay);
     if (pauseButton_) {
-        const bool playing = ui.ActiveState() == UIState::InGame &&
+        const bool playing = ui.ActiveUIState() == UIState::InGame &&
                              gameplayManager()->gameState == GameState::InGame && !paused_;
         if (pauseButton_->Object().ActiveSelf() != playing) pauseButton_->Object().SetActive(playing);
     }

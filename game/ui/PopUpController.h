@@ -20,7 +20,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/GameState.h"
 #include "game/ui/CoinPositioner.h"
-#include "game/ui/UIState.h"
+#include "game/core/UIState.h"
 
 namespace game {
 

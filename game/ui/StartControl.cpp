@@ -10,7 +10,7 @@ namespace game {
 bool StartControl::Accepting() {
     const GUIManager* ui = uiManager().Get();
     const GameplayManager* gm = gameplayManager().Get();
-    return ui && gm && gm->gameState == GameState::MainMenu && ui->ActiveState() == UIState::MainMenu &&
+    return ui && gm && gm->gameState == GameState::MainMenu && ui->ActiveUIState() == UIState::MainMenu &&
            !ui->InTransition() && !ui->TransitionCardUp() && !ui->PopUpOpen();
 }
 

@@ -50,7 +50,7 @@ public:
     bool WaitForMainMenu(int maxFrames = 240) {
         return game.StepUntil(
             [this] {
-                return Ui().ActiveState() == game::UIState::MainMenu && !Ui().InTransition() &&
+                return Ui().ActiveUIState() == game::UIState::MainMenu && !Ui().InTransition() &&
                        !Ui().TransitionCardUp();
             },
             maxFrames);

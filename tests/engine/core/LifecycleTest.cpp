@@ -127,10 +127,14 @@ TEST_F(Lifecycle, DestroyTakesEffectAtFrameEndChildrenFirstAndHandlesReadNoneAtO
 
     engine::Ref<engine::SceneObject> parentRef(parentProbe.Object());
     engine::Ref<Probe> childRef(childProbe);
+    // A handle to a part of the child (as the game's managers hand out their faces).
+    engine::Ref<std::string> partRef(&childProbe.label, childProbe.LifeToken());
+    ASSERT_TRUE(partRef);
     const size_t before = s.ObjectCount();
     s.Destroy(parentProbe.Object());
     EXPECT_FALSE(parentRef) << "a handle reads none from the Destroy call on";
     EXPECT_FALSE(childRef) << "children go with their parent";
+    EXPECT_FALSE(partRef) << "a handle to a part goes with its owner";
     EXPECT_EQ(s.ObjectCount(), before) << "objects stay until the end of the frame";
     EXPECT_TRUE(Journal().empty()) << "OnDestroy waits for the end of the frame";
     EXPECT_THROW(childRef->label, engine::MissingReference);

@@ -76,7 +76,7 @@ protected:
 TEST_F(TouchPlay, ASwipeRunsAFingerOnTheJoystickCastsBesideItAndLiftingBothEndsBoth) {
     ASSERT_TRUE(game->StepUntil(
         [] {
-            return game::uiManager() && game::uiManager()->ActiveState() == game::UIState::MainMenu &&
+            return game::uiManager() && game::uiManager()->ActiveUIState() == game::UIState::MainMenu &&
                    !game::uiManager()->InTransition();
         },
         120));

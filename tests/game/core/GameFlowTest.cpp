@@ -48,7 +48,7 @@ TEST(GameFlow, BootRegistersEveryManagerThenEntersTheMainMenuAndBuildsTheSavedLe
     EXPECT_TRUE(game::levelManager() && game::uiManager() && game::audioManager() &&
                 game::gameplayManager() && game::animManager() && game::shopManager() && game::adManager() &&
                 game::cameraManager());
-    EXPECT_EQ(m.Ui().ActiveState(), UIState::Preload);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::Preload);
     EXPECT_FALSE(m.Gameplay().world);
 
     m.game.Step();  // first frame: the interface enters the main menu; the level waits a frame
@@ -67,7 +67,7 @@ TEST(GameFlow, BootRegistersEveryManagerThenEntersTheMainMenuAndBuildsTheSavedLe
     int recorded = -1;
     for (int f = 3; f <= 30 && recorded < 0; ++f) {
         m.game.Step();
-        if (m.Ui().ActiveState() == UIState::MainMenu) recorded = m.Frame();
+        if (m.Ui().ActiveUIState() == UIState::MainMenu) recorded = m.Frame();
     }
     ASSERT_EQ(recorded, 15) << "15 frames of 1/60 s from the first one";
     EXPECT_FALSE(m.Ui().InTransition());
@@ -101,7 +101,7 @@ TEST(GameFlow, TheStartTapActsOnlyInTheMainMenuAfterItsEntry) {
 
     m.TapToStart();
     EXPECT_EQ(m.Gameplay().gameState, GameState::InGame);
-    EXPECT_EQ(m.Ui().ActiveState(), UIState::InGame) << "recorded at once with no level progress entry";
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::InGame) << "recorded at once with no level progress entry";
     m.game.Step(30);
     EXPECT_FALSE(m.Ui().LevelRow().Shown().row->ActiveSelf()) << "the level row has left";
     EXPECT_FALSE(m.Ui().SwitchButton(game::GUIManager::Setting::Vibration)->Object().ActiveSelf());
@@ -109,7 +109,7 @@ TEST(GameFlow, TheStartTapActsOnlyInTheMainMenuAfterItsEntry) {
 
     m.TapToStart();  // during play
     EXPECT_EQ(m.Gameplay().gameState, GameState::InGame);
-    EXPECT_EQ(m.Ui().ActiveState(), UIState::InGame);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::InGame);
 }
 
 TEST(GameFlow, WinAndLoseActOnlyInPlayAndOpenTheirScreenTwoSecondsLater) {
@@ -155,9 +155,9 @@ TEST(GameFlow, WinAndLoseActOnlyInPlayAndOpenTheirScreenTwoSecondsLater) {
             EXPECT_TRUE(gm.winCameraConfettiVfx->IsPlaying());
         }
         m.game.Step(119);
-        EXPECT_EQ(m.Ui().ActiveState(), UIState::InGame);
+        EXPECT_EQ(m.Ui().ActiveUIState(), UIState::InGame);
         m.game.Step();
-        EXPECT_EQ(m.Ui().ActiveState(), c.screen) << "two seconds: 120 frames";
+        EXPECT_EQ(m.Ui().ActiveUIState(), c.screen) << "two seconds: 120 frames";
         EXPECT_EQ(gm.gameState, c.stage);
     }
 }
@@ -371,7 +371,7 @@ TEST(GameFlow, AnActionFailingInADelayedCallLogsTheSafeModeLineOnceAndPlayGoesOn
     m.StartPlaying();
     m.Gameplay().Win();
     m.game.StepSeconds(2.0f);
-    EXPECT_EQ(m.Ui().ActiveState(), UIState::SuccessLevel) << "later delayed calls still run";
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::SuccessLevel) << "later delayed calls still run";
 }
 
 TEST(LevelManager, MapsSavedLevelsOntoLevelTemplates) {

@@ -96,7 +96,7 @@ TEST(BrokenModule, OnlyThatPartFailsAndPlayStillStarts) {
         g.Scene().Instantiate(*g.Assets().Load<engine::Template>("Scenes/Main"));
         game::GUIManager& ui = *game::uiManager();
         ASSERT_TRUE(
-            g.StepUntil([&] { return ui.ActiveState() == UIState::MainMenu && !ui.InTransition(); }, 120))
+            g.StepUntil([&] { return ui.ActiveUIState() == UIState::MainMenu && !ui.InTransition(); }, 120))
             << "the main menu did not come up:\n"
             << g.Log().All();
         if (*c.logged) {
@@ -111,7 +111,7 @@ TEST(BrokenModule, OnlyThatPartFailsAndPlayStillStarts) {
         while (input.Pending() > 0) g.Step();
         g.Step(30);
         EXPECT_EQ(game::gameplayManager()->gameState, game::GameState::InGame);
-        EXPECT_EQ(ui.ActiveState(), UIState::InGame);
+        EXPECT_EQ(ui.ActiveUIState(), UIState::InGame);
         c.usePart(ui);
     }
 }

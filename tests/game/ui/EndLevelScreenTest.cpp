@@ -156,7 +156,7 @@ TEST(EndLevelScreen, TheFillOrTheSliderShowsAsTheProgressSays) {
             game::shopManager()->availableSkinItems.clear();
         }
         EndLevelUIController& s = OpenScreen(m, true, 4);
-        EXPECT_EQ(m.Ui().ActiveState(), UIState::SuccessLevel);
+        EXPECT_EQ(m.Ui().ActiveUIState(), UIState::SuccessLevel);
         EXPECT_EQ(s.CaptionText(Caption::Title), "SUCCESS");
         EXPECT_EQ(s.PanelOf(Panel::WinRewarded)->Node().LocalPosition(), engine::Vec3(-65.0f, 0.0f, 0.0f));
         EXPECT_EQ(s.PanelOf(Panel::Fill)->ActiveSelf(), c.fill);
@@ -271,7 +271,7 @@ TEST(EndLevelScreen, TappingTheMultiplierPaysAndFliesTheExtraCoinsIntoTheCounter
         EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), coinsBefore + c.paid) << "saved at once";
         EXPECT_EQ(FlyingIcons(m), c.icons);
         EXPECT_EQ(OwnSfxCount("CoinCollect"), coinSounds + (c.icons > 0 ? 1 : 0));
-        EXPECT_EQ(m.Ui().ExtraMultiplier(), s.TakenMultiplier());
+        EXPECT_EQ(m.Ui().TakenMultiplier(), s.TakenMultiplier());
         if (c.greenWin) {
             EXPECT_GE(SharedSfxCount(), shared + 1);
         }
@@ -345,7 +345,7 @@ TEST(EndLevelScreen, ASecondTapMeetsButtonsThatTakeNoClicks) {
 TEST(EndLevelScreen, TheFailureScreenRetriesByItselfWhenItsDecayBarRunsOut) {
     MainGame m([](engine::PrefsStore& p) { p.SetInt("level", 4); });
     EndLevelUIController& s = OpenScreen(m, false, 3);
-    EXPECT_EQ(m.Ui().ActiveState(), UIState::FailLevel);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::FailLevel);
     EXPECT_EQ(s.CaptionText(Caption::Title), "TRY AGAIN");
     EXPECT_EQ(s.CaptionText(Caption::LoseRewarded), "SKIP LEVEL?");
     EXPECT_EQ(s.CaptionText(Caption::LoseInterstitial), "RETRY");

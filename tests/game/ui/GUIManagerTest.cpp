@@ -115,11 +115,11 @@ TEST(GUIManager, StateRequestsDuringTheEntryOrOutOfRangeChangeNothing) {
         } catch (const std::out_of_range& e) {
             EXPECT_NE(std::string(e.what()).find("uiState"), std::string::npos) << e.what();
         }
-        EXPECT_EQ(ui.ActiveState(), UIState::MainMenu);
+        EXPECT_EQ(ui.ActiveUIState(), UIState::MainMenu);
     }
     EXPECT_EQ(ui.CurrentLevel(), 2) << "an out-of-range request still refreshed the level number";
     ui.UIStateOverride(UIState::LevelMenu, game::GameState::LevelMenu);
-    EXPECT_EQ(ui.ActiveState(), UIState::LevelMenu);
+    EXPECT_EQ(ui.ActiveUIState(), UIState::LevelMenu);
     EXPECT_EQ(m.Gameplay().gameState, game::GameState::LevelMenu);
 }
 

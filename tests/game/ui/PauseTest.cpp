@@ -83,13 +83,13 @@ TEST(Pause, EscapeHoldsTheGameClockUntilEscapeAgain) {
     m.game.Step(60);
     EXPECT_EQ(m.Gameplay().player->transform->Position(), held) << "the character stays in the air";
     EXPECT_FLOAT_EQ(d.Node().LocalScale().x, 1.0f) << "the dialog opened on real time";
-    EXPECT_EQ(m.Ui().ActiveState(), UIState::LevelMenu);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::LevelMenu);
     EXPECT_EQ(m.Gameplay().gameState, GameState::LevelMenu);
 
     Escape(m);
     EXPECT_FALSE(m.Ui().PopUpOpen());
     EXPECT_EQ(m.Scene().Time().timeScale, 1.0f);
-    EXPECT_EQ(m.Ui().ActiveState(), UIState::InGame);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::InGame);
     EXPECT_EQ(m.Gameplay().gameState, GameState::InGame);
     m.game.Step(5);
     EXPECT_NE(m.Gameplay().player->transform->Position(), held) << "the jump goes on";
@@ -150,7 +150,7 @@ TEST(Pause, EscapeIsIgnoredAtTheEndOfALevel) {
     Escape(m);
     EXPECT_FALSE(m.Ui().PopUpOpen());
     EXPECT_EQ(m.Scene().Time().timeScale, 1.0f);
-    ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().ActiveState() == UIState::SuccessLevel; }, 300));
+    ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().ActiveUIState() == UIState::SuccessLevel; }, 300));
     Escape(m);
     EXPECT_FALSE(m.Ui().PopUpOpen());
 }

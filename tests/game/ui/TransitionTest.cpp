@@ -150,7 +150,7 @@ TEST(Transition, AWinThatReachesANewIslandShowsTheCard) {
         m.StartPlaying();
         m.Gameplay().Win();
         ASSERT_TRUE(m.TapEndScreenButton());
-        ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().ActiveState() == game::UIState::MainMenu; }, 400));
+        ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().ActiveUIState() == game::UIState::MainMenu; }, 400));
         ASSERT_EQ(CardsShown(m), c.island ? 1 : 0);
         const nlohmann::json state = app::StateSnapshot(m.game.Prefs());
         if (!c.island) {
