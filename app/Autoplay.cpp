@@ -203,9 +203,8 @@ void Autoplay::AfterFrame(engine::Application& application) {
             return;
         case game::GameState::MainMenu:
             Up();
-            if (ui->guiActiveState == game::UIState::MainMenu && !ui->_isTransition && !ui->TransitionCardUp() &&
-                gm->player &&
-                tapCooldown_ == 0) {
+            if (ui->ActiveUIState() == game::UIState::MainMenu && !ui->InTransition() &&
+                !ui->TransitionCardUp() && gm->player && tapCooldown_ == 0) {
                 const float x = 360.0f + random_.Range(-20.0f, 20.0f);  // drawn in this order
                 const float y = 600.0f + random_.Range(-20.0f, 20.0f);
                 Down(Vec2(x, y));
@@ -215,13 +214,16 @@ void Autoplay::AfterFrame(engine::Application& application) {
             return;
         default: {
             Up();
-            game::EndLevelUIController* screen = ui->endLevelUi.Get();
+            game::EndLevelUIController* screen = ui->EndLevelScreen();
             if (!screen || tapCooldown_ > 0) return;
             // After a win the rewarded button; after a loss "RETRY", once it has scaled in.
-            const bool lost = screen->activeScreen == game::EndScreen::Fail;
-            engine::ui::Button* button = lost ? screen->interstitialButton.Get() : screen->rewardedButton.Get();
+            const bool lost = screen->Screen() == game::EndScreen::Fail;
+            engine::ui::Button* button = lost ? screen->InterstitialButton() : screen->RewardedButton();
             if (!Tapped(button)) return;
-            if (screen->footerParent && scene.Tweens().IsTweening(screen->footerParent->Node())) return;
+            using Panel = game::EndLevelUIController::Panel;
+            if (const engine::SceneObject* footer = screen->PanelOf(Panel::Footer);
+                footer && scene.Tweens().IsTweening(footer->Node()))
+                return;
             if (lost && scene.Tweens().IsTweening(button->Object().Node())) return;
             if (button->Object().Node().LocalScale().x < 0.9f) return;
             auto* rect = button->GetComponent<engine::ui::RectTransform>();

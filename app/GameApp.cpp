@@ -497,10 +497,10 @@ private:
         return [last = std::optional<States>()](engine::Application& a) mutable {
             const game::GameplayManager* gm = game::RootManager::gameplayManager.Get();
             const game::GUIManager* ui = game::RootManager::uiManager.Get();
-            if (!gm || !ui || last == States{gm->gameState, ui->guiActiveState}) return;
-            last = States{gm->gameState, ui->guiActiveState};
+            if (!gm || !ui || last == States{gm->gameState, ui->ActiveUIState()}) return;
+            last = States{gm->gameState, ui->ActiveUIState()};
             engine::Log::Debug("state: game {}, interface {} (frame {})", engine::EnumName(gm->gameState),
-                               engine::EnumName(ui->guiActiveState), a.FrameCount());
+                               engine::EnumName(ui->ActiveUIState()), a.FrameCount());
         };
     }
 

@@ -36,7 +36,7 @@ nlohmann::json StateSnapshot(const engine::PrefsStore& prefs) {
     GUIManager* ui = RootManager::uiManager.Get();
     LevelManager* levels = RootManager::levelManager.Get();
     out["gameState"] = gm ? NameOf(gm->gameState) : nlohmann::json();
-    out["guiActiveState"] = ui ? NameOf(ui->guiActiveState) : nlohmann::json();
+    out["guiActiveState"] = ui ? NameOf(ui->ActiveUIState()) : nlohmann::json();
     out["currentLevel"] = levels ? nlohmann::json(levels->currentLevel()) : nlohmann::json();
     out["prefabLevel"] = levels ? nlohmann::json(levels->prefabLevel()) : nlohmann::json();
     out["collectedCoins"] = gm ? nlohmann::json(gm->collectedCoins) : nlohmann::json();
@@ -86,10 +86,10 @@ nlohmann::json StateSnapshot(const engine::PrefsStore& prefs) {
     ShopManager* shop = RootManager::shopManager.Get();
     out["shopOpen"] = shop ? nlohmann::json(bool(shop->activeUiController)) : nlohmann::json();
     out["endLevelScreen"] = nullptr;
-    if (ui && ui->endLevelUi) {
-        const EndLevelUIController& screen = *ui->endLevelUi;
+    if (ui && ui->EndLevelScreen()) {
+        const EndLevelUIController& screen = *ui->EndLevelScreen();
         nlohmann::json e = nlohmann::json::object();
-        e["screen"] = NameOf(screen.activeScreen);
+        e["screen"] = NameOf(screen.Screen());
         const auto zone = screen.ZoneName();
         e["zone"] = zone ? nlohmann::json(*zone) : nlohmann::json();
         const auto coins = screen.CoinsShown();
@@ -100,7 +100,7 @@ nlohmann::json StateSnapshot(const engine::PrefsStore& prefs) {
     // The open dialog: its title and its buttons' captions, positive first.
     out["popUp"] = nullptr;
     if (ui && ui->PopUpOpen()) {
-        if (const auto* dialog = ui->activePopUp->GetComponent<PopUpController>()) {
+        if (const auto* dialog = ui->OpenPopUp()) {
             auto text = [](const engine::Ref<engine::ui::Text>& t) { return t ? t->GetText() : std::string(); };
             out["popUp"] = {{"title", text(dialog->upperTitle)},
                             {"buttons", {text(dialog->positiveButtonText), text(dialog->negativeButtonText)}}};
@@ -108,7 +108,7 @@ nlohmann::json StateSnapshot(const engine::PrefsStore& prefs) {
     }
     out["transitionCard"] = nullptr;
     if (ui && ui->TransitionCardUp()) {
-        const auto& island = ui->transitionCard->island;
+        const auto& island = ui->TransitionCard()->island;
         out["transitionCard"] = {{"island", island ? nlohmann::json(*island) : nlohmann::json()}};
     }
     nlohmann::json saved = nlohmann::json::object();

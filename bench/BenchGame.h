@@ -67,7 +67,8 @@ struct Game {
     }
     // Waits for the main menu to stand still, then starts play. Throws when it never comes.
     void Start() {
-        for (int i = 0; game::uiManager()->guiActiveState != game::UIState::MainMenu || game::uiManager()->_isTransition;
+        for (int i = 0;
+             game::uiManager()->ActiveUIState() != game::UIState::MainMenu || game::uiManager()->InTransition();
              ++i) {
             if (i > 600) throw std::runtime_error("the main menu did not come within ten seconds");
             Step();

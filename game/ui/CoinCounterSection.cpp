@@ -39,7 +39,7 @@ int64_t ParseCount(const std::string& text) {
 }  // namespace
 
 void CoinCounterSection::Init() {
-    SceneObject& section = *ui_._collectibleUi;
+    SceneObject& section = *objects_.section;
     if (section.ActiveSelf()) return;
     section.SetActive(true);
     auto& tweens = ui_.Scene().Tweens();
@@ -48,7 +48,7 @@ void CoinCounterSection::Init() {
 }
 
 void CoinCounterSection::Kill() {
-    SceneObject& section = *ui_._collectibleUi;
+    SceneObject& section = *objects_.section;
     if (!section.ActiveSelf()) return;
     auto& tweens = ui_.Scene().Tweens();
     const float fade = GUIManager::UiNotSpecificAnimDuration;
@@ -61,7 +61,7 @@ void CoinCounterSection::Kill() {
 }
 
 void CoinCounterSection::UpdateCoinText(int amount) {
-    if (!ui_._collectibleUi->ActiveSelf()) return;
+    if (!objects_.section->ActiveSelf()) return;
     Text& text = ComponentOf<Text>(*objects_.text, "text");
     ui_.Scene().Tweens().Complete(text);  // a running count jumps to its end first
     text.SetText(std::to_string(amount));
@@ -77,9 +77,8 @@ void CoinCounterSection::AddCollectibleToUI(int amountToAdd, float iconSpreadFac
     Text& counter = ComponentOf<Text>(*objects_.text, "text");
     if (counter.GetText().empty()) counter.SetText("0");
 
-    const engine::Vec3 playerPos =
-        ui_._playerTransform ? ui_._playerTransform->Position() : engine::Vec3(0.0f);
-    if (centerPlayer) fromPosition = WorldToScreen(ui_._mainCamera, playerPos);
+    const engine::Vec3 playerPos = player_ ? player_->Position() : engine::Vec3(0.0f);
+    if (centerPlayer) fromPosition = WorldToScreen(ui_.MainCamera(), playerPos);
     if (floatingIconAmount > 0) audioManager()->PlaySfx("CoinCollect", 1.0f, false);
 
     // The count: an earlier one still running ends first, so the counter always ends

@@ -1,13 +1,14 @@
 #pragma once
 // The coin counter ("CollectibleSection"): the player's coins from the first main menu
 // on, counting up as coin icons fly to it. Built by the interface manager in its Awake
-// with the counter's parts it found; reads the manager's `_collectibleUi`, `_mainCamera`
-// and `_playerTransform`.
+// with the section and the counter's parts it found; keeps them and the player's node
+// (icons fly from the player) itself, and reads the manager's main camera.
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
 class SceneObject;
+class SceneNode;
 }
 
 namespace game {
@@ -16,9 +17,9 @@ class GUIManager;
 
 class CoinCounterSection {
 public:
-    // The counter's background, its number and its coin icon.
+    // The section, and the counter's background, its number and its coin icon.
     struct Objects {
-        engine::Ref<engine::SceneObject> background, text, icon;
+        engine::Ref<engine::SceneObject> section, background, text, icon;
     };
     CoinCounterSection(GUIManager& ui, Objects objects) : ui_(ui), objects_(std::move(objects)) {}
 
@@ -35,10 +36,14 @@ public:
     void CollectibleUpdatedAnim();
 
     const Objects& Shown() const { return objects_; }
+    // The player's node, set when a character is built; none until then.
+    void SetPlayer(engine::Ref<engine::SceneNode> player) { player_ = std::move(player); }
+    engine::SceneNode* Player() const { return player_.Get(); }
 
 private:
     GUIManager& ui_;
     Objects objects_;
+    engine::Ref<engine::SceneNode> player_;
 };
 
 }  // namespace game

@@ -14,7 +14,7 @@ using engine::ui::Text;
 using namespace ui_lookup;
 
 void ControlsHintSection::Init() {
-    SceneObject& section = *ui_._controllerUi;
+    SceneObject& section = *section_;
     if (section.ActiveSelf()) return;
     section.SetActive(true);
     SceneObject& arrow = Child(section, "Arrow");
@@ -95,7 +95,7 @@ void ControlsHintSection::Init() {
 }
 
 void ControlsHintSection::Kill() {
-    SceneObject& section = *ui_._controllerUi;
+    SceneObject& section = *section_;
     if (!section.ActiveSelf()) return;
     auto& tweens = ui_.Scene().Tweens();
     const float fade = 0.25f;

@@ -1,12 +1,17 @@
 #pragma once
 // The steering hint of the main menu ("ControllerSection"): an animated finger over its
 // children "Arrow", "Finger", "Text", "Area" and "Infinity", chosen by its
-// ControllerType. Built by the interface manager in its Awake; shows the manager's
-// `_controllerUi` and keeps the controller type and the finger loop itself.
+// ControllerType. Built by the interface manager in its Awake with the section it found;
+// keeps the section, the controller type and the finger loop itself.
 #include <string>
 
+#include "engine/core/Ref.h"
 #include "engine/tween/Sequence.h"
 #include "game/ui/SectionTypes.h"
+
+namespace engine {
+class SceneObject;
+}
 
 namespace game {
 
@@ -14,7 +19,8 @@ class GUIManager;
 
 class ControlsHintSection {
 public:
-    explicit ControlsHintSection(GUIManager& ui) : ui_(ui) {}
+    ControlsHintSection(GUIManager& ui, engine::Ref<engine::SceneObject> section)
+        : ui_(ui), section_(std::move(section)) {}
 
     // The hint in, with its endless loop. Does nothing while it is shown; a
     // ControllerType outside the enum throws std::out_of_range after it was shown.
@@ -24,9 +30,12 @@ public:
     void Kill();
     // Rewinds every animation with that id to its start (delay included) and stops it.
     void KillObjAnimLoop(const std::string& animName);
+    // The section ("ControllerSection").
+    engine::SceneObject* Section() const { return section_.Get(); }
 
 private:
     GUIManager& ui_;
+    engine::Ref<engine::SceneObject> section_;
     game::ControllerType controllerType_ = game::ControllerType::DragSideWays;
     // The finger sequence of the HoldToPlay hint.
     engine::Sequence fingerSeq_;

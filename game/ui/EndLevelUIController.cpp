@@ -476,7 +476,7 @@ void EndLevelUIController::EndCurrentLevel() {
     // under the transition card ("LEVEL COMPLETED" / "Traveling to Dunes..."); while it
     // is up it takes every press and play cannot start under it.
     const int32_t next = PlayerPreferences::Instance().GetLevel();
-    if (won && next > 1 && ui.ReachesNewIsland(next - 1) && ui.UIModules.contains("UITransition")) {
+    if (won && next > 1 && ui.ReachesNewIsland(next - 1) && ui.HasModule("UITransition")) {
         const std::optional<std::string> island = ui.IslandOf(levelManager()->GetPrefabLevelToPlay(next));
         UITransition& card =
             ui.UITransition(nullptr, std::nullopt,
@@ -499,6 +499,55 @@ std::optional<std::string> EndLevelUIController::ZoneName() const {
 std::optional<long long> EndLevelUIController::CoinsShown() const {
     if (activeScreen != EndScreen::Success || !UIContainer || !UIContainer->ActiveSelf()) return std::nullopt;
     return shownAmount_;
+}
+
+std::string EndLevelUIController::CaptionText(Caption caption) const {
+    using C = EndLevelUIController;
+    // In the order of Caption.
+    static constexpr engine::Ref<Text> C::*texts[] = {
+        &C::titleText,
+        &C::winRewardedButtonText,
+        &C::winInterstitialButtonText,
+        &C::winInterstitialMultipText,
+        &C::loseRewardedButtonText,
+        &C::loseInterstitialButtonText,
+        &C::greenMultiplierText,
+        &C::yellowMultiplierText1,
+        &C::yellowMultiplierText2,
+        &C::redMultiplierText1,
+        &C::redMultiplierText2,
+        &C::fillPercentageText,
+    };
+    const size_t at = size_t(caption);
+    if (at >= std::size(texts) || !(this->*texts[at]))
+        throw engine::MissingReference("the end-level screen's template misses a text");
+    return (this->*texts[at])->GetText();
+}
+
+const SceneObject* EndLevelUIController::PanelOf(Panel panel) const {
+    if (panel == Panel::Arrow) return sliderArrow ? &sliderArrow->Object() : nullptr;
+    using C = EndLevelUIController;
+    // In the order of Panel, the arrow (an image) aside.
+    static constexpr engine::Ref<SceneObject> C::*objects[] = {
+        &C::UIContainer,
+        &C::footerParent,
+        &C::fillingRewardParent,
+        &C::fillCompletedFx,
+        &C::multiplierSliderParent,
+        nullptr,
+        &C::winRewardedButtonParent,
+        &C::fillRewardedButtonParent,
+        &C::fillInterstitialButtonParent,
+    };
+    const size_t at = size_t(panel);
+    return at < std::size(objects) && objects[at] ? (this->*objects[at]).Get() : nullptr;
+}
+
+const engine::ui::Image* EndLevelUIController::ZoneImage(std::string_view zone) const {
+    if (zone == "Red") return sliderRed.Get();
+    if (zone == "Yellow") return sliderYellow.Get();
+    if (zone == "Green") return sliderGreen.Get();
+    return nullptr;
 }
 
 std::vector<std::string> EndLevelUIController::ShownButtons() const {

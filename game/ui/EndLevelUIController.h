@@ -17,8 +17,13 @@
 // tweens. With the fill ending at 100 % the rewarded button waits for the fill (2.5 s)
 // and comes back as the claim, with the fill's other button to give the item up.
 // Every press locks both buttons for 3 s, longer than the level takes to end.
+//
+// Every template reference and value is private, filled from the template by its name
+// (Reflect); the bot, the --state-out report and the checks read what they need through
+// the accessors below, and only the screen changes its pieces.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets/ResourceFields.h"
@@ -41,34 +46,60 @@ public:
     static constexpr const char* FAIL_TITLE = "TRY AGAIN";
     static constexpr float fillDuration = 2.5f;  // seconds
 
-    // ---- template references others read (the tests, the bot, the state report) ----------
-    engine::Ref<engine::ui::Image> sliderGreen, sliderYellow, sliderRed;
-    engine::Ref<engine::ui::Image> sliderArrow;
-    engine::Ref<engine::ui::Text> titleText;
-    engine::Ref<engine::ui::Text> winRewardedButtonText, winInterstitialButtonText, winInterstitialMultipText;
-    engine::Ref<engine::ui::Text> loseRewardedButtonText, loseInterstitialButtonText;
-    engine::Ref<engine::ui::Text> greenMultiplierText, yellowMultiplierText1, yellowMultiplierText2,
-        redMultiplierText1, redMultiplierText2;
-    engine::Ref<engine::ui::Image> fillWhite;
-    engine::Ref<engine::ui::Text> fillPercentageText;
-    engine::Ref<engine::SceneObject> fillCompletedFx;
-    engine::Ref<engine::SceneObject> fillingRewardParent, multiplierSliderParent;
-    engine::Ref<engine::SceneObject> winRewardedButtonParent, fillRewardedButtonParent,
-        fillInterstitialButtonParent;
-    engine::Ref<engine::SceneObject> footerParent;
-    engine::Ref<engine::ui::Slider> loseRewardedButtonDecaySlider;
-    engine::Ref<engine::SceneObject> UIContainer;
-    engine::Ref<engine::ui::Button> rewardedButton, interstitialButton;
-    // The reward item's picture by its kind, for catalogue entries without an icon.
-    engine::Res<engine::ui::Sprite> hatIcon;
-
-    // ---- values others read ----------------------------------------------------------------
-    engine::Tween sliderTween;
-    // The zone under the arrow (one of the three zone images), none before the first update.
-    engine::Ref<engine::ui::Image> rewardSliderActiveArea;
-    bool fillItemUnlocked = false;       // the fill ends at 100 %: the rewarded button claims
-    float extraMultiplierAmount = 0.0f;  // the zone taken with the rewarded button
-    EndScreen activeScreen = EndScreen::Success;
+    // ---- what the bot, the state report and the checks read ---------------------------------
+    EndScreen Screen() const { return activeScreen; }
+    // The rewarded button and the plain one (their variants per screen sit inside them).
+    engine::ui::Button* RewardedButton() const { return rewardedButton.Get(); }
+    engine::ui::Button* InterstitialButton() const { return interstitialButton.Get(); }
+    // The screen's texts: the title, the buttons' amounts and captions, the zone labels
+    // and the fill's caption.
+    enum class Caption {
+        Title,
+        WinRewarded,
+        WinInterstitial,
+        WinMultiplier,
+        LoseRewarded,
+        LoseInterstitial,
+        GreenZone,
+        YellowZone1,
+        YellowZone2,
+        RedZone1,
+        RedZone2,
+        FillPercent,
+    };
+    std::string CaptionText(Caption caption) const;
+    // The screen's parts by what they are: everything but the backdrop, the footer with
+    // the buttons, the fill panel and its completion effect, the slider panel and its
+    // arrow, and three button variants.
+    enum class Panel {
+        Container,
+        Footer,
+        Fill,
+        FillCompleted,
+        Slider,
+        Arrow,
+        WinRewarded,
+        FillRewarded,
+        FillInterstitial,
+    };
+    // The part, or none when the template has none.
+    const engine::SceneObject* PanelOf(Panel panel) const;
+    // The zone image named "Red", "Yellow" or "Green"; none for another name.
+    const engine::ui::Image* ZoneImage(std::string_view zone) const;
+    // The arrow's swing (a handle: pausing it stands the arrow).
+    engine::Tween ArrowSwing() const { return sliderTween; }
+    // The reward item's filling picture, and the picture of a kind of item for
+    // catalogue entries without an icon.
+    const engine::ui::Image* FillPicture() const { return fillWhite.Get(); }
+    const engine::Res<engine::ui::Sprite>& IconOfKind(ItemType type) const {
+        return type == ItemType::Skin ? skinIcon : hatIcon;
+    }
+    // The failure screen's decay bar.
+    const engine::ui::Slider* DecayBar() const { return loseRewardedButtonDecaySlider.Get(); }
+    // The fill ends at 100 %: the rewarded button claims the item.
+    bool ClaimsItem() const { return fillItemUnlocked; }
+    // The zone multiplier taken with the rewarded button (0 before).
+    float TakenMultiplier() const { return extraMultiplierAmount; }
 
     // Starts the opening: the backdrop fades in from nothing to 0.85 over 0.5 s, then the
     // screen of `request.screenType` shows.
@@ -118,7 +149,26 @@ private:
     void LogButtonsUp() const;
     void Pulse(engine::SceneObject& o, float from, float to);
 
-    // ---- the screen's own pieces (template references and values only it uses) -------------
+    // ---- the screen's own pieces (template references and values) ---------------------------
+    engine::Ref<engine::ui::Image> sliderGreen, sliderYellow, sliderRed;
+    engine::Ref<engine::ui::Image> sliderArrow;
+    engine::Ref<engine::ui::Text> titleText;
+    engine::Ref<engine::ui::Text> winRewardedButtonText, winInterstitialButtonText, winInterstitialMultipText;
+    engine::Ref<engine::ui::Text> loseRewardedButtonText, loseInterstitialButtonText;
+    engine::Ref<engine::ui::Text> greenMultiplierText, yellowMultiplierText1, yellowMultiplierText2,
+        redMultiplierText1, redMultiplierText2;
+    engine::Ref<engine::ui::Image> fillWhite;
+    engine::Ref<engine::ui::Text> fillPercentageText;
+    engine::Ref<engine::SceneObject> fillCompletedFx;
+    engine::Ref<engine::SceneObject> fillingRewardParent, multiplierSliderParent;
+    engine::Ref<engine::SceneObject> winRewardedButtonParent, fillRewardedButtonParent,
+        fillInterstitialButtonParent;
+    engine::Ref<engine::SceneObject> footerParent;
+    engine::Ref<engine::ui::Slider> loseRewardedButtonDecaySlider;
+    engine::Ref<engine::SceneObject> UIContainer;
+    engine::Ref<engine::ui::Button> rewardedButton, interstitialButton;
+    // The reward item's picture by its kind, for catalogue entries without an icon.
+    engine::Res<engine::ui::Sprite> hatIcon;
     engine::Ref<engine::ui::Image> fillBgDark;
     engine::Ref<engine::SceneObject> winFx, loseFx;
     engine::Ref<engine::SceneObject> winInterstitialButtonParent, loseRewardedButtonParent,
@@ -138,6 +188,12 @@ private:
     int levelCollectedAmount = 0;
     float levelMultiplierAmount = 0.0f;
     float buttonDecayDuration = 10.0f;  // seconds
+    engine::Tween sliderTween;
+    // The zone under the arrow (one of the three zone images), none before the first update.
+    engine::Ref<engine::ui::Image> rewardSliderActiveArea;
+    bool fillItemUnlocked = false;       // the fill ends at 100 %: the rewarded button claims
+    float extraMultiplierAmount = 0.0f;  // the zone taken with the rewarded button
+    EndScreen activeScreen = EndScreen::Success;
 
     EndLevelRequest request_;  // what the opening shows
     long long shownAmount_ = 0;

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiTweens.h"
+#include "game/ui/CoinCounterSection.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/HtmlColor.h"
 #include "game/ui/UiLookup.h"
@@ -38,7 +39,7 @@ float ParseShownAmount(const std::string& text) {
 }  // namespace
 
 SceneObject& FeedbackTexts::AmountText() {
-    if (!amountText_) amountText_ = &Child(*ui_._collectibleUi, "CollectedAmountText");
+    if (!amountText_) amountText_ = &Child(*ui_.CoinCounter().Shown().section, "CollectedAmountText");
     return *amountText_;
 }
 
@@ -54,7 +55,7 @@ void FeedbackTexts::AddFloatingText(float amountToAdd, float textAnimDuration, e
     tweens.Complete(node);
     tweens.Scale(node, node.LocalScale(), 0.25f).From(engine::Vec3(1.35f));
     if (!floatingTextOnGoing_) {
-        const engine::Vec3 screen = WorldToScreen(ui_._mainCamera, textStartPos);
+        const engine::Vec3 screen = WorldToScreen(ui_.MainCamera(), textStartPos);
         node.SetPosition({screen.x + 50.0f, screen.y, screen.z});
         tweens.NewSequence()
             .Append(tweens.MoveY(node, screen.y + 50.0f, textAnimDuration))

@@ -40,6 +40,8 @@ public:
 
     // The cheers a pop text without its own text picks from.
     const std::vector<std::string>& SuccessTexts() const { return successTexts_; }
+    // The texts of a failure ("Unlucky", "Failed", "Try Again"); no screen shows them yet.
+    const std::vector<std::string>& FailTexts() const { return failTexts_; }
     // Whether the floating amount / the pop text is up (from its entrance to its exit).
     bool FloatingTextOnGoing() const { return floatingTextOnGoing_; }
     bool PopTextOnGoing() const { return popTextOnGoing_; }
@@ -52,6 +54,7 @@ private:
     engine::Ref<engine::ui::Text> popupText_;
     engine::Ref<engine::SceneObject> amountText_;
     std::vector<std::string> successTexts_{"Great!", "Awesome!", "Perfect!", "Success!"};
+    std::vector<std::string> failTexts_{"Unlucky", "Failed", "Try Again"};
     bool floatingTextOnGoing_ = false;
     bool popTextOnGoing_ = false;
     float popTextDuration_ = 1.0f;  // seconds a pop text stays

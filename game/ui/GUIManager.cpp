@@ -60,18 +60,19 @@ void GUIManager::Awake() {
     levelRow.nextSprite = ResourceLoader::Load<engine::ui::Sprite>("Canvas/levelNext");
     levelRow.currentSprite = ResourceLoader::Load<engine::ui::Sprite>("Canvas/levelCurrent");
     levelRow.dimPanel = &Child(safeArea, DimObjBgName);
-    _controllerUi = &Child(safeArea, ControllerUiObjName);
+    engine::Ref<SceneObject> controlsHint = &Child(safeArea, ControllerUiObjName);
     levelRow.row = &Child(safeArea, LevelsSectionObjName);
     engine::Ref<Text> popupText = &ComponentOf<Text>(Child(Object(), "PopUpText"), "text");
     engine::Ref<SceneObject> levelProgressSection = &Child(safeArea, LevelProgressSectionObjName);
     _levelProgressBar = levelProgressSection->GetComponentInChildren<engine::ui::Slider>(true);
-    _collectibleUi = &Child(safeArea, CollectibleUiObjName);
+    SceneObject& collectibleUi = Child(safeArea, CollectibleUiObjName);
     CoinCounterSection::Objects coinCounter;
-    coinCounter.background = &Child(*_collectibleUi, "CollectibleBG");
-    coinCounter.text = &Child(*_collectibleUi, "CollectibleText");
-    coinCounter.icon = &Child(*_collectibleUi, "CollectibleIcon");
+    coinCounter.section = &collectibleUi;
+    coinCounter.background = &Child(collectibleUi, "CollectibleBG");
+    coinCounter.text = &Child(collectibleUi, "CollectibleText");
+    coinCounter.icon = &Child(collectibleUi, "CollectibleIcon");
     // The floating "+N" under the counter (only the floating amount needs it).
-    engine::Ref<SceneObject> collectedAmountText = _collectibleUi->Find("CollectedAmountText");
+    engine::Ref<SceneObject> collectedAmountText = collectibleUi.Find("CollectedAmountText");
     if (SceneObject* warning = Object().Find("SaveWarning")) {
         saveWarning = warning;
         saveWarningText = &ui_lookup::TextIn(*warning);
@@ -82,7 +83,7 @@ void GUIManager::Awake() {
     levelProgress_.Build(*this, std::move(levelProgressSection));
     coinCounter_.Build(*this, std::move(coinCounter));
     feedbackTexts_.Build(*this, std::move(popupText), std::move(collectedAmountText));
-    controlsHint_.Build(*this);
+    controlsHint_.Build(*this, std::move(controlsHint));
 }
 
 const FeedbackTexts& GUIManager::Feedback() const {
@@ -99,6 +100,35 @@ const LevelRowSection& GUIManager::LevelRow() const {
 
 const LevelProgressSection& GUIManager::LevelProgress() const {
     return *levelProgress_.operator->();
+}
+
+const ControlsHintSection& GUIManager::ControlsHint() const {
+    return *controlsHint_.operator->();
+}
+
+void GUIManager::SetPlayer(engine::Ref<engine::SceneNode> player) {
+    coinCounter_->SetPlayer(std::move(player));
+}
+
+engine::ui::Button* GUIManager::SwitchButton(Setting setting) const {
+    switch (setting) {
+        case Setting::Sound:
+            return muteButton.Get();
+        case Setting::Vibration:
+            return hapticButton.Get();
+        case Setting::Music:
+        case Setting::LeftHanded:
+            break;
+    }
+    return nullptr;
+}
+
+const game::UITransition* GUIManager::TransitionCard() const {
+    return TransitionCardUp() ? transitionCard.Get() : nullptr;
+}
+
+PopUpController* GUIManager::OpenPopUp() const {
+    return PopUpOpen() ? activePopUp->GetComponent<PopUpController>() : nullptr;
 }
 
 void GUIManager::ShowSaveWarning(std::string_view message) {
@@ -154,6 +184,14 @@ const engine::Template& GUIManager::Module(const std::string& key) const {
     return *found->second;
 }
 
+bool GUIManager::HasModule(const std::string& key) const {
+    return UIModules.contains(key);
+}
+
+void GUIManager::UnloadModule(const std::string& key) {
+    UIModules.erase(key);
+}
+
 // ---- the state machine ----------------------------------------------------------------------
 
 void GUIManager::SetUIState(UIState uiState, bool delayBeforeTransition, int collectedCoinAmount,
@@ -174,11 +212,12 @@ void GUIManager::SetUIState(UIState uiState, bool delayBeforeTransition, int col
             audioManager()->OnMainMenu();
             KillLevelProgressSection();
             KillEndLevelUI();
-            followUp = [this] {
-                MainMenuModules(true);
-                InitLevelsSection();
-                InitControlsSection();
-                InitCollectibleSection();
+            followUp = [self = engine::Ref<GUIManager>(this)] {
+                if (!self) return;
+                self->MainMenuModules(true);
+                self->InitLevelsSection();
+                self->InitControlsSection();
+                self->InitCollectibleSection();
             };
             break;
         case UIState::InGame:
@@ -186,9 +225,10 @@ void GUIManager::SetUIState(UIState uiState, bool delayBeforeTransition, int col
             KillLevelsSection();
             KillControlsSection();
             KillEndLevelUI();
-            followUp = [this] {
-                InitCollectibleSection();
-                InitLevelProgressSection();
+            followUp = [self = engine::Ref<GUIManager>(this)] {
+                if (!self) return;
+                self->InitCollectibleSection();
+                self->InitLevelProgressSection();
             };
             break;
         case UIState::FailLevel:
@@ -657,26 +697,28 @@ void GUIManager::RewardedAdCompleted(RewardedContext context, bool isWin) {
         delay = gameplayManager()->collectedCoins != 0 ? 1.8f : 0.2f;
     }
     animManager()->CallAfter(
-        [this, context, isWin] {
+        [self = engine::Ref<GUIManager>(this), context, isWin] {
+            if (!self) return;  // the interface has gone (the scene was torn down)
             if (isWin)
                 levelManager()->OnLevelSuccess();
             else if (context == RewardedContext::LoseBenefit)
                 levelManager()->OnLevelSkip();  // the failure screen's "SKIP LEVEL?"
             else
                 levelManager()->OnLevelFail();
-            EndCurrentLevel();
+            self->EndCurrentLevel();
         },
         delay);
 }
 
 void GUIManager::InterstitialAdCompleted(bool isWin) {
     animManager()->CallAfter(
-        [this, isWin] {
+        [self = engine::Ref<GUIManager>(this), isWin] {
+            if (!self) return;  // the interface has gone (the scene was torn down)
             if (isWin)
                 levelManager()->OnLevelSuccess();
             else
                 levelManager()->OnLevelFail();
-            EndCurrentLevel();
+            self->EndCurrentLevel();
         },
         0.2f);
 }

@@ -6,17 +6,21 @@
 // The sections' bodies live in their own classes (LevelRowSection, LevelProgressSection,
 // CoinCounterSection, FeedbackTexts, ControlsHintSection), built in Awake around this
 // manager; the operations here forward to them. A section keeps the state only it uses
-// (FeedbackTexts its two texts, their flags and the cheers, LevelProgressSection its
-// object and game type, LevelRowSection its objects and box pictures,
-// CoinCounterSection the counter's parts, ControlsHintSection its controller type and finger loop); the
-// fields here are those
-// several parts of the game read, and only this class writes them.
+// (FeedbackTexts its two texts, their flags, the cheers and the fail texts,
+// LevelProgressSection its object and game type, LevelRowSection its objects and box
+// pictures, CoinCounterSection the counter's section, its parts and the player's node,
+// ControlsHintSection its section, controller type and finger loop). The manager's own
+// fields are private: those other parts read (the state, the transition flag, the open
+// screens, the taken multiplier, the switches) through const accessors, and only this
+// class writes them, through its named operations.
 //
 // SetUIState switches sections out and in; the entry of the section that comes in
 // records the new state when it ends (the level row after its 0.25 s entry, the level
 // progress section at once). While an entry runs `_isTransition` is set and further
-// requests are ignored. Only this class writes `_isTransition` and `guiActiveState`:
-// the sections go through BeginEntry and EndEntry.
+// requests are ignored. The sections change `_isTransition` and `guiActiveState`
+// only through BeginEntry and EndEntry.
+//
+// Delayed calls hold the manager through a Ref: one whose manager has gone does nothing.
 //
 // Scene contract (children of this object): "SafeArea" holding the sections "DIMBg",
 // "ControllerSection", "LevelsSection", "CurrentLevelProgress" and "CollectibleSection",
@@ -57,6 +61,7 @@ class CoinCounterSection;
 class FeedbackTexts;
 class ControlsHintSection;
 class UITransition;
+class PopUpController;
 
 // The faces it registers (Screens for the flow, ShopScreens for the shop manager,
 // RewardScreens for the reward flow) are the only way the game below the interface
@@ -82,40 +87,26 @@ public:
     static constexpr const char* CollectibleUiObjName = "CollectibleSection";
     static constexpr const char* DimObjBgName = "DIMBg";
 
-    // ---- state ---------------------------------------------------------------------------
+    // The settings a switch stands for, wherever it is shown.
+    enum class Setting { Sound, Music, Vibration, LeftHanded };
+
+    // ---- what other parts of the game read (only this class writes it) ---------------------
     // The level number the sections show; refreshed from the saved level by every
     // accepted SetUIState.
-    int _currentLevel = 1;
-    std::vector<std::string> FailTexts{"Unlucky", "Failed", "Try Again"};
+    int CurrentLevel() const { return _currentLevel; }
     // The main camera's object (world positions are projected to the screen with it).
-    engine::Ref<engine::SceneObject> _mainCamera;
-    // The player's node, set when a character is built.
-    engine::Ref<engine::SceneNode> _playerTransform;
-    // An entry animation runs: state requests are ignored.
-    bool _isTransition = false;
-    UIState guiActiveState = UIState::Preload;
-    // The line over every screen that tells the player the game cannot save ("Can't
-    // save: the disk is full"); found at creation when the scene has it ("SaveWarning").
-    engine::Ref<engine::SceneObject> saveWarning;
-    engine::Ref<engine::SceneObject> _collectibleUi;
-    engine::Ref<engine::SceneObject> _controllerUi;
+    engine::SceneObject* MainCamera() const { return _mainCamera.Get(); }
+    // (Also ActiveUIState(), InTransition() and TakenMultiplier(), with the faces below.)
     // The open end-level screen, or none.
-    engine::Ref<EndLevelUIController> endLevelUi;
-    engine::Ref<engine::SceneObject> activePopUp;
-    engine::Ref<engine::SceneObject> tapTapObj;
+    EndLevelUIController* EndLevelScreen() const { return endLevelUi.Get(); }
+    // The shown tap prompt, or none.
+    engine::SceneObject* TapPrompt() const { return tapTapObj.Get(); }
     // The name field, once created.
-    engine::Ref<engine::SceneObject> enterPlayerName;
-    // Interface modules by key, loaded at the first frame. A tap prompt that does not
-    // load is logged and left out; the rest of the interface does not need it.
-    std::map<std::string, engine::Res<engine::Template>> UIModules;
-    // The multiplier taken on the end-level slider.
-    float extraMultiplierAmount = 0.0f;
-    bool isHapticOn = false;
-    bool isAudioOn = false;
-    bool isLeftHanded = false;
-    engine::Ref<engine::ui::Button> hapticButton, muteButton;
+    engine::SceneObject* NameField() const { return enterPlayerName.Get(); }
+    // The main menu's switch of `setting` (sound and vibration only), once created.
+    engine::ui::Button* SwitchButton(Setting setting) const;
     // The transition card on screen, or none.
-    engine::Ref<game::UITransition> transitionCard;
+    const game::UITransition* TransitionCard() const;
 
     // Registers in RootManager; fixes the frame rate (60, no vertical sync) and a render
     // resolution 720 pixels wide; finds the sections and builds their classes. A
@@ -137,6 +128,8 @@ public:
                     const std::string& interstitialLoseText = "RETRY", bool usingRewardSlider = true,
                     bool usingFillObject = true, float fillPercentStart = 0.0f, float fillPercentEnd = 0.2f,
                     std::optional<ShopItem> fillObject = std::nullopt) override;
+    // The interface state (Preload until the first entry ends), and whether an entry
+    // animation runs (state requests are ignored meanwhile).
     UIState ActiveUIState() const override { return guiActiveState; }
     bool InTransition() const override { return _isTransition; }
     // Sets both states with no section change and no check (pop-up dialogs).
@@ -144,13 +137,18 @@ public:
     // Puts the name into the name field; a different text reaches the character's label
     // through the field's change listener.
     void SetPlayerName(const std::string& name) override;
-    void SetPlayer(engine::Ref<engine::SceneNode> player) override { _playerTransform = std::move(player); }
+    // The player's node, for the coin counter's icons that fly from the player.
+    void SetPlayer(engine::Ref<engine::SceneNode> player) override;
     engine::ui::Slider* LevelProgressBar() const { return _levelProgressBar.Get(); }
     void LevelProgressBar(engine::Ref<engine::ui::Slider> bar) { _levelProgressBar = std::move(bar); }
     void GuiActiveState(bool activeState, engine::SceneObject& guiName) { guiName.SetActive(activeState); }
     // The module template under `key`; a key not in UIModules throws std::out_of_range
     // naming it.
     const engine::Template& Module(const std::string& key) const;
+    bool HasModule(const std::string& key) const;
+    // Leaves `key` out of the table, as a template that did not load is: its users then
+    // fail as without it.
+    void UnloadModule(const std::string& key);
 
     // ---- switches ----------------------------------------------------------------------------
     void HapticToggle();
@@ -169,8 +167,6 @@ public:
     void UpdateLeftHandedState(bool isLeftHanded);
     void UpdateMusicStateFromSave();
     void UpdateLeftHandedStateFromSave();
-    // The settings a switch stands for, wherever it is shown.
-    enum class Setting { Sound, Music, Vibration, LeftHanded };
     bool SettingOn(Setting setting) const;
     // A tap on a switch of `setting` (plays "Button" as the main menu's switches do).
     void ToggleSetting(Setting setting);
@@ -232,6 +228,8 @@ public:
     const LevelRowSection& LevelRow() const;
     // The level progress section of play.
     const LevelProgressSection& LevelProgress() const;
+    // The steering hint of the main menu.
+    const ControlsHintSection& ControlsHint() const;
     // The tap prompt (module "TapTap") in and out. Without that module InitTapTap throws
     // std::out_of_range.
     void InitTapTap();
@@ -269,8 +267,9 @@ public:
                const std::string& desiredPositiveButtonSound = "Button");
     // Presses the negative button of an open dialog; nothing without one.
     void PopUpClose();
-    // Whether a dialog is open.
+    // Whether a dialog is open, and the open dialog (none when closed).
     bool PopUpOpen() const { return activePopUp && !activePopUp->Destroyed(); }
+    PopUpController* OpenPopUp() const;
     // The open dialog was closed without its buttons (the pause dialog's resume).
     void PopUpClosed() { activePopUp = nullptr; }
     // Shows the transition card (module "UITransition") over the interface for 4 s;
@@ -380,7 +379,27 @@ private:
     };
     void PlaceHanded(Placement& placement, engine::ui::RectTransform* rect);
     void ShowSwitchViews(Setting setting, bool on);
-    // The state only the manager itself uses.
+    // ---- state; the Part-named fields other parts read have accessors above ------------------
+    int _currentLevel = 1;
+    engine::Ref<engine::SceneObject> _mainCamera;
+    bool _isTransition = false;
+    UIState guiActiveState = UIState::Preload;
+    engine::Ref<EndLevelUIController> endLevelUi;
+    engine::Ref<engine::SceneObject> activePopUp;
+    engine::Ref<engine::SceneObject> tapTapObj;
+    engine::Ref<engine::SceneObject> enterPlayerName;
+    // Interface modules by key, loaded at the first frame. A tap prompt that does not
+    // load is logged and left out; the rest of the interface does not need it.
+    std::map<std::string, engine::Res<engine::Template>> UIModules;
+    float extraMultiplierAmount = 0.0f;
+    bool isHapticOn = false;
+    bool isAudioOn = false;
+    bool isLeftHanded = false;
+    engine::Ref<engine::ui::Button> hapticButton, muteButton;
+    engine::Ref<game::UITransition> transitionCard;
+    // The line over every screen that tells the player the game cannot save ("Can't
+    // save: the disk is full"); found at creation when the scene has it ("SaveWarning").
+    engine::Ref<engine::SceneObject> saveWarning;
     engine::Ref<engine::ui::Text> saveWarningText;
     // The end-level screen's template (scene data).
     engine::Res<engine::Template> endLevelUIPrefab;

@@ -32,7 +32,7 @@ void LevelProgressSection::Init() {
             engine::ui::Slider* bar = ui_._levelProgressBar.Get();
             if (bar) bar->SetValue(bar->minValue);
             Text& levelText = TextIn(Descendant(section, "CurrentLevelBox"));
-            levelText.SetText(std::to_string(ui_._currentLevel));
+            levelText.SetText(std::to_string(ui_.CurrentLevel()));
             ui_.BeginEntry();
             engine::ui::TweenAlpha(tweens, levelText, 1.0f, 0.55f).OnComplete(recordInGame);
             for (Image* picture : section.GetComponentsInChildren<Image>(true))

@@ -4,6 +4,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiTweens.h"
+#include "game/ui/ControlsHintSection.h"
 #include "game/ui/GUIManager.h"
 #include "game/ui/UiLookup.h"
 
@@ -20,7 +21,7 @@ void LevelRowSection::Init() {
     auto& tweens = ui_.Scene().Tweens();
     // In 64 bits: saved levels reach the ends of the 32-bit range.
     constexpr int64_t count = GUIManager::LevelCount;
-    const int64_t level = ui_._currentLevel;
+    const int64_t level = ui_.CurrentLevel();
     const int64_t place = level % count == 0 ? count : level % count;
     // Levels 1-5 show the first group, 6-10 the second, ... (floor division, also below 1).
     const int64_t group = (level - 1) >= 0 ? (level - 1) / count : -((count - level) / count);
@@ -89,7 +90,7 @@ void LevelRowSection::Kill() {
             ui_.Scene().Tweens().Rewind(skull->Node());
             ui_.Scene().Tweens().Kill(skull->Node());
         }
-        if (ui_._controllerUi) ui_._controllerUi->SetActive(false);
+        if (SceneObject* hint = ui_.ControlsHint().Section()) hint->SetActive(false);
     });
     engine::Ref<SceneObject> shine(Descendant(row, "ShineEffect"));
     engine::ui::TweenAlpha(tweens, GraphicOf(*shine), 0.0f, fade).OnComplete([this, shine] {

@@ -28,7 +28,7 @@ public:
     };
     LevelRowSection(GUIManager& ui, Objects objects) : ui_(ui), objects_(std::move(objects)) {}
 
-    // The row in: boxes for the manager's `_currentLevel`. Holds the interface's
+    // The row in: boxes for the manager's current level. Holds the interface's
     // transition for the 0.25 s of the shine's fade, then records MainMenu. Does nothing
     // while the row is shown.
     void Init();

@@ -33,9 +33,9 @@ void PauseController::Start() {
 bool PauseController::CanPause() const {
     const GUIManager& ui = *uiManager();
     const GameState game = gameplayManager()->gameState;
-    const bool menuOrPlay = (ui.guiActiveState == UIState::MainMenu && game == GameState::MainMenu) ||
-                            (ui.guiActiveState == UIState::InGame && game == GameState::InGame);
-    return menuOrPlay && !ui._isTransition && !ui.TransitionCardUp() && !ui.PopUpOpen() && !paused_;
+    const bool menuOrPlay = (ui.ActiveUIState() == UIState::MainMenu && game == GameState::MainMenu) ||
+                            (ui.ActiveUIState() == UIState::InGame && game == GameState::InGame);
+    return menuOrPlay && !ui.InTransition() && !ui.TransitionCardUp() && !ui.PopUpOpen() && !paused_;
 }
 
 void PauseController::Pause() {
@@ -46,12 +46,13 @@ void PauseController::Pause() {
     ui.PopUp(
         Title, Question, Info, 0, [this] { Resume(); }, [this] { quit(); }, "RESUME", "QUIT");
     // No price on this dialog: the settings stand there.
-    if (auto* dialog = ui.activePopUp->GetComponent<PopUpController>()) {
+    PopUpController* dialog = ui.OpenPopUp();
+    if (dialog) {
         if (dialog->priceText) dialog->priceText->Object().SetActive(false);
         if (dialog->myCoinIcon) dialog->myCoinIcon->Object().SetActive(false);
     }
     if (settingsPrefab) {
-        engine::SceneObject& row = Scene().Instantiate(*settingsPrefab, ui.activePopUp.Get());
+        engine::SceneObject& row = Scene().Instantiate(*settingsPrefab, dialog ? &dialog->Object() : nullptr);
         settings_ = &row;
         using Setting = GUIManager::Setting;
         const std::pair<const char*, Setting> switches[] = {{"Sound", Setting::Sound},
@@ -77,7 +78,7 @@ void PauseController::Resume() {
     GUIManager& ui = *uiManager();
     // Closed as its own: the negative button would quit.
     if (ui.PopUpOpen()) {
-        if (auto* dialog = ui.activePopUp->GetComponent<PopUpController>()) dialog->ClosePopUp();
+        if (PopUpController* dialog = ui.OpenPopUp()) dialog->ClosePopUp();
         ui.PopUpClosed();
     }
     RestoreClock();
@@ -111,11 +112,11 @@ void PauseController::Update() {
             Resume();
     }
     // Outside play the controller's d-pad and A work the interface's buttons.
-    const bool inPlay = ui.guiActiveState == UIState::InGame &&
+    const bool inPlay = ui.ActiveUIState() == UIState::InGame &&
                         gameplayManager()->gameState == GameState::InGame && !paused_ && !ui.PopUpOpen();
     engine::ui::UiSystem::Of(Scene()).SetPadNavigation(!inPlay);
     if (pauseButton_) {
-        const bool playing = ui.guiActiveState == UIState::InGame &&
+        const bool playing = ui.ActiveUIState() == UIState::InGame &&
                              gameplayManager()->gameState == GameState::InGame && !paused_;
         if (pauseButton_->Object().ActiveSelf() != playing) pauseButton_->Object().SetActive(playing);
     }

@@ -19,7 +19,7 @@ void PopUpController::RecordOpening() {
     if (recorded_) return;
     recorded_ = true;
     defaultBgColor = Background().color;
-    previousUiState = uiManager()->guiActiveState;
+    previousUiState = uiManager()->ActiveUIState();
     previousGameState = gameplayManager()->gameState;
 }
 
@@ -85,7 +85,7 @@ void PopUpController::ClosePopUp() {
     closed_ = true;
     audioManager()->PlaySfx("Button", 0.8f, false, 0.5f);
     GUIManager& ui = *uiManager();
-    const UIState uiNow = ui.guiActiveState;
+    const UIState uiNow = ui.ActiveUIState();
     const GameState gameNow = gameplayManager()->gameState;
     ui.UIStateOverride(uiNow == UIState::LevelMenu ? previousUiState : uiNow,
                        gameNow == GameState::LevelMenu ? previousGameState : gameNow);

@@ -10,8 +10,8 @@ namespace game {
 bool StartControl::Accepting() {
     const GUIManager* ui = uiManager().Get();
     const GameplayManager* gm = gameplayManager().Get();
-    return ui && gm && gm->gameState == GameState::MainMenu && ui->guiActiveState == UIState::MainMenu &&
-           !ui->_isTransition && !ui->TransitionCardUp() && !ui->PopUpOpen();
+    return ui && gm && gm->gameState == GameState::MainMenu && ui->ActiveUIState() == UIState::MainMenu &&
+           !ui->InTransition() && !ui->TransitionCardUp() && !ui->PopUpOpen();
 }
 
 void StartControl::Awake() {

@@ -50,7 +50,7 @@ public:
     bool WaitForMainMenu(int maxFrames = 240) {
         return game.StepUntil(
             [this] {
-                return Ui().guiActiveState == game::UIState::MainMenu && !Ui()._isTransition &&
+                return Ui().ActiveUIState() == game::UIState::MainMenu && !Ui().InTransition() &&
                        !Ui().TransitionCardUp();
             },
             maxFrames);
@@ -62,20 +62,21 @@ public:
     // came up within `maxFrames`.
     bool TapEndScreenButton(int maxFrames = 60 * 8) {
         auto button = [this]() -> engine::ui::Button* {
-            game::EndLevelUIController* s = Ui().endLevelUi.Get();
+            game::EndLevelUIController* s = Ui().EndLevelScreen();
             if (!s) return nullptr;
-            return s->activeScreen == game::EndScreen::Fail ? s->interstitialButton.Get() : s->rewardedButton.Get();
+            return s->Screen() == game::EndScreen::Fail ? s->InterstitialButton() : s->RewardedButton();
         };
         auto ready = [this, &button] {
-            game::EndLevelUIController* s = Ui().endLevelUi.Get();
+            game::EndLevelUIController* s = Ui().EndLevelScreen();
             engine::ui::Button* b = button();
             if (!b || !b->Object().ActiveInHierarchy() || !b->Interactable()) return false;
             auto& tweens = game.Scene().Tweens();
-            if (s->activeScreen == game::EndScreen::Fail &&
+            if (s->Screen() == game::EndScreen::Fail &&
                 (tweens.IsTweening(b->Object().Node()) || b->Object().Node().LocalScale().x != 1.0f))
                 return false;
-            return !tweens.IsTweening(s->footerParent->Node()) &&
-                   s->footerParent->Node().LocalScale().x == 1.0f && b->Object().Node().LocalScale().x >= 0.9f;
+            const engine::SceneObject& footer = *s->PanelOf(game::EndLevelUIController::Panel::Footer);
+            return !tweens.IsTweening(footer.Node()) && footer.Node().LocalScale().x == 1.0f &&
+                   b->Object().Node().LocalScale().x >= 0.9f;
         };
         if (!game.StepUntil(ready, maxFrames)) return false;
         Tap(button()->GetComponent<engine::ui::RectTransform>()->ScreenRect().Center());

@@ -76,8 +76,8 @@ protected:
 TEST_F(TouchPlay, ASwipeRunsAFingerOnTheJoystickCastsBesideItAndLiftingBothEndsBoth) {
     ASSERT_TRUE(game->StepUntil(
         [] {
-            return game::uiManager() && game::uiManager()->guiActiveState == game::UIState::MainMenu &&
-                   !game::uiManager()->_isTransition;
+            return game::uiManager() && game::uiManager()->ActiveUIState() == game::UIState::MainMenu &&
+                   !game::uiManager()->InTransition();
         },
         120));
     // A tap on the start control.

@@ -100,7 +100,7 @@ TEST(PlayerNames, EveryCharacterBuiltShowsTheSavedName) {
     auto label = [&] { return gm.player->name->textName->text; };
     EXPECT_EQ(label(), "Saved <b>Sam</b>") << "the first character, from the save";
 
-    m.Ui().enterPlayerName->GetComponent<engine::ui::InputField>()->SetText("Zed");
+    m.Ui().NameField()->GetComponent<engine::ui::InputField>()->SetText("Zed");
     EXPECT_EQ(label(), "Zed") << "typing renames the character on screen";
     for (int level = 2; level <= 3; ++level) {
         SCOPED_TRACE(level);

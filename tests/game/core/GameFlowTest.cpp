@@ -20,6 +20,7 @@
 #include "game/core/ResourceLoader.h"
 #include "game/character/CharMovement.h"
 #include "game/character/HPBarController.h"
+#include "game/ui/CoinCounterSection.h"
 #include "game/ui/LevelRowSection.h"
 #include "support/MainGame.h"
 
@@ -47,18 +48,18 @@ TEST(GameFlow, BootRegistersEveryManagerThenEntersTheMainMenuAndBuildsTheSavedLe
     EXPECT_TRUE(game::levelManager() && game::uiManager() && game::audioManager() &&
                 game::gameplayManager() && game::animManager() && game::shopManager() && game::adManager() &&
                 game::cameraManager());
-    EXPECT_EQ(m.Ui().guiActiveState, UIState::Preload);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::Preload);
     EXPECT_FALSE(m.Gameplay().world);
 
     m.game.Step();  // first frame: the interface enters the main menu; the level waits a frame
     EXPECT_FALSE(m.Gameplay().world);
-    EXPECT_TRUE(m.Ui()._isTransition) << "the level row's entry holds the transition flag";
+    EXPECT_TRUE(m.Ui().InTransition()) << "the level row's entry holds the transition flag";
     m.game.Step();
     ASSERT_TRUE(m.Gameplay().world);
     EXPECT_EQ(m.Gameplay().world->Name(), "Level1");
     ASSERT_TRUE(m.Gameplay().player);
     EXPECT_EQ(m.Gameplay().player->gameObject->Parent(), m.Gameplay().world.Get());
-    EXPECT_EQ(m.Ui()._playerTransform.Get(), m.Gameplay().player->transform.Get());
+    EXPECT_EQ(m.Ui().CoinCounter().Player(), m.Gameplay().player->transform.Get());
     for (const auto& c : game::cameraManager()->cameras)
         EXPECT_EQ(c.camera->follow.Get(), m.Gameplay().player->transform.Get()) << c.camera->Object().Name();
 
@@ -66,10 +67,10 @@ TEST(GameFlow, BootRegistersEveryManagerThenEntersTheMainMenuAndBuildsTheSavedLe
     int recorded = -1;
     for (int f = 3; f <= 30 && recorded < 0; ++f) {
         m.game.Step();
-        if (m.Ui().guiActiveState == UIState::MainMenu) recorded = m.Frame();
+        if (m.Ui().ActiveUIState() == UIState::MainMenu) recorded = m.Frame();
     }
     ASSERT_EQ(recorded, 15) << "15 frames of 1/60 s from the first one";
-    EXPECT_FALSE(m.Ui()._isTransition);
+    EXPECT_FALSE(m.Ui().InTransition());
     EXPECT_EQ(m.Gameplay().gameState, GameState::MainMenu);
     EXPECT_EQ(m.game.Log().CountAtLeast(engine::LogLevel::Warning), 0) << m.game.Log().All();
 }
@@ -77,16 +78,21 @@ TEST(GameFlow, BootRegistersEveryManagerThenEntersTheMainMenuAndBuildsTheSavedLe
 TEST(GameFlow, TheStartTapActsOnlyInTheMainMenuAfterItsEntry) {
     MainGame m;
     m.game.Step(3);
-    ASSERT_TRUE(m.Ui()._isTransition);
+    ASSERT_TRUE(m.Ui().InTransition());
     m.TapToStart();
     EXPECT_EQ(m.Gameplay().gameState, GameState::MainMenu) << "a tap during the entry does nothing";
 
     ASSERT_TRUE(m.WaitForMainMenu());
-    // Any entry animation of the interface holds the start back, not only the first.
-    m.Ui()._isTransition = true;
+    // Any entry animation of the interface holds the start back, not only the first: the
+    // level row leaves and comes in again.
+    m.Ui().KillLevelsSection();
+    m.game.StepSeconds(game::GUIManager::LevelsAnimDuration);
+    ASSERT_FALSE(m.Ui().LevelRow().Shown().row->ActiveSelf());
+    m.Ui().InitLevelsSection();
+    ASSERT_TRUE(m.Ui().InTransition());
     m.TapToStart();
     EXPECT_EQ(m.Gameplay().gameState, GameState::MainMenu);
-    m.Ui()._isTransition = false;
+    ASSERT_TRUE(m.WaitForMainMenu());
     // A pop-up holds the game in its menu state: the tap does nothing either.
     m.Ui().UIStateOverride(UIState::LevelMenu, GameState::LevelMenu);
     m.TapToStart();
@@ -95,15 +101,15 @@ TEST(GameFlow, TheStartTapActsOnlyInTheMainMenuAfterItsEntry) {
 
     m.TapToStart();
     EXPECT_EQ(m.Gameplay().gameState, GameState::InGame);
-    EXPECT_EQ(m.Ui().guiActiveState, UIState::InGame) << "recorded at once with no level progress entry";
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::InGame) << "recorded at once with no level progress entry";
     m.game.Step(30);
     EXPECT_FALSE(m.Ui().LevelRow().Shown().row->ActiveSelf()) << "the level row has left";
-    EXPECT_FALSE(m.Ui().hapticButton->Object().ActiveSelf());
-    EXPECT_FALSE(m.Ui().enterPlayerName->ActiveSelf());
+    EXPECT_FALSE(m.Ui().SwitchButton(game::GUIManager::Setting::Vibration)->Object().ActiveSelf());
+    EXPECT_FALSE(m.Ui().NameField()->ActiveSelf());
 
     m.TapToStart();  // during play
     EXPECT_EQ(m.Gameplay().gameState, GameState::InGame);
-    EXPECT_EQ(m.Ui().guiActiveState, UIState::InGame);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::InGame);
 }
 
 TEST(GameFlow, WinAndLoseActOnlyInPlayAndOpenTheirScreenTwoSecondsLater) {
@@ -149,9 +155,9 @@ TEST(GameFlow, WinAndLoseActOnlyInPlayAndOpenTheirScreenTwoSecondsLater) {
             EXPECT_TRUE(gm.winCameraConfettiVfx->IsPlaying());
         }
         m.game.Step(119);
-        EXPECT_EQ(m.Ui().guiActiveState, UIState::InGame);
+        EXPECT_EQ(m.Ui().ActiveUIState(), UIState::InGame);
         m.game.Step();
-        EXPECT_EQ(m.Ui().guiActiveState, c.screen) << "two seconds: 120 frames";
+        EXPECT_EQ(m.Ui().ActiveUIState(), c.screen) << "two seconds: 120 frames";
         EXPECT_EQ(gm.gameState, c.stage);
     }
 }
@@ -191,7 +197,7 @@ TEST(GameFlow, AWinOrALossIsSavedAtOnceWithTheBonusAndEndSessionAddsNothing) {
         EXPECT_EQ(m.game.Prefs().GetInt("level", 0), 4 + wins);
         EXPECT_EQ(m.game.Prefs().GetInt("unlock_item_progress", 0), c.win ? progress + 20 : progress);
         m.game.StepSeconds(2.1f);
-        ASSERT_TRUE(m.Ui().endLevelUi) << "the screen opened after the result was saved";
+        ASSERT_TRUE(m.Ui().EndLevelScreen()) << "the screen opened after the result was saved";
         gm.EndSession();
         EXPECT_EQ(m.game.Prefs().GetInt("coin", -1), before + c.bonus) << "leaving pays nothing more";
         EXPECT_EQ(m.game.Prefs().GetInt("win_count", 0), wins);
@@ -247,7 +253,7 @@ TEST(GameFlow, TheNextLevelIsBuiltOneFrameAfterTheResultIsReported) {
         EXPECT_TRUE(gm.player);
         EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), coinsBefore) << "a level multiplier of 1 pays no bonus";
         EXPECT_TRUE(m.WaitForMainMenu()) << "the interface is back in the main menu";
-        EXPECT_EQ(m.Ui()._currentLevel, c.levelAfter);
+        EXPECT_EQ(m.Ui().CurrentLevel(), c.levelAfter);
     }
 }
 
@@ -365,7 +371,7 @@ TEST(GameFlow, AnActionFailingInADelayedCallLogsTheSafeModeLineOnceAndPlayGoesOn
     m.StartPlaying();
     m.Gameplay().Win();
     m.game.StepSeconds(2.0f);
-    EXPECT_EQ(m.Ui().guiActiveState, UIState::SuccessLevel) << "later delayed calls still run";
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::SuccessLevel) << "later delayed calls still run";
 }
 
 TEST(LevelManager, MapsSavedLevelsOntoLevelTemplates) {

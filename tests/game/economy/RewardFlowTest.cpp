@@ -21,6 +21,7 @@ using game::RewardedContext;
 using game::ShopItem;
 using game::UIState;
 using testing_support::MainGame;
+using Panel = game::EndLevelUIController::Panel;
 
 namespace {
 
@@ -81,7 +82,7 @@ void WinThroughTheScreen(MainGame& m) {
     ASSERT_TRUE(
         m.game.StepUntil([&] { return m.Levels().currentLevel() == level + 1 && m.Gameplay().world; }, 300));
     ASSERT_TRUE(m.WaitForMainMenu());
-    EXPECT_FALSE(m.Ui().endLevelUi);
+    EXPECT_FALSE(m.Ui().EndLevelScreen());
 }
 
 // Opens the success screen and waits until the completed fill has brought up its claim
@@ -91,12 +92,12 @@ game::EndLevelUIController& OpenCompletedFill(MainGame& m) {
     m.Gameplay().Win();
     EXPECT_TRUE(m.game.StepUntil(
         [&] {
-            auto* s = m.Ui().endLevelUi.Get();
-            return s && s->fillInterstitialButtonParent->ActiveInHierarchy() &&
-                   !m.Scene().Tweens().IsTweening(s->interstitialButton->Object().Node());
+            auto* s = m.Ui().EndLevelScreen();
+            return s && s->PanelOf(Panel::FillInterstitial)->ActiveInHierarchy() &&
+                   !m.Scene().Tweens().IsTweening(s->InterstitialButton()->Object().Node());
         },
         60 * 8));
-    return *m.Ui().endLevelUi;
+    return *m.Ui().EndLevelScreen();
 }
 
 }  // namespace
@@ -327,10 +328,10 @@ TEST(RewardFlow, AFullOrOverfullItemIsClaimedAndOneCanBeGivenUp) {
         m.game.Step();
         Ads().currentUnlockProgress = c.inMemory;
         game::EndLevelUIController& s = OpenCompletedFill(m);
-        EXPECT_TRUE(s.fillItemUnlocked);
-        EXPECT_EQ(s.fillWhite->FillAmount(), 1.0f);
-        EXPECT_FALSE(s.multiplierSliderParent->ActiveSelf());
-        const engine::ui::Button& button = c.giveUp ? *s.interstitialButton : *s.rewardedButton;
+        EXPECT_TRUE(s.ClaimsItem());
+        EXPECT_EQ(s.FillPicture()->FillAmount(), 1.0f);
+        EXPECT_FALSE(s.PanelOf(Panel::Slider)->ActiveSelf());
+        const engine::ui::Button& button = c.giveUp ? *s.InterstitialButton() : *s.RewardedButton();
         m.Tap(button.GetComponent<engine::ui::RectTransform>()->ScreenRect().Center());
         ASSERT_TRUE(
             m.game.StepUntil([&] { return m.Levels().currentLevel() == 2 && m.Gameplay().world; }, 300));

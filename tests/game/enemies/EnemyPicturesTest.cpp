@@ -32,7 +32,7 @@ protected:
         game::cameraManager()->BindAllCameras(Gameplay().player->transform, game::CameraState::Default);
         // The play screen, as a player sees it.
         SetPlaying(false);
-        game->StepUntil([] { return !game::uiManager()->_isTransition; }, 120);
+        game->StepUntil([] { return !game::uiManager()->InTransition(); }, 120);
         Gameplay().StartGame();
         game->StepSeconds(0.5f);
         SetPlaying(true);

@@ -18,6 +18,7 @@
 
 namespace fs = std::filesystem;
 using game::UIState;
+using Setting = game::GUIManager::Setting;
 using testing_support::TempDir;
 using testing_support::TestGame;
 
@@ -54,9 +55,9 @@ TEST(BrokenModule, OnlyThatPartFailsAndPlayStillStarts) {
         const char* logged;  // in the start-up log; empty: nothing is logged
     };
     const auto failsTapTap = [](game::GUIManager& ui) {
-        EXPECT_EQ(ui.UIModules.count("TapTap"), 0u);
+        EXPECT_FALSE(ui.HasModule("TapTap"));
         EXPECT_THROW(ui.InitTapTap(), std::out_of_range);
-        EXPECT_FALSE(ui.tapTapObj);
+        EXPECT_FALSE(ui.TapPrompt());
     };
     const Case cases[] = {
         {"a damaged tap prompt", tapTap,
@@ -95,7 +96,7 @@ TEST(BrokenModule, OnlyThatPartFailsAndPlayStillStarts) {
         g.Scene().Instantiate(*g.Assets().Load<engine::Template>("Scenes/Main"));
         game::GUIManager& ui = *game::uiManager();
         ASSERT_TRUE(
-            g.StepUntil([&] { return ui.guiActiveState == UIState::MainMenu && !ui._isTransition; }, 120))
+            g.StepUntil([&] { return ui.ActiveUIState() == UIState::MainMenu && !ui.InTransition(); }, 120))
             << "the main menu did not come up:\n"
             << g.Log().All();
         if (*c.logged) {
@@ -103,13 +104,14 @@ TEST(BrokenModule, OnlyThatPartFailsAndPlayStillStarts) {
         } else {
             EXPECT_EQ(g.Log().CountAtLeast(engine::LogLevel::Error), 0) << g.Log().All();
         }
-        EXPECT_TRUE(ui.muteButton && ui.hapticButton && ui.enterPlayerName) << "the other modules are there";
+        EXPECT_TRUE(ui.SwitchButton(Setting::Sound) && ui.SwitchButton(Setting::Vibration) && ui.NameField())
+            << "the other modules are there";
 
         input.Tap({360.0f, 600.0f});
         while (input.Pending() > 0) g.Step();
         g.Step(30);
         EXPECT_EQ(game::gameplayManager()->gameState, game::GameState::InGame);
-        EXPECT_EQ(ui.guiActiveState, UIState::InGame);
+        EXPECT_EQ(ui.ActiveUIState(), UIState::InGame);
         c.usePart(ui);
     }
 }

@@ -273,17 +273,17 @@ TEST(TapPrompt, ShowsOnceAndGoes) {
     game::GUIManager& ui = m.Ui();
     ui.InitTapTap();
     ui.InitTapTap();
-    ASSERT_TRUE(ui.tapTapObj);
+    ASSERT_TRUE(ui.TapPrompt());
     int prompts = 0;
     for (engine::SceneNode* child : ui.Object().Node().Children())
         prompts += child->Object().Name() == "TapTap" && !child->Object().Destroyed();
     EXPECT_EQ(prompts, 1);
-    engine::Ref<SceneObject> prompt = ui.tapTapObj;
+    engine::Ref<SceneObject> prompt = ui.TapPrompt();
     ui.KillTapTap();
     m.game.Step();
     EXPECT_FALSE(prompt);
-    EXPECT_FALSE(ui.tapTapObj);
-    ui.UIModules.erase("TapTap");
+    EXPECT_FALSE(ui.TapPrompt());
+    ui.UnloadModule("TapTap");
     EXPECT_THROW(ui.InitTapTap(), std::out_of_range);
 }
 

@@ -21,6 +21,8 @@ using game::ItemType;
 using game::ShopItem;
 using game::UIState;
 using testing_support::MainGame;
+using Caption = game::EndLevelUIController::Caption;
+using Panel = game::EndLevelUIController::Panel;
 
 namespace {
 
@@ -40,10 +42,6 @@ void StockShop(MainGame& m) {
     game::ShopManager& shop = *game::shopManager();
     shop.availableHatItems = {Entry(1, "Wizard Hat"), Entry(2, "Crown"), Entry(3, "Cap")};
     shop.availableSkinItems = {Entry(1, "Lava")};
-}
-
-std::string TextOf(const engine::Ref<engine::ui::Text>& t) {
-    return t->GetText();
 }
 
 // The name of the effect the shared effect source played last (effects without a pitch
@@ -81,8 +79,12 @@ EndLevelUIController& OpenScreen(MainGame& m, bool win, int coins) {
     m.Gameplay().collectedCoins = coins;
     win ? m.Gameplay().Win() : m.Gameplay().Lose();
     EXPECT_TRUE(m.game.StepUntil(
-        [&] { return m.Ui().endLevelUi && m.Ui().endLevelUi->UIContainer->ActiveSelf(); }, 60 * 3));
-    return *m.Ui().endLevelUi;
+        [&] {
+            return m.Ui().EndLevelScreen() &&
+                   m.Ui().EndLevelScreen()->PanelOf(Panel::Container)->ActiveSelf();
+        },
+        60 * 3));
+    return *m.Ui().EndLevelScreen();
 }
 
 engine::Vec2 CenterOf(const engine::ui::Button& b) {
@@ -154,26 +156,27 @@ TEST(EndLevelScreen, TheFillOrTheSliderShowsAsTheProgressSays) {
             game::shopManager()->availableSkinItems.clear();
         }
         EndLevelUIController& s = OpenScreen(m, true, 4);
-        EXPECT_EQ(m.Ui().guiActiveState, UIState::SuccessLevel);
-        EXPECT_EQ(TextOf(s.titleText), "SUCCESS");
-        EXPECT_EQ(s.winRewardedButtonParent->Node().LocalPosition(), engine::Vec3(-65.0f, 0.0f, 0.0f));
-        EXPECT_EQ(s.fillingRewardParent->ActiveSelf(), c.fill);
-        EXPECT_EQ(s.multiplierSliderParent->ActiveSelf(), c.slider);
-        EXPECT_EQ(s.fillItemUnlocked, c.claim);
+        EXPECT_EQ(m.Ui().ActiveUIState(), UIState::SuccessLevel);
+        EXPECT_EQ(s.CaptionText(Caption::Title), "SUCCESS");
+        EXPECT_EQ(s.PanelOf(Panel::WinRewarded)->Node().LocalPosition(), engine::Vec3(-65.0f, 0.0f, 0.0f));
+        EXPECT_EQ(s.PanelOf(Panel::Fill)->ActiveSelf(), c.fill);
+        EXPECT_EQ(s.PanelOf(Panel::Slider)->ActiveSelf(), c.slider);
+        EXPECT_EQ(s.ClaimsItem(), c.claim);
         if (c.claim) {
-            EXPECT_FALSE(s.rewardedButton->Object().ActiveSelf()) << "the claim waits for the fill";
-            EXPECT_EQ(s.fillWhite->sprite, s.hatIcon) << "the item's kind";
+            EXPECT_FALSE(s.RewardedButton()->Object().ActiveSelf()) << "the claim waits for the fill";
+            EXPECT_EQ(s.FillPicture()->sprite, s.IconOfKind(ItemType::Hat)) << "the item's kind";
         }
         m.game.StepSeconds(EndLevelUIController::fillDuration + 1.2f);
         if (c.fill) {
-            EXPECT_EQ(TextOf(s.fillPercentageText), c.text);
+            EXPECT_EQ(s.CaptionText(Caption::FillPercent), c.text);
         }
-        EXPECT_EQ(s.fillCompletedFx->ActiveSelf(), c.claim);
+        EXPECT_EQ(s.PanelOf(Panel::FillCompleted)->ActiveSelf(), c.claim);
         // Every state has a button to go on with.
-        EXPECT_TRUE(s.rewardedButton->Object().ActiveInHierarchy());
+        EXPECT_TRUE(s.RewardedButton()->Object().ActiveInHierarchy());
         if (c.claim) {
-            EXPECT_TRUE(s.fillRewardedButtonParent->ActiveInHierarchy());
-            EXPECT_TRUE(s.fillInterstitialButtonParent->ActiveInHierarchy()) << "the item can be given up";
+            EXPECT_TRUE(s.PanelOf(Panel::FillRewarded)->ActiveInHierarchy());
+            EXPECT_TRUE(s.PanelOf(Panel::FillInterstitial)->ActiveInHierarchy())
+                << "the item can be given up";
             EXPECT_EQ(s.ShownButtons(), (std::vector<std::string>{"fillRewarded", "fillInterstitial"}));
         } else {
             EXPECT_EQ(s.ShownButtons(), (std::vector<std::string>{"winRewarded"}));
@@ -184,7 +187,7 @@ TEST(EndLevelScreen, TheFillOrTheSliderShowsAsTheProgressSays) {
 TEST(EndLevelScreen, TheZoneUnderTheArrowSetsTheAmountAndBeepsWhenItChanges) {
     MainGame m;
     EndLevelUIController& s = OpenScreen(m, true, 37);
-    s.sliderTween.Pause();  // the arrow stands; the test moves it
+    s.ArrowSwing().Pause();  // the arrow stands; the test moves it
     struct Case {
         float at;
         const char* zone;
@@ -203,19 +206,19 @@ TEST(EndLevelScreen, TheZoneUnderTheArrowSetsTheAmountAndBeepsWhenItChanges) {
         const uint64_t before = SharedSfxCount();
         s.SliderUpdate(c.at);
         EXPECT_EQ(s.ZoneName(), std::optional<std::string>(c.zone));
-        EXPECT_EQ(TextOf(s.winRewardedButtonText), c.amount);
+        EXPECT_EQ(s.CaptionText(Caption::WinRewarded), c.amount);
         const std::string dimmed = c.dimmed;
-        EXPECT_EQ(s.sliderRed->Alpha(), dimmed.find('R') != std::string::npos ? 0.65f : 1.0f);
-        EXPECT_EQ(s.sliderYellow->Alpha(), dimmed.find('Y') != std::string::npos ? 0.65f : 1.0f);
-        EXPECT_EQ(s.sliderGreen->Alpha(), dimmed.find('G') != std::string::npos ? 0.65f : 1.0f);
+        EXPECT_EQ(s.ZoneImage("Red")->Alpha(), dimmed.find('R') != std::string::npos ? 0.65f : 1.0f);
+        EXPECT_EQ(s.ZoneImage("Yellow")->Alpha(), dimmed.find('Y') != std::string::npos ? 0.65f : 1.0f);
+        EXPECT_EQ(s.ZoneImage("Green")->Alpha(), dimmed.find('G') != std::string::npos ? 0.65f : 1.0f);
         EXPECT_EQ(SharedSfxCount(), before + (c.beep ? 1 : 0));
         if (c.beep) {
             EXPECT_EQ(LastSharedSfx(), "Bip");
         }
     }
-    EXPECT_EQ(TextOf(s.redMultiplierText1), "x2");
-    EXPECT_EQ(TextOf(s.yellowMultiplierText2), "x3");
-    EXPECT_EQ(TextOf(s.greenMultiplierText), "x5");
+    EXPECT_EQ(s.CaptionText(Caption::RedZone1), "x2");
+    EXPECT_EQ(s.CaptionText(Caption::YellowZone2), "x3");
+    EXPECT_EQ(s.CaptionText(Caption::GreenZone), "x5");
     EXPECT_TRUE(EndLevelUIController::IsBetween(0.3f, 0.45f, 0.25f)) << "bounds in either order";
     EXPECT_FALSE(EndLevelUIController::IsBetween(0.2f, 0.45f, 0.25f));
 }
@@ -224,12 +227,12 @@ TEST(EndLevelScreen, TheArrowSwingsOverEveryZone) {
     MainGame m;
     EndLevelUIController& s = OpenScreen(m, true, 5);
     std::set<std::string> seen;
-    const engine::Vec3 start = s.sliderArrow->Object().Node().LocalPosition();
+    const engine::Vec3 start = s.PanelOf(Panel::Arrow)->Node().LocalPosition();
     float leftmost = start.x;
     for (int f = 0; f < 80; ++f) {
         m.game.Step();
         if (auto z = s.ZoneName()) seen.insert(*z);
-        leftmost = std::min(leftmost, s.sliderArrow->Object().Node().LocalPosition().x);
+        leftmost = std::min(leftmost, s.PanelOf(Panel::Arrow)->Node().LocalPosition().x);
     }
     EXPECT_EQ(seen, (std::set<std::string>{"Red", "Yellow", "Green"}));
     EXPECT_NEAR(leftmost, -168.0f, 1.0f) << "from one end of the slider to the other";
@@ -257,22 +260,23 @@ TEST(EndLevelScreen, TappingTheMultiplierPaysAndFliesTheExtraCoinsIntoTheCounter
         MainGame m;
         EndLevelUIController& s = OpenScreen(m, true, c.coins);
         m.game.StepSeconds(2.5f);  // the footer is in
-        s.sliderTween.Pause();
+        s.ArrowSwing().Pause();
         s.SliderUpdate(c.at);
-        EXPECT_EQ(TextOf(s.winRewardedButtonText), c.shown);
+        EXPECT_EQ(s.CaptionText(Caption::WinRewarded), c.shown);
         const int coinsBefore = m.game.Prefs().GetInt("coin", 0);
         const int counterBefore = std::stoi(Counter(m));
         const uint64_t coinSounds = OwnSfxCount("CoinCollect");
         const uint64_t shared = SharedSfxCount();
-        m.Tap(CenterOf(*s.rewardedButton));
+        m.Tap(CenterOf(*s.RewardedButton()));
         EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), coinsBefore + c.paid) << "saved at once";
         EXPECT_EQ(FlyingIcons(m), c.icons);
         EXPECT_EQ(OwnSfxCount("CoinCollect"), coinSounds + (c.icons > 0 ? 1 : 0));
-        EXPECT_EQ(m.Ui().extraMultiplierAmount, s.extraMultiplierAmount);
+        EXPECT_EQ(m.Ui().TakenMultiplier(), s.TakenMultiplier());
         if (c.greenWin) {
             EXPECT_GE(SharedSfxCount(), shared + 1);
         }
-        EXPECT_TRUE(m.game.Scene().Tweens().IsTweening(*s.rewardSliderActiveArea)) << "the taken zone blinks";
+        ASSERT_TRUE(s.ZoneName());
+        EXPECT_TRUE(m.game.Scene().Tweens().IsTweening(*s.ZoneImage(*s.ZoneName()))) << "the taken zone blinks";
         // The result is reported 1.8 s after the tap (0.2 s with no coins).
         const float delay = c.coins != 0 ? 1.8f : 0.2f;
         const engine::Ref<engine::SceneObject> won = m.Gameplay().world;
@@ -285,7 +289,7 @@ TEST(EndLevelScreen, TappingTheMultiplierPaysAndFliesTheExtraCoinsIntoTheCounter
         EXPECT_EQ(m.game.Prefs().GetInt("level", 0), 2);
         EXPECT_EQ(m.Gameplay().gameState, game::GameState::MainMenu);
         m.game.Step(2);
-        EXPECT_FALSE(m.Ui().endLevelUi) << "the screen is closed";
+        EXPECT_FALSE(m.Ui().EndLevelScreen()) << "the screen is closed";
         EXPECT_TRUE(m.Gameplay().world) << "the next level is built";
         EXPECT_TRUE(m.WaitForMainMenu());
     }
@@ -297,18 +301,18 @@ TEST(EndLevelScreen, GreenPlaysItsFanfareAndALevelMultiplierScalesEveryAmount) {
     settings->winBonusCoinMultiplier = 1.5f;
     m.Gameplay().GameSettings = engine::Res<game::GameSettings>(settings, "Settings/GameSettings");
     EndLevelUIController& s = OpenScreen(m, true, 7);
-    EXPECT_EQ(TextOf(s.winInterstitialButtonText), "10") << "7 x 1.5, truncated";
-    EXPECT_EQ(TextOf(s.winInterstitialMultipText), "x1.5");
-    EXPECT_EQ(TextOf(s.greenMultiplierText), "x7.5");
-    EXPECT_EQ(TextOf(s.yellowMultiplierText1), "x4.5");
-    EXPECT_EQ(TextOf(s.redMultiplierText2), "x3");
-    s.sliderTween.Pause();
+    EXPECT_EQ(s.CaptionText(Caption::WinInterstitial), "10") << "7 x 1.5, truncated";
+    EXPECT_EQ(s.CaptionText(Caption::WinMultiplier), "x1.5");
+    EXPECT_EQ(s.CaptionText(Caption::GreenZone), "x7.5");
+    EXPECT_EQ(s.CaptionText(Caption::YellowZone1), "x4.5");
+    EXPECT_EQ(s.CaptionText(Caption::RedZone2), "x3");
+    s.ArrowSwing().Pause();
     s.SliderUpdate(0.5f);
-    EXPECT_EQ(TextOf(s.winRewardedButtonText), "52") << "7 x 5 x 1.5";
+    EXPECT_EQ(s.CaptionText(Caption::WinRewarded), "52") << "7 x 5 x 1.5";
     m.game.StepSeconds(2.5f);
     const int before = m.game.Prefs().GetInt("coin", 0);
     const int counter = std::stoi(Counter(m));
-    m.Tap(CenterOf(*s.rewardedButton));
+    m.Tap(CenterOf(*s.RewardedButton()));
     EXPECT_EQ(LastSharedSfx(), "GreenWin");
     EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), before + 42) << "1.5 x 7 x (5 - 1)";
     ASSERT_TRUE(m.game.StepUntil([&] { return !m.Gameplay().world; }, 200));
@@ -321,14 +325,14 @@ TEST(EndLevelScreen, ASecondTapMeetsButtonsThatTakeNoClicks) {
     MainGame m;
     EndLevelUIController& s = OpenScreen(m, true, 10);
     m.game.StepSeconds(2.5f);
-    s.sliderTween.Pause();
+    s.ArrowSwing().Pause();
     s.SliderUpdate(0.0f);
     const int before = m.game.Prefs().GetInt("coin", 0);
-    m.Tap(CenterOf(*s.rewardedButton));
-    EXPECT_FALSE(s.rewardedButton->Interactable());
-    EXPECT_FALSE(s.interstitialButton->Interactable());
+    m.Tap(CenterOf(*s.RewardedButton()));
+    EXPECT_FALSE(s.RewardedButton()->Interactable());
+    EXPECT_FALSE(s.InterstitialButton()->Interactable());
     const uint64_t presses = OwnSfxCount("Button");
-    m.Tap(CenterOf(*s.rewardedButton));
+    m.Tap(CenterOf(*s.RewardedButton()));
     EXPECT_EQ(OwnSfxCount("Button"), presses) << "the second tap does nothing";
     EXPECT_EQ(m.game.Prefs().GetInt("coin", 0), before + 10) << "paid once";
     ASSERT_TRUE(m.game.StepUntil([&] { return !m.Gameplay().world; }, 200));
@@ -341,24 +345,24 @@ TEST(EndLevelScreen, ASecondTapMeetsButtonsThatTakeNoClicks) {
 TEST(EndLevelScreen, TheFailureScreenRetriesByItselfWhenItsDecayBarRunsOut) {
     MainGame m([](engine::PrefsStore& p) { p.SetInt("level", 4); });
     EndLevelUIController& s = OpenScreen(m, false, 3);
-    EXPECT_EQ(m.Ui().guiActiveState, UIState::FailLevel);
-    EXPECT_EQ(TextOf(s.titleText), "TRY AGAIN");
-    EXPECT_EQ(TextOf(s.loseRewardedButtonText), "SKIP LEVEL?");
-    EXPECT_EQ(TextOf(s.loseInterstitialButtonText), "RETRY");
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::FailLevel);
+    EXPECT_EQ(s.CaptionText(Caption::Title), "TRY AGAIN");
+    EXPECT_EQ(s.CaptionText(Caption::LoseRewarded), "SKIP LEVEL?");
+    EXPECT_EQ(s.CaptionText(Caption::LoseInterstitial), "RETRY");
     EXPECT_EQ(s.ShownButtons(), (std::vector<std::string>{"loseRewarded", "loseInterstitial"}));
-    EXPECT_FALSE(s.multiplierSliderParent->ActiveSelf());
+    EXPECT_FALSE(s.PanelOf(Panel::Slider)->ActiveSelf());
     EXPECT_FALSE(s.CoinsShown());
     // The bar started with the opening: it empties 10 s later and presses the button.
-    EXPECT_EQ(s.loseRewardedButtonDecaySlider->Value(), 1.0f) << "full at the opening";
+    EXPECT_EQ(s.DecayBar()->Value(), 1.0f) << "full at the opening";
     m.game.StepSeconds(5.0f);
-    EXPECT_NEAR(s.loseRewardedButtonDecaySlider->Value(), 0.5f, 0.01f) << "emptying at an even pace";
+    EXPECT_NEAR(s.DecayBar()->Value(), 0.5f, 0.01f) << "emptying at an even pace";
     m.game.StepSeconds(4.8f);
-    EXPECT_GT(s.loseRewardedButtonDecaySlider->Value(), 0.0f);
+    EXPECT_GT(s.DecayBar()->Value(), 0.0f);
     EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1) << "counted at the loss";
     const engine::Ref<engine::SceneObject> lost = m.Gameplay().world;
     m.game.StepSeconds(0.25f);
-    EXPECT_EQ(s.loseRewardedButtonDecaySlider->Value(), 0.0f);
-    EXPECT_FALSE(s.rewardedButton->Interactable()) << "pressed by the bar";
+    EXPECT_EQ(s.DecayBar()->Value(), 0.0f);
+    EXPECT_FALSE(s.RewardedButton()->Interactable()) << "pressed by the bar";
     m.game.StepSeconds(0.25f);
     EXPECT_FALSE(lost) << "the level was left";
     EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1) << "not counted twice";
@@ -388,21 +392,21 @@ TEST(EndLevelScreen, TheFailureScreenSkipsOrRetriesAsItsButtonsSay) {
         EndLevelUIController& s = OpenScreen(m, false, 3);
         EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1) << "counted at the loss";
         const engine::Ref<engine::SceneObject> lost = m.Gameplay().world;
-        engine::SceneNode& retry = s.interstitialButton->Object().Node();
-        EXPECT_TRUE(s.interstitialButton->Object().ActiveInHierarchy());
+        engine::SceneNode& retry = s.InterstitialButton()->Object().Node();
+        EXPECT_TRUE(s.InterstitialButton()->Object().ActiveInHierarchy());
         EXPECT_EQ(retry.LocalScale().x, 0.0f) << "the retry waits for its 3 s step";
         if (c.skip) {
             m.game.StepSeconds(1.5f);  // the footer is up, the retry not yet
-            m.Tap(CenterOf(*s.rewardedButton));
+            m.Tap(CenterOf(*s.RewardedButton()));
         } else {
             m.game.StepSeconds(2.9f);
             EXPECT_LT(retry.LocalScale().x, 0.1f);
             m.game.StepSeconds(1.2f);
             EXPECT_EQ(retry.LocalScale().x, 1.0f) << "scaled in";
-            m.Tap(CenterOf(*s.interstitialButton));
+            m.Tap(CenterOf(*s.InterstitialButton()));
         }
-        EXPECT_FALSE(s.rewardedButton->Interactable());
-        EXPECT_FALSE(s.interstitialButton->Interactable());
+        EXPECT_FALSE(s.RewardedButton()->Interactable());
+        EXPECT_FALSE(s.InterstitialButton()->Interactable());
         ASSERT_TRUE(m.game.StepUntil([&] { return !lost; }, 30)) << "the level was left";
         EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 1) << "and its loss not counted again";
         EXPECT_EQ(m.game.Prefs().GetInt("level", 0), c.levelAfter);
@@ -436,7 +440,7 @@ TEST(EndLevelScreen, TheJoystickIsHiddenUnderBothScreens) {
         m.StartPlaying();
         EXPECT_TRUE(stick->ActiveInHierarchy()) << "in play";
         win ? m.Gameplay().Win() : m.Gameplay().Lose();
-        ASSERT_TRUE(m.game.StepUntil([&] { return bool(m.Ui().endLevelUi); }, 60 * 3));
+        ASSERT_TRUE(m.game.StepUntil([&] { return bool(m.Ui().EndLevelScreen()); }, 60 * 3));
         EXPECT_FALSE(stick->ActiveInHierarchy()) << "under the screen";
         ASSERT_TRUE(m.TapEndScreenButton());
         ASSERT_TRUE(m.WaitForMainMenu(60 * 3));

@@ -9,13 +9,18 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/AnimationManager.h"
+#include "game/core/KeltoExtensions.h"
 #include "game/core/PlayerPreferences.h"
+#include "game/ui/CoinCounterSection.h"
+#include "game/ui/ControlsHintSection.h"
 #include "game/ui/LevelProgressSection.h"
 #include "game/ui/LevelRowSection.h"
 #include "support/MainGame.h"
 
 using engine::SceneObject;
 using game::UIState;
+using Setting = game::GUIManager::Setting;
 using testing_support::MainGame;
 
 namespace {
@@ -97,10 +102,10 @@ TEST(GUIManager, StateRequestsDuringTheEntryOrOutOfRangeChangeNothing) {
     MainGame m;
     m.game.Step(2);
     game::GUIManager& ui = m.Ui();
-    ASSERT_TRUE(ui._isTransition);
+    ASSERT_TRUE(ui.InTransition());
     game::PlayerPreferences::Instance().IncreaseLevel();  // saved level 2
     ui.SetUIState(UIState::MainMenu);
-    EXPECT_EQ(ui._currentLevel, 1) << "not even the level number is refreshed";
+    EXPECT_EQ(ui.CurrentLevel(), 1) << "not even the level number is refreshed";
     ASSERT_TRUE(m.WaitForMainMenu());
 
     for (UIState bad : {UIState::Preload, UIState::LevelMenu, UIState(9)}) {
@@ -110,11 +115,11 @@ TEST(GUIManager, StateRequestsDuringTheEntryOrOutOfRangeChangeNothing) {
         } catch (const std::out_of_range& e) {
             EXPECT_NE(std::string(e.what()).find("uiState"), std::string::npos) << e.what();
         }
-        EXPECT_EQ(ui.guiActiveState, UIState::MainMenu);
+        EXPECT_EQ(ui.ActiveUIState(), UIState::MainMenu);
     }
-    EXPECT_EQ(ui._currentLevel, 2) << "an out-of-range request still refreshed the level number";
+    EXPECT_EQ(ui.CurrentLevel(), 2) << "an out-of-range request still refreshed the level number";
     ui.UIStateOverride(UIState::LevelMenu, game::GameState::LevelMenu);
-    EXPECT_EQ(ui.guiActiveState, UIState::LevelMenu);
+    EXPECT_EQ(ui.ActiveUIState(), UIState::LevelMenu);
     EXPECT_EQ(m.Gameplay().gameState, game::GameState::LevelMenu);
 }
 
@@ -122,7 +127,7 @@ TEST(GUIManager, PlayHidesTheMenuSectionsAndTheHintEndsWhereItsLoopBegan) {
     MainGame m;
     game::GUIManager& ui = m.Ui();
     auto& tweens = m.Scene().Tweens();
-    SceneObject& finger = *ui._controllerUi->Find("Finger");
+    SceneObject& finger = *ui.ControlsHint().Section()->Find("Finger");
     finger.GetComponent<engine::ui::RectTransform>()->Sync();
     const engine::Vec3 start = finger.Node().LocalPosition();  // as the scene places it
     ASSERT_TRUE(m.WaitForMainMenu());
@@ -133,37 +138,38 @@ TEST(GUIManager, PlayHidesTheMenuSectionsAndTheHintEndsWhereItsLoopBegan) {
 
     m.TapToStart();
     m.game.Step(30);
-    EXPECT_FALSE(ui._controllerUi->ActiveSelf());
+    EXPECT_FALSE(ui.ControlsHint().Section()->ActiveSelf());
     EXPECT_FALSE(ui.LevelRow().Shown().row->ActiveSelf());
     EXPECT_TRUE(ui.LevelProgress().Section().ActiveSelf());
-    EXPECT_TRUE(ui._collectibleUi->ActiveSelf()) << "the coin counter stays from the first menu on";
+    EXPECT_TRUE(ui.CoinCounter().Shown().section->ActiveSelf())
+        << "the coin counter stays from the first menu on";
     EXPECT_EQ(tweens.TweenCount("fingerObjMove"), 0);
     EXPECT_EQ(finger.Node().LocalPosition(), start) << "rewound to where its loop started";
     for (const char* name : {"Infinity", "Text", "Area", "Arrow", "Finger"})
-        EXPECT_FLOAT_EQ(AlphaOf(*ui._controllerUi->Find(name)), 0.0f) << name;
+        EXPECT_FLOAT_EQ(AlphaOf(*ui.ControlsHint().Section()->Find(name)), 0.0f) << name;
 }
 
 TEST(GUIManager, SwitchesSaveTheirStateAndAreRestoredOnTheNextRun) {
     MainGame m;
     ASSERT_TRUE(m.WaitForMainMenu());
     game::GUIManager& ui = m.Ui();
-    ASSERT_TRUE(ui.hapticButton && ui.muteButton);
-    EXPECT_TRUE(ui.isHapticOn && ui.isAudioOn);
-    EXPECT_TRUE(ui.muteButton->Object().Find("On")->ActiveSelf());
+    ASSERT_TRUE(ui.SwitchButton(Setting::Vibration) && ui.SwitchButton(Setting::Sound));
+    EXPECT_TRUE(ui.SettingOn(Setting::Vibration) && ui.SettingOn(Setting::Sound));
+    EXPECT_TRUE(ui.SwitchButton(Setting::Sound)->Object().Find("On")->ActiveSelf());
 
-    m.Tap(CenterOf(ui.hapticButton->Object()));
-    EXPECT_FALSE(ui.isHapticOn);
+    m.Tap(CenterOf(ui.SwitchButton(Setting::Vibration)->Object()));
+    EXPECT_FALSE(ui.SettingOn(Setting::Vibration));
     EXPECT_FALSE(m.Gameplay().isHapticsEnabled);
     EXPECT_EQ(m.game.Prefs().GetInt("haptic_muted", -1), 1);
-    EXPECT_TRUE(ui.hapticButton->Object().Find("Off")->ActiveSelf());
-    EXPECT_FALSE(ui.hapticButton->Object().Find("On")->ActiveSelf());
+    EXPECT_TRUE(ui.SwitchButton(Setting::Vibration)->Object().Find("Off")->ActiveSelf());
+    EXPECT_FALSE(ui.SwitchButton(Setting::Vibration)->Object().Find("On")->ActiveSelf());
 
-    m.Tap(CenterOf(ui.muteButton->Object()));
-    EXPECT_FALSE(ui.isAudioOn);
+    m.Tap(CenterOf(ui.SwitchButton(Setting::Sound)->Object()));
+    EXPECT_FALSE(ui.SettingOn(Setting::Sound));
     EXPECT_EQ(m.Scene().Audio().ListenerVolume(), 0.0f);
     EXPECT_EQ(m.game.Prefs().GetInt("sound_muted", -1), 1);
     EXPECT_EQ(m.Gameplay().gameState, game::GameState::MainMenu) << "a switch is not a start tap";
-    m.Tap(CenterOf(ui.muteButton->Object()));
+    m.Tap(CenterOf(ui.SwitchButton(Setting::Sound)->Object()));
     EXPECT_EQ(m.Scene().Audio().ListenerVolume(), 1.0f);
     EXPECT_EQ(m.game.Prefs().GetInt("sound_muted", -1), 0);
 
@@ -172,11 +178,11 @@ TEST(GUIManager, SwitchesSaveTheirStateAndAreRestoredOnTheNextRun) {
         p.SetInt("haptic_muted", 1);
     });
     ASSERT_TRUE(next.WaitForMainMenu());
-    EXPECT_FALSE(next.Ui().isAudioOn);
-    EXPECT_FALSE(next.Ui().isHapticOn);
+    EXPECT_FALSE(next.Ui().SettingOn(Setting::Sound));
+    EXPECT_FALSE(next.Ui().SettingOn(Setting::Vibration));
     EXPECT_FALSE(next.Gameplay().isHapticsEnabled);
     EXPECT_EQ(next.Scene().Audio().ListenerVolume(), 0.0f);
-    EXPECT_TRUE(next.Ui().muteButton->Object().Find("Off")->ActiveSelf());
+    EXPECT_TRUE(next.Ui().SwitchButton(Setting::Sound)->Object().Find("Off")->ActiveSelf());
 }
 
 TEST(GUIManager, WithoutTheVibrationSwitchNoButtonIsMadeAndTheSettingStays) {
@@ -185,22 +191,22 @@ TEST(GUIManager, WithoutTheVibrationSwitchNoButtonIsMadeAndTheSettingStays) {
     settings->UsingHaptic = false;
     m.Gameplay().GameSettings = engine::Res<game::GameSettings>(settings, "test");
     ASSERT_TRUE(m.WaitForMainMenu());
-    EXPECT_FALSE(m.Ui().hapticButton);
-    EXPECT_EQ(m.Ui().UIModules.count("HapticButton"), 0u);
+    EXPECT_FALSE(m.Ui().SwitchButton(Setting::Vibration));
+    EXPECT_FALSE(m.Ui().HasModule("HapticButton"));
     EXPECT_TRUE(m.Gameplay().isHapticsEnabled) << "as set at creation";
-    EXPECT_TRUE(m.Ui().muteButton);
+    EXPECT_TRUE(m.Ui().SwitchButton(Setting::Sound));
 }
 
 TEST(GUIManager, TheNameFieldCarriesTheSavedNameAndWhatIsTypedToTheLabel) {
     const std::string saved = "Zoë <b>Bo</b>";  // shown as typed, never as markup
     MainGame m([&](engine::PrefsStore& p) { p.SetText("player_name", saved); });
     ASSERT_TRUE(m.WaitForMainMenu());
-    auto& field = *m.Ui().enterPlayerName->GetComponent<engine::ui::InputField>();
+    auto& field = *m.Ui().NameField()->GetComponent<engine::ui::InputField>();
     EXPECT_EQ(field.GetText(), saved);
     EXPECT_FALSE(field.textComponent->richText);
     EXPECT_EQ(LabelOf(m), saved);
 
-    m.Tap(CenterOf(*m.Ui().enterPlayerName));
+    m.Tap(CenterOf(*m.Ui().NameField()));
     ASSERT_TRUE(field.IsFocused());
     m.input.Type("!");
     m.game.Step();
@@ -256,5 +262,39 @@ TEST(GUIManager, StartUpAsksFor720PixelsWideAt60FramesWithoutVerticalSync) {
         EXPECT_EQ(screen.WindowWidth(), c.windowWidth) << "the window keeps its size";
         EXPECT_EQ(screen.TargetFrameRate(), 60);
         EXPECT_EQ(screen.VSyncCount(), 0);
+    }
+}
+
+// A delayed call the interface started runs on the delayed-call manager, which outlives
+// the interface when the interface is torn down first: the call then does nothing (no
+// result is reported, no level is torn down, nothing runs on the gone manager).
+TEST(GUIManager, ADelayedCallAfterTheInterfaceHasGoneDoesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(game::GUIManager&)> start;
+    };
+    const Case cases[] = {
+        {"a won level's plain result", [](game::GUIManager& ui) { ui.InterstitialAdCompleted(true); }},
+        {"a lost level's plain result", [](game::GUIManager& ui) { ui.InterstitialAdCompleted(false); }},
+        {"a skipped level's rewarded result",
+         [](game::GUIManager& ui) { ui.RewardedAdCompleted(game::RewardedContext::LoseBenefit, false); }},
+        {"a delayed state switch", [](game::GUIManager& ui) { ui.SetUIState(UIState::InGame, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainGame m;
+        ASSERT_TRUE(m.WaitForMainMenu());
+        const engine::Ref<SceneObject> world = m.Gameplay().world;
+        const uint64_t caught = game::AnimationManager::CaughtCount();
+        c.start(m.Ui());
+        m.Scene().Destroy(m.Ui().Object());
+        m.game.Step();
+        ASSERT_FALSE(game::uiManager()) << "the interface has gone";
+        m.game.StepSeconds(2.5f);  // past every delay (1.8 s at most)
+        EXPECT_EQ(m.game.Prefs().GetInt("level", 1), 1) << "no result was reported";
+        EXPECT_EQ(m.game.Prefs().GetInt("win_count", 0), 0);
+        EXPECT_EQ(m.game.Prefs().GetInt("lose_count", 0), 0);
+        EXPECT_TRUE(world) << "the level was not torn down";
+        EXPECT_EQ(game::AnimationManager::CaughtCount(), caught) << "no delayed call failed";
     }
 }

@@ -15,6 +15,7 @@
 #include "game/core/Player.h"
 #include "game/economy/ShopManager.h"
 #include "game/ui/PauseController.h"
+#include "game/ui/PopUpController.h"
 #include "support/MainGame.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST(Pad, TheDpadMovesTheFocusOverTheDialogAndATakesTheFocusedButton) {
 
     // Step by step towards the button that reads "RESUME", and A takes it.
     engine::ui::Button* resume = nullptr;
-    std::vector<engine::SceneNode*> nodes{&m.Ui().activePopUp->Node()};
+    std::vector<engine::SceneNode*> nodes{&m.Ui().OpenPopUp()->Node()};
     while (!nodes.empty() && !resume) {
         engine::SceneNode* n = nodes.back();
         nodes.pop_back();

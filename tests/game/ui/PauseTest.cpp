@@ -22,6 +22,7 @@ using game::GameState;
 using game::PauseController;
 using game::PopUpController;
 using game::UIState;
+using Setting = game::GUIManager::Setting;
 using testing_support::MainGame;
 
 namespace {
@@ -32,7 +33,7 @@ PauseController& Pause(MainGame& m) {
 
 PopUpController& Dialog(MainGame& m) {
     if (!m.Ui().PopUpOpen()) throw std::runtime_error("no dialog is open");
-    return *m.Ui().activePopUp->GetComponent<PopUpController>();
+    return *m.Ui().OpenPopUp();
 }
 
 // Escape pressed and let go in the next frame, as a key is.
@@ -82,13 +83,13 @@ TEST(Pause, EscapeHoldsTheGameClockUntilEscapeAgain) {
     m.game.Step(60);
     EXPECT_EQ(m.Gameplay().player->transform->Position(), held) << "the character stays in the air";
     EXPECT_FLOAT_EQ(d.Node().LocalScale().x, 1.0f) << "the dialog opened on real time";
-    EXPECT_EQ(m.Ui().guiActiveState, UIState::LevelMenu);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::LevelMenu);
     EXPECT_EQ(m.Gameplay().gameState, GameState::LevelMenu);
 
     Escape(m);
     EXPECT_FALSE(m.Ui().PopUpOpen());
     EXPECT_EQ(m.Scene().Time().timeScale, 1.0f);
-    EXPECT_EQ(m.Ui().guiActiveState, UIState::InGame);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::InGame);
     EXPECT_EQ(m.Gameplay().gameState, GameState::InGame);
     m.game.Step(5);
     EXPECT_NE(m.Gameplay().player->transform->Position(), held) << "the jump goes on";
@@ -149,7 +150,7 @@ TEST(Pause, EscapeIsIgnoredAtTheEndOfALevel) {
     Escape(m);
     EXPECT_FALSE(m.Ui().PopUpOpen());
     EXPECT_EQ(m.Scene().Time().timeScale, 1.0f);
-    ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().guiActiveState == UIState::SuccessLevel; }, 300));
+    ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().ActiveUIState() == UIState::SuccessLevel; }, 300));
     Escape(m);
     EXPECT_FALSE(m.Ui().PopUpOpen());
 }
@@ -162,11 +163,11 @@ TEST(Pause, TheDialogsBackdropDimsTheScreenAndTakesEveryPressOutsideIt) {
     ASSERT_TRUE(m.WaitForMainMenu());
     game::ShopManager& shop = *game::shopManager();
     ASSERT_TRUE(shop.shopButton);
-    ASSERT_TRUE(m.Ui().muteButton);
+    ASSERT_TRUE(m.Ui().SwitchButton(Setting::Sound));
     const engine::Vec2 shopAt =
         shop.shopButton->GetComponent<engine::ui::RectTransform>()->ScreenRect().Center();
     const engine::Vec2 soundAt =
-        m.Ui().muteButton->GetComponent<engine::ui::RectTransform>()->ScreenRect().Center();
+        m.Ui().SwitchButton(Setting::Sound)->GetComponent<engine::ui::RectTransform>()->ScreenRect().Center();
     Escape(m);
     ASSERT_TRUE(Pause(m).Paused());
     m.game.StepSeconds(0.3f);
@@ -178,12 +179,12 @@ TEST(Pause, TheDialogsBackdropDimsTheScreenAndTakesEveryPressOutsideIt) {
     const engine::ui::UiRect whole = d.backdrop->GetComponent<engine::ui::RectTransform>()->ScreenRect();
     EXPECT_TRUE(whole.Contains({0.0f, 0.0f}) && whole.Contains({720.0f, 1280.0f})) << "the whole screen";
 
-    const bool soundOn = m.Ui().isAudioOn;
+    const bool soundOn = m.Ui().SettingOn(Setting::Sound);
     for (engine::Vec2 at : {shopAt, soundAt, engine::Vec2(360.0f, 200.0f), engine::Vec2(40.0f, 1200.0f)}) {
         SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
         m.Tap(at);
         EXPECT_FALSE(shop.activeUiController) << "no shop over the pause";
-        EXPECT_EQ(m.Ui().isAudioOn, soundOn) << "the switches under it stay";
+        EXPECT_EQ(m.Ui().SettingOn(Setting::Sound), soundOn) << "the switches under it stay";
         EXPECT_TRUE(m.Ui().PopUpOpen()) << "a press outside the dialog leaves it open";
         EXPECT_EQ(m.Gameplay().gameState, GameState::LevelMenu) << "and starts nothing";
     }
@@ -240,7 +241,8 @@ TEST(Pause, TheDialogsSwitchesSaveAndApplyAtOnce) {
         {"Sound", "sound_muted",
          [](MainGame& m, bool off) {
              EXPECT_EQ(m.Scene().Audio().ListenerVolume(), off ? 0.0f : 1.0f);
-             EXPECT_EQ(ShowsOn(m.Ui().muteButton->Object()), !off) << "the main menu's switch agrees";
+             EXPECT_EQ(ShowsOn(m.Ui().SwitchButton(Setting::Sound)->Object()), !off)
+                 << "the main menu's switch agrees";
          }},
         {"Music", "music_muted",
          [&](MainGame& m, bool off) {
@@ -251,7 +253,8 @@ TEST(Pause, TheDialogsSwitchesSaveAndApplyAtOnce) {
         {"Vibration", "haptic_muted",
          [](MainGame& m, bool off) {
              EXPECT_EQ(m.Gameplay().isHapticsEnabled, !off);
-             EXPECT_EQ(ShowsOn(m.Ui().hapticButton->Object()), !off) << "the main menu's switch agrees";
+             EXPECT_EQ(ShowsOn(m.Ui().SwitchButton(Setting::Vibration)->Object()), !off)
+                 << "the main menu's switch agrees";
          }},
         {"LeftHanded", "left_handed",
          [](MainGame& m, bool left) {
@@ -297,12 +300,12 @@ TEST(Pause, TheDialogsSwitchesSaveAndApplyAtOnce) {
 TEST(Pause, TheDialogAndTheMainMenuSwitchesAgree) {
     MainGame m;
     ASSERT_TRUE(m.WaitForMainMenu());
-    TapOn(m, m.Ui().muteButton->Object());
-    ASSERT_FALSE(m.Ui().isAudioOn);
+    TapOn(m, m.Ui().SwitchButton(Setting::Sound)->Object());
+    ASSERT_FALSE(m.Ui().SettingOn(Setting::Sound));
     Escape(m);
     EXPECT_FALSE(ShowsOn(*Pause(m).Settings()->Find("Sound")));
     TapOn(m, *Pause(m).Settings()->Find("Sound"));
-    EXPECT_TRUE(m.Ui().isAudioOn);
-    EXPECT_TRUE(ShowsOn(m.Ui().muteButton->Object()));
+    EXPECT_TRUE(m.Ui().SettingOn(Setting::Sound));
+    EXPECT_TRUE(ShowsOn(m.Ui().SwitchButton(Setting::Sound)->Object()));
     EXPECT_EQ(m.game.Prefs().GetInt("sound_muted", -1), 0);
 }

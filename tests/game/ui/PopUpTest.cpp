@@ -22,7 +22,7 @@ namespace {
 
 PopUpController& Dialog(MainGame& m) {
     if (!m.Ui().PopUpOpen()) throw std::runtime_error("no dialog is open");
-    return *m.Ui().activePopUp->GetComponent<PopUpController>();
+    return *m.Ui().OpenPopUp();
 }
 
 int DialogCount(MainGame& m) {
@@ -60,7 +60,7 @@ TEST(PopUp, OnlyTheRequiredArgumentsGiveYesAndNoAndTheNegativePressOnlyCloses) {
     EXPECT_EQ(d.priceText->GetText(), "250");
     EXPECT_EQ(d.positiveButtonText->GetText(), "YES");
     EXPECT_EQ(d.negativeButtonText->GetText(), "NO");
-    EXPECT_EQ(m.Ui().guiActiveState, UIState::LevelMenu);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::LevelMenu);
     EXPECT_EQ(m.Gameplay().gameState, GameState::LevelMenu);
     // The coin icon stands to the left of the price, at its height.
     const engine::Vec3 icon = d.myCoinIcon->Node().Position(), price = d.priceText->Node().Position();
@@ -85,7 +85,7 @@ TEST(PopUp, OnlyTheRequiredArgumentsGiveYesAndNoAndTheNegativePressOnlyCloses) {
     EXPECT_FALSE(m.Ui().PopUpOpen());
     EXPECT_EQ(DialogCount(m), 0);
     EXPECT_EQ(positive, 2) << "the negative press runs no positive action";
-    EXPECT_EQ(m.Ui().guiActiveState, UIState::MainMenu);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::MainMenu);
     EXPECT_EQ(m.Gameplay().gameState, GameState::MainMenu);
 }
 
@@ -120,18 +120,18 @@ TEST(PopUp, OpenedInPlayAndClosedItPutsPlayBack) {
     ASSERT_EQ(m.Gameplay().gameState, GameState::InGame);
     m.Ui().PopUp("T", "H", "I", 10, [] {});
     m.game.Step(30);
-    EXPECT_EQ(m.Ui().guiActiveState, UIState::LevelMenu);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::LevelMenu);
     EXPECT_EQ(m.Gameplay().gameState, GameState::LevelMenu);
     m.Ui().PopUpClose();
-    EXPECT_EQ(m.Ui().guiActiveState, UIState::InGame);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::InGame);
     EXPECT_EQ(m.Gameplay().gameState, GameState::InGame);
     EXPECT_FALSE(m.Ui().PopUpOpen());
     // With no dialog left, another close does nothing.
     m.game.Step();
     m.Ui().PopUpClose();
-    EXPECT_EQ(m.Ui().guiActiveState, UIState::InGame);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::InGame);
     EXPECT_EQ(m.Gameplay().gameState, GameState::InGame);
-    EXPECT_FALSE(m.Ui().activePopUp);
+    EXPECT_FALSE(m.Ui().OpenPopUp());
 }
 
 TEST(PopUp, ACloseWithNoDialogChangesNothing) {
@@ -139,7 +139,7 @@ TEST(PopUp, ACloseWithNoDialogChangesNothing) {
     ASSERT_TRUE(m.WaitForMainMenu());
     m.Ui().PopUpClose();
     m.game.Step();
-    EXPECT_EQ(m.Ui().guiActiveState, UIState::MainMenu);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::MainMenu);
     EXPECT_EQ(m.Gameplay().gameState, GameState::MainMenu);
     EXPECT_EQ(DialogCount(m), 0);
     m.TapToStart();
@@ -154,7 +154,7 @@ TEST(PopUp, ADialogClosedInTheFrameItOpenedLeavesTheMainMenuAsItWas) {
     m.Ui().PopUp("T", "H", "I", 1, [] {});
     m.Ui().PopUpClose();
     m.game.Step(2);
-    EXPECT_EQ(m.Ui().guiActiveState, UIState::MainMenu);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::MainMenu);
     EXPECT_EQ(m.Gameplay().gameState, GameState::MainMenu);
     EXPECT_EQ(DialogCount(m), 0);
     m.TapToStart();
@@ -169,7 +169,7 @@ TEST(PopUp, ClosingAfterTheLevelEndedUnderneathKeepsTheNewStates) {
     MainGame m;
     m.StartPlaying();
     m.Gameplay().Lose();
-    ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().guiActiveState == UIState::FailLevel; }, 300));
+    ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().ActiveUIState() == UIState::FailLevel; }, 300));
     m.Ui().PopUp("T", "H", "I", 1, [] {});
     m.game.Step(2);
     ASSERT_EQ(m.Gameplay().gameState, GameState::LevelMenu);
@@ -178,7 +178,7 @@ TEST(PopUp, ClosingAfterTheLevelEndedUnderneathKeepsTheNewStates) {
     ASSERT_TRUE(m.WaitForMainMenu());
     m.Ui().PopUpClose();
     m.game.Step();
-    EXPECT_EQ(m.Ui().guiActiveState, UIState::MainMenu);
+    EXPECT_EQ(m.Ui().ActiveUIState(), UIState::MainMenu);
     EXPECT_EQ(m.Gameplay().gameState, GameState::MainMenu);
     m.TapToStart();
     EXPECT_EQ(m.Gameplay().gameState, GameState::InGame) << "the next level can be played";
@@ -188,14 +188,14 @@ TEST(PopUp, ClosingAfterTheLevelEndedUnderneathKeepsTheNewStates) {
 TEST(PopUp, WithoutItsModulePopUpFailsNamingIt) {
     MainGame m;
     ASSERT_TRUE(m.WaitForMainMenu());
-    m.Ui().UIModules.erase("UIPopUp");
+    m.Ui().UnloadModule("UIPopUp");
     try {
         m.Ui().PopUp("T", "H", "I", 1, [] {});
         FAIL() << "no error";
     } catch (const std::out_of_range& e) {
         EXPECT_NE(std::string(e.what()).find("UIPopUp"), std::string::npos) << e.what();
     }
-    EXPECT_FALSE(m.Ui().activePopUp);
+    EXPECT_FALSE(m.Ui().OpenPopUp());
     EXPECT_EQ(m.Gameplay().gameState, GameState::MainMenu);
 }
 

@@ -150,7 +150,7 @@ TEST(Transition, AWinThatReachesANewIslandShowsTheCard) {
         m.StartPlaying();
         m.Gameplay().Win();
         ASSERT_TRUE(m.TapEndScreenButton());
-        ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().guiActiveState == game::UIState::MainMenu; }, 400));
+        ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().ActiveUIState() == game::UIState::MainMenu; }, 400));
         ASSERT_EQ(CardsShown(m), c.island ? 1 : 0);
         const nlohmann::json state = app::StateSnapshot(m.game.Prefs());
         if (!c.island) {
@@ -158,8 +158,9 @@ TEST(Transition, AWinThatReachesANewIslandShowsTheCard) {
         } else {
             EXPECT_EQ(state["transitionCard"], nlohmann::json({{"island", c.island}})) << "reported by --state-out";
             ASSERT_TRUE(m.Ui().TransitionCardUp());
-            EXPECT_EQ(m.Ui().transitionCard->headerText->GetText(), "LEVEL COMPLETED");
-            EXPECT_EQ(m.Ui().transitionCard->middleText->GetText(), std::string("Traveling to ") + c.island + "...");
+            EXPECT_EQ(m.Ui().TransitionCard()->headerText->GetText(), "LEVEL COMPLETED");
+            EXPECT_EQ(m.Ui().TransitionCard()->middleText->GetText(),
+                      std::string("Traveling to ") + c.island + "...");
         }
         m.game.StepSeconds(4.5f);
         EXPECT_EQ(CardsShown(m), 0) << "the card leaves by itself";
@@ -188,9 +189,9 @@ TEST(Transition, WhileTheCardIsUpNoPressReachesTheMenuUnderIt) {
     m.Gameplay().Win();
     ASSERT_TRUE(m.TapEndScreenButton());
     ASSERT_TRUE(m.game.StepUntil([&] { return m.Ui().TransitionCardUp(); }, 400));
-    game::UITransition& card = *m.Ui().transitionCard;
+    const game::UITransition& card = *m.Ui().TransitionCard();
     // Coins sent flying to the counter while the card is up are drawn under it.
-    ASSERT_TRUE(m.game.StepUntil([&] { return !m.Ui()._isTransition; }, 60));
+    ASSERT_TRUE(m.game.StepUntil([&] { return !m.Ui().InTransition(); }, 60));
     m.Ui().AddCollectibleToUI(5, -175.0f, 1.25f, true, false, engine::Vec3(360.0f, 640.0f, 0.0f), 5, false);
     m.game.Step();
     const auto& siblings = m.Ui().Node().Children();
