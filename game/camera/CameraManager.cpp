@@ -36,7 +36,7 @@ engine::Vec3 CameraManager::KeepSphereInView(engine::Vec3 from, engine::Vec3 wan
     return wanted;
 }
 
-const engine::VirtualCamera* CameraManager::PlayCamera() const {
+engine::VirtualCamera* CameraManager::PlayCamera() const {
     for (const CameraClass& c : cameras)
         if (c.state == CameraState::Default && c.camera) return c.camera.Get();
     return nullptr;

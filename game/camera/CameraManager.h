@@ -42,7 +42,7 @@ public:
     // `switchToState` unless that is already the current role.
     void BindAllCameras(engine::Ref<engine::SceneNode> cameraOwner, CameraState switchToState) override;
     // The first living camera of the Default role, or none.
-    const engine::VirtualCamera* PlayCamera() const override;
+    engine::VirtualCamera* PlayCamera() const override;
 
     // Cameras of that role get priority 1, all others 0. With no camera of that role
     // all become 0 and the current role stays.

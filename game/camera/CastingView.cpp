@@ -29,11 +29,8 @@ ViewBox CharacterBox(engine::Vec3 feet, float scale) {
 }
 
 engine::VirtualCamera* PlayCamera() {
-    CameraManager* cameras = RootManager::cameraManager.Get();
-    if (!cameras) return nullptr;
-    for (const CameraClass& entry : cameras->cameras)
-        if (entry.state == CameraState::Default && entry.camera) return entry.camera.Get();
-    return nullptr;
+    const CameraManager* cameras = RootManager::cameraManager.Get();
+    return cameras ? cameras->PlayCamera() : nullptr;
 }
 
 // The distance along the view direction that shows every corner of `box` with the
